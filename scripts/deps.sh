@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Mixtrel needs to build, run and test, when they are missing.
+# As root it runs apt-get itself, otherwise through sudo when that works without a prompt
+# in a terminal; failing both it prints the exact command and exits non-zero.
+set -euo pipefail
+
+PACKAGES=(
+  cmake ninja-build g++ pkg-config
+  qt6-base-dev qt6-tools-dev qt6-tools-dev-tools libqt6uitools6 qt6-l10n-tools
+  libmpg123-dev libpulse-dev libsamplerate0-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev
+  lame sox mpg123 pulseaudio pulseaudio-utils xvfb xauth xdotool imagemagick
+  python3 fonts-dejavu-core
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+cmd=(apt-get install -y --no-install-recommends "${missing[@]}")
+if [ "$(id -u)" -eq 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  "${cmd[@]}"
+elif command -v sudo >/dev/null && sudo -n true 2>/dev/null; then
+  sudo DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  sudo DEBIAN_FRONTEND=noninteractive "${cmd[@]}"
+elif command -v sudo >/dev/null && [ -t 0 ]; then
+  sudo apt-get update -qq
+  sudo "${cmd[@]}"
+else
+  echo "Mixtrel needs these Debian packages; install them as root with:" >&2
+  echo "  apt-get update && ${cmd[*]}" >&2
+  exit 1
+fi

@@ -1,0 +1,2 @@
+// Program entry; the application shell replaces this as it lands.
+int main() { return 0; }
