@@ -1,0 +1,127 @@
+#include "LibraryFuzzBodies.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string_view>
+#include <vector>
+
+#include "library/Id3Tag.h"
+#include "library/SongDatabase.h"
+#include "library/TextCodec.h"
+#include "library/TextOrder.h"
+
+namespace {
+
+void check(bool ok, int line = __builtin_LINE()) {
+  if (ok) return;
+  std::fprintf(stderr, "library invariant broken at LibraryFuzzBodies.cpp:%d\n", line);
+  std::abort();
+}
+
+// The input in pieces: the first bytes give the sizes of the four index files (two bytes
+// each, scaled to whole and partial entries), the rest is Data.sdb.
+struct Pieces {
+  std::string_view rest;
+  std::string_view take(std::size_t n) {
+    n = n < rest.size() ? n : rest.size();
+    const std::string_view piece = rest.substr(0, n);
+    rest.remove_prefix(n);
+    return piece;
+  }
+  std::size_t size16() {
+    const std::string_view two = take(2);
+    std::size_t n = 0;
+    for (const char c : two) n = n * 256 + static_cast<unsigned char>(c);
+    return n;
+  }
+};
+
+void writeFile(const std::string& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+template <class Index>
+void checkIndex(const Index& index, int count) {
+  check(index.size() == static_cast<std::size_t>(count));
+  std::vector<bool> seen(index.size(), false);
+  for (std::size_t p = 0; p < index.size(); ++p) {
+    const int n = index.entries()[p].recordNumber;
+    check(n >= 0 && n < count && !seen[static_cast<std::size_t>(n)]);
+    seen[static_cast<std::size_t>(n)] = true;
+    if (p > 0)
+      check(!textLess(std::string_view(index.entries()[p].text, Index::width),
+                      std::string_view(index.entries()[p - 1].text, Index::width)));
+  }
+}
+
+void walk(SongDatabase& db, std::string_view key) {
+  const int count = db.count();
+  checkIndex(db.artistIndex(), count);
+  checkIndex(db.songnameIndex(), count);
+  checkIndex(db.genreIndex(), count);
+  checkIndex(db.yearIndex(), count);
+  for (const char* sortKey : {"Artist", "Songname", "Genre", "Year", "Path", "None"}) {
+    db.setSortKey(sortKey);
+    for (int p = -1; p <= count; ++p) {
+      const int n = db.recordNumberAt(p);
+      check(n >= 0 && (n < count || n == 0));
+      (void)displayUtf8(db.record(n).artistText());
+    }
+  }
+  for (int p = 0; p < count; ++p) check(db.containsPath(db.record(p).pathText()));
+  db.findArtist(key);
+  db.findSongname(key);
+  db.findGenre(key);
+  db.findYear(key);
+  db.selectByPath(key);
+  check(db.containsPath(key) == (db.findPath(key) >= 0));
+  const SongRecord current = db.copyCurrent();
+  if (db.current() >= 0 && db.current() < count) check(db.updateCurrent(current));
+  db.setCuePosition(count - 1, 100);
+  db.setCuePosition(count, 100);
+}
+
+}  // namespace
+
+void fuzzLoadLibrary(const std::uint8_t* data, std::size_t size, const std::string& folder) {
+  Pieces in{std::string_view(reinterpret_cast<const char*>(data), size)};
+  const std::string key(in.take(12));
+  const std::size_t sizes[4] = {in.size16(), in.size16(), in.size16(), in.size16()};
+  const char* names[4] = {"a.sdx", "s.sdx", "g.sdx", "y.sdx"};
+  for (int i = 0; i < 4; ++i) {
+    const std::string path = folder + "/" + names[i];
+    if (sizes[i] == 0xFFFF) {
+      std::remove(path.c_str());
+    } else {
+      writeFile(path, in.take(sizes[i]));
+    }
+  }
+  writeFile(folder + "/Data.sdb", in.rest);
+
+  SongDatabase db(folder);
+  if (db.load() == SongDatabase::kIndexesMissing) {
+    db.fillIndexes();  // a rebuild without the file writes
+    db.sortIndexes();
+  }
+  walk(db, key);
+}
+
+void fuzzReadTag(const std::uint8_t* data, std::size_t size) {
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  const std::string_view tag = input.substr(0, kId3v1Size);
+  const std::string_view path = input.substr(tag.size());
+  SongRecord record{};
+  readTagBytes(tag, path, record);
+  for (const std::string_view text : {record.artistText(), record.songnameText(), record.genreText(), record.yearText()}) {
+    const std::string shown = displayUtf8(text);
+    check(isValidUtf8(shown));
+    const std::string stored = storedBytes(shown, 30);
+    check(stored.size() <= 30);
+    check(displayUtf8(stored) == shown.substr(0, displayUtf8(stored).size()));
+  }
+  check(record.artist[30] == '\0' && record.genre[10] == '\0' && record.year[4] == '\0');
+  const std::string stored = storedBytes(input, 30);
+  check(stored.size() <= 30);
+}

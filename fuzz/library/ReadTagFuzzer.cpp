@@ -1,0 +1,10 @@
+// libFuzzer target: ID3v1 tags and file names read into records, texts shown and stored.
+
+#include <cstdint>
+
+#include "LibraryFuzzBodies.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzzReadTag(data, size);
+  return 0;
+}

@@ -1,0 +1,19 @@
+#include "app/AboutBox.h"
+
+#include "app/lang/LanguagePack.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+
+#include <memory>
+
+int AboutBox::run(const LanguagePack& pack, QWidget* owner) {
+  std::unique_ptr<QDialog> dialog(pack.createDialog(QStringLiteral("AboutBox"), owner));
+  if (!dialog) return 0;
+  QDialog* d = dialog.get();
+  for (int id : {1, 2})
+    if (auto* button = qobject_cast<QAbstractButton*>(findControl(d, id)))
+      QObject::connect(button, &QAbstractButton::clicked, d, [d] { d->done(0); });
+  d->exec();
+  return 0;
+}

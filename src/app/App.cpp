@@ -1,0 +1,144 @@
+#include "app/App.h"
+
+#include "app/MainWindow.h"
+#include "app/QuitSignals.h"
+#include "app/SingleInstance.h"
+#include "app/SystemLanguage.h"
+#include "app/help/Help.h"
+#include "app/lang/RuntimeFile.h"
+#include "audio/devices/OutputDevice.h"
+#include "library/SongDatabase.h"
+#include "mixer/MixerDeck.h"
+#include "mixer/MixerDialog.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QTimer>
+
+namespace {
+
+constexpr std::size_t kLanguageBuffer = 260;
+constexpr const char* kDefaultPack = "leng.dll";
+constexpr const char* kInstanceName = "MXL.EXE";
+constexpr int kNoticeTextCapacity = 254;
+constexpr int kNoticeCaptionCapacity = 49;
+constexpr int kTitleCapacity = 259;
+constexpr int kModalRetryMs = 50;
+
+// Creates `name` in the working directory unless it exists as a folder; failures are
+// ignored (the program runs on; saving a playlist there will report its own error).
+void makeFolder(const QString& name) {
+  if (!QFileInfo(name).isDir()) QDir().mkdir(name);
+}
+
+}  // namespace
+
+App::App()
+    : quitSignals_(std::make_unique<QuitSignals>([this] { requestQuit(); })),
+      ini_(QDir::current().absoluteFilePath(QStringLiteral("mxl.ini")).toStdString()),
+      prelisten_(std::make_unique<OutputDevice>()) {
+  const QString detected = defaultLanguagePack();
+  makeFolder(QStringLiteral("Playlist"));
+  makeFolder(QStringLiteral("Data"));
+  if (ini_.isPresent()) {
+    QString stored = QString::fromStdString(ini_.readText("MainWnd", "Language", kDefaultPack, kLanguageBuffer));
+    if (!isPlainFileName(stored)) stored = QString::fromLatin1(kDefaultPack);  // a path counts as missing
+    pack_ = LanguagePack::load(stored);
+  } else {
+    // First start: the language is on file before any window exists.
+    pack_ = LanguagePack::load(detected);
+    ini_.writeText("MainWnd", "Language", detected.toStdString());
+    runDeviceDialog(nullptr);
+  }
+  database_ = std::make_unique<SongDatabase>("Data");
+  mixer_ = std::make_unique<MixerDialog>(pack_, ini_, *database_);
+  helpFileName_ = resolveHelpFileName(pack_);
+}
+
+App::~App() {
+  delete mainWindow_.data();  // normally gone already: its close ended the event loop
+  pack_ = LanguagePack();
+  database_.reset();
+  destroyRemainingDecks();
+  closeDevices();
+  mixer_.reset();
+  devices_.clear();
+  prelisten_.reset();
+  // The lock goes last, so that a new instance never meets this one's open files.
+  instance_.reset();
+  quitSignals_.reset();
+}
+
+bool App::claimSingleInstance() {
+  if (!instance_) instance_ = std::make_unique<SingleInstance>(SingleInstance::defaultLockPath(kInstanceName));
+  return instance_->claim();
+}
+
+bool App::quitRequested() const { return quitRequested_; }
+
+int App::run() {
+  if (!mainWindow_) return 0;
+  return QApplication::exec();
+}
+
+// SIGINT/SIGTERM, on the UI thread: modal dialogs are ended one at a time (each returns
+// to the code that ran it), then the main window closes as its close box would.
+void App::requestQuit() {
+  quitRequested_ = true;
+  if (QWidget* modal = QApplication::activeModalWidget()) {
+    if (auto* dialog = qobject_cast<QDialog*>(modal))
+      dialog->reject();
+    else
+      modal->close();
+    QTimer::singleShot(kModalRetryMs, quitSignals_.get(), [this] { requestQuit(); });
+    return;
+  }
+  if (mainWindow_) mainWindow_->close();
+}
+
+void App::destroyRemainingDecks() {
+  // Each deck unregisters itself from the mixer when it is destroyed.
+  while (mixer_ && mixer_->deckCount() > 0) {
+    MixerDeck* deck = mixer_->deckAt(0);
+    if (!deck) break;
+    delete deck;
+  }
+}
+
+IniFile& App::ini() { return ini_; }
+const LanguagePack& App::pack() const { return pack_; }
+SongDatabase& App::database() { return *database_; }
+MixerDialog& App::mixer() { return *mixer_; }
+QWidget* App::mainWindow() const { return mainWindow_; }
+const QString& App::helpFileName() const { return helpFileName_; }
+std::vector<std::unique_ptr<OutputDevice>>& App::devices() { return devices_; }
+OutputDevice& App::prelistenDevice() { return *prelisten_; }
+QMenuBar* App::menuBar() { return menuBar_; }
+QWidget* App::songList() const { return songList_; }
+const std::array<QLineEdit*, 4>& App::searchBoxes() const { return searchBoxes_; }
+const QFont& App::mainFont() const { return mainFont_; }
+
+QAction* App::menuAction(int id) const {
+  if (!menuBar_) return nullptr;
+  const QString name = QString::number(id);
+  for (QAction* action : menuBar_->findChildren<QAction*>())
+    if (action->objectName() == name) return action;
+  return nullptr;
+}
+
+void App::setTitleCount(int records) {
+  if (!mainWindow_) return;
+  mainWindow_->setWindowTitle(pack_.text(900, kTitleCapacity) + QString::number(records) + QStringLiteral(" Songs"));
+}
+
+void App::showRestartNotice() {
+  QMessageBox box(QMessageBox::Warning, pack_.text(902, kNoticeCaptionCapacity), pack_.text(901, kNoticeTextCapacity),
+                  QMessageBox::Ok, mainWindow_);
+  box.setObjectName(QStringLiteral("RestartNotice"));
+  box.exec();
+}

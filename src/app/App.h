@@ -1,0 +1,143 @@
+// The application object: lives from the start of the program to its end, owns the
+// language pack, mxl.ini, the song database, the mixer, the sound devices, the single-
+// instance lock and the main window, and tears them down in a fixed order.
+//
+// Start-up (the program entry, app/main.cpp):
+//   App app;                      // default language, folders, first start, database,
+//                                 // mixer object, help file name
+//   if (!app.claimSingleInstance()) return 0;   // a second instance stops here
+//   app.createMainWindow();       // the main window, database load, devices and decks
+//   return app.run();             // the event loop until the main window is gone
+// ~App: language pack, database, decks still registered, pre-listening device, the device
+// list, the mixer, in that order.
+//
+// Threads: UI thread only (every member). Nothing here is touched by the audio or deck
+// timer threads; deck timers reach the UI only through queued calls of their own.
+//
+// Hooks: the members under "hooks" are defined in the files of the subsystems that own
+// the work (AppDecks.cpp, AppLibrary.cpp, AppPlaylist.cpp, AppDevices.cpp); App calls
+// them from start-up and from its command table (AppCommands.cpp).
+#pragma once
+
+#include "app/IniFile.h"
+#include "app/lang/LanguagePack.h"
+
+#include <QFont>
+#include <QPointer>
+#include <QString>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+class MainWindow;
+class MixerDialog;
+class OutputDevice;
+class QAction;
+class QLineEdit;
+class QMenuBar;
+class QWidget;
+class QuitSignals;
+class SingleInstance;
+class SongDatabase;
+
+class App {
+ public:
+  // Start-up steps 1 to 6: default language, mxl.ini path, folders "Playlist" and "Data",
+  // first start (writes [MainWnd] "Language" and runs the device dialog without owner)
+  // or the stored language, the SongDatabase, the MixerDialog object, the help file
+  // name. Pre: a QApplication exists; the working directory is the program's home.
+  App();
+  ~App();
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  // The single instance: true when this process now holds the lock "MXL.EXE" (kept until
+  // ~App); false when another instance holds it.
+  bool claimSingleInstance();
+
+  // True when SIGINT or SIGTERM arrived before the main window existed: the entry then
+  // skips the main window and exits with 0.
+  bool quitRequested() const;
+
+  // The main window with menu, accelerators, search boxes, database load, mixer window,
+  // song list, title; shown; then loadConfiguration(); an empty library runs command 102.
+  // Called once, after claimSingleInstance().
+  void createMainWindow();
+
+  // The event loop until the main window has been destroyed; returns its exit code (0).
+  int run();
+
+  // Runs command `id` of the main window's command table (menus, accelerators and the
+  // program itself all come here). For a checkable menu entry (131) the check mark is
+  // as it was before the command: the command decides it. Unknown ids do nothing.
+  void dispatch(int id);
+
+  // Accessors. References stay valid for App's lifetime; mainWindow(), menuBar() and
+  // songList() are nullptr before createMainWindow() and after the main window is gone.
+  IniFile& ini();
+  const LanguagePack& pack() const;
+  SongDatabase& database();
+  MixerDialog& mixer();
+  QWidget* mainWindow() const;
+  const QString& helpFileName() const;
+  std::vector<std::unique_ptr<OutputDevice>>& devices();
+  OutputDevice& prelistenDevice();
+  QMenuBar* menuBar();
+  QWidget* songList() const;
+  const std::array<QLineEdit*, 4>& searchBoxes() const;
+  const QFont& mainFont() const;
+
+  // The main menu's entry `id` (objectName = decimal id); nullptr without menu or entry.
+  QAction* menuAction(int id) const;
+
+  // Sets the main window's title to text 900 followed by `records` and " Songs".
+  void setTitleCount(int records);
+
+  // The notice after the device or language dialog: warning box owned by the main
+  // window, text 901, caption 902 of the pack, one OK button. Modal.
+  void showRestartNotice();
+
+  // ---- hooks, each defined in its owner's file ----
+  // AppDecks.cpp: devices and decks at start-up, command 101, the save command 132 and
+  // the deck commands 1002-1007.
+  void loadConfiguration();
+  void addDeck();
+  void saveConfiguration();
+  void deckCommand(int id);
+  // AppLibrary.cpp: the song list placed at (0,22) and resized with the client area;
+  // library scan (102), tag editor (104), sending the current song (1001).
+  QWidget* createSongList(QWidget* parent, const std::array<QLineEdit*, 4>& searchBoxes);
+  void runLibraryScan();
+  void openTagEditor();
+  void sendCurrentSong();
+  // AppPlaylist.cpp: playlist window (111), open a playlist (112), mixer on/off (131).
+  void showPlaylistWindow();
+  void openPlaylist();
+  void toggleMixer();
+  // AppDevices.cpp: the device dialog (first start: owner nullptr; command 121); returns
+  // 1 when confirmed, 0 when cancelled. closeDevices(): the pre-listening device, then
+  // every device of the list in list order (shutdown).
+  int runDeviceDialog(QWidget* owner);
+  void closeDevices();
+
+ private:
+  void requestQuit();
+  void destroyRemainingDecks();
+
+  std::unique_ptr<QuitSignals> quitSignals_;
+  bool quitRequested_ = false;
+  IniFile ini_;
+  LanguagePack pack_;
+  QFont mainFont_;
+  std::unique_ptr<SongDatabase> database_;
+  std::unique_ptr<MixerDialog> mixer_;
+  std::vector<std::unique_ptr<OutputDevice>> devices_;
+  std::unique_ptr<OutputDevice> prelisten_;
+  QString helpFileName_;
+  std::unique_ptr<SingleInstance> instance_;
+  QPointer<MainWindow> mainWindow_;
+  QPointer<QMenuBar> menuBar_;
+  std::array<QLineEdit*, 4> searchBoxes_{};
+  QPointer<QWidget> songList_;
+};

@@ -1,0 +1,150 @@
+// Decks at start-up, adding a deck, the save command and the deck commands of the main
+// window. UI thread only.
+//
+// The decks are not held here: each is registered with the mixer, whose list of decks
+// (in registration order) is the list App counts, names, saves and destroys. The main
+// window owns the deck windows (they are its top-level children).
+#include "app/App.h"
+
+#include <QAction>
+#include <QRect>
+#include <QWidget>
+#include <string>
+
+#include "app/WindowPlacement.h"
+#include "audio/devices/DeviceSetup.h"
+#include "audio/devices/OutputDevice.h"
+#include "deck/PlayerWindow.h"
+#include "mixer/MixerDialog.h"
+#include "playlist/PlaylistWindow.h"
+
+namespace {
+
+
+std::string cardKey(int n) { return "Card_" + std::to_string(n); }
+
+// "Player " and the number, two digits below 10.
+QString deckName(int number) {
+  return QStringLiteral("Player ") + (number < 10 ? QStringLiteral("0") : QString()) + QString::number(number);
+}
+
+void openCard(IniFile& ini, OutputDevice& device, int n) { device.open(deviceGuidText(ini, cardKey(n))); }
+
+SoundDevice* openedSound(const std::vector<std::unique_ptr<OutputDevice>>& list, std::size_t index) {
+  return index < list.size() && list[index] ? list[index]->sound() : nullptr;
+}
+
+void writeRect(IniFile& ini, const std::string& section, const QRect& r, bool withSize) {
+  ini.writeInt(section, "Left", r.left());
+  ini.writeInt(section, "Top", r.top());
+  if (!withSize) return;
+  ini.writeInt(section, "Width", r.width());
+  ini.writeInt(section, "Height", r.height());
+}
+
+}  // namespace
+
+void App::loadConfiguration() {
+  const int mode = ini().readInt("Devices", "Mode", 0);
+  const auto append = [this](int n) {
+    devices().push_back(std::make_unique<OutputDevice>());
+    openCard(ini(), *devices().back(), n);
+  };
+  if (mode == static_cast<int>(DeviceMode::SingleDevice)) {
+    append(0);
+  } else if (mode == static_cast<int>(DeviceMode::MainAndPrelisten)) {
+    append(0);
+    openCard(ini(), prelistenDevice(), 1);
+  } else if (mode == static_cast<int>(DeviceMode::DevicePerDeck)) {
+    const int count = ini().readInt("Devices", "Count", 0);
+    for (int n = 0; n < count; ++n) append(n);
+  }
+  const int decks = ini().readInt("Player", "Count", 2);
+  for (int i = 0; i < decks; ++i) addDeck();
+  if (ini().readInt("Mixer", "Visible", 0) != 0) {
+    mixer().show();
+    if (QAction* entry = menuAction(131)) entry->setChecked(true);
+  }
+}
+
+void App::addDeck() {
+  const int deviceCount = ini().readInt("Devices", "Count", 0);
+  if (deviceCount <= 0) return;
+  const QStringList names = mixer().deckNames();
+  const int k = static_cast<int>(names.size());
+  int number = 0;
+  while (names.contains(deckName(number))) ++number;  // the lowest free number
+  const QString name = deckName(number);
+  const std::string section = name.toStdString();
+
+  SoundDevice* mainSound = nullptr;
+  SoundDevice* prelistenSound = nullptr;
+  switch (ini().readInt("Devices", "Mode", 0)) {
+    case static_cast<int>(DeviceMode::SingleDevice): mainSound = openedSound(devices(), 0); break;
+    case static_cast<int>(DeviceMode::MainAndPrelisten):
+      mainSound = openedSound(devices(), 0);
+      prelistenSound = prelistenDevice().sound();
+      break;
+    case static_cast<int>(DeviceMode::DevicePerDeck):
+      if (k < deviceCount) mainSound = openedSound(devices(), static_cast<std::size_t>(number));
+      break;
+    default: break;
+  }
+  if (!mainSound) return;  // a deck plays only on an open main device
+
+  const int defaultLeft = k >= 2 ? 10 * k : 250 * k;
+  const int defaultTop = k >= 2 ? 10 * k : 0;
+  const int left = ini().readInt(section, "Left", defaultLeft);
+  const int top = ini().readInt(section, "Top", defaultTop);
+  const int elapse = ini().readInt(section, "elapse", 1);
+  const int autoCue = ini().readInt(section, "AutoCue", 0);
+  const int height = ini().readInt(section, "Height", 300);
+  const int width = ini().readInt(section, "Width", 250);
+
+  auto* deck = new PlayerWindow(pack());
+  deck->attach(&database(), &mixer());
+  if (!deck->create(mainWindow(), mainSound, prelistenSound, left, top, width, height, name, autoCue, elapse)) {
+    delete deck;
+    return;
+  }
+  // Both deck lists, then the default pair: the first deck left, the second right.
+  mixer().registerDeck(name, deck);
+}
+
+void App::saveConfiguration() {
+  if (QWidget* window = mainWindow()) writeRect(ini(), "MainWnd", outerRect(window), true);
+
+  const QPoint mixerPlace = mixer().place();
+  ini().writeInt("Mixer", "Left", mixerPlace.x());
+  ini().writeInt("Mixer", "Top", mixerPlace.y());
+  const QAction* entry = menuAction(131);
+  const bool shown = entry ? entry->isChecked() : mixer().isShown();
+  ini().writeText("Mixer", "Visible", shown ? "8" : "0");
+  ini().writeInt("Mixer", "Fadetime", mixer().fadeTimeSeconds() & 0xffff);
+  ini().writeInt("Mixer", "Playstart", mixer().playStartSeconds() & 0xffff);
+
+  if (mixer().playlist().isOpen())
+    if (QWidget* playlist = mixer().playlist().window()) writeRect(ini(), "Playlist", outerRect(playlist), true);
+
+  int written = 0;
+  for (int i = 0; i < mixer().deckCount(); ++i) {
+    PlayerWindow* deck = mixer().playerAt(i);
+    if (!deck) continue;
+    const std::string section = deck->name().toStdString();
+    writeRect(ini(), section, outerRect(deck), true);
+    ini().writeInt(section, "elapse", deck->showElapsed() ? 1 : 0);
+    ini().writeInt(section, "AutoCue", deck->cueLoadChecked() ? 1 : 0);
+    ++written;
+  }
+  ini().writeInt("Player", "Count", written);
+}
+
+void App::deckCommand(int id) {
+  PlayerWindow* deck = id <= 1004 ? mixer().leftDeck() : mixer().rightDeck();
+  if (!deck) return;  // nothing while that side has no deck
+  switch ((id - 1002) % 3) {
+    case 0: deck->loadSong(); break;
+    case 1: deck->onPlay(); break;
+    case 2: deck->onCue(); break;
+  }
+}

@@ -1,0 +1,63 @@
+// The main window's song list, the library scan, the tag editor and sending the current
+// song to the playlist or the decks. UI thread only.
+#include <QLineEdit>
+#include <QPointer>
+#include <QWidget>
+
+#include "app/App.h"
+#include "deck/PlayerWindow.h"
+#include "library/SongDatabase.h"
+#include "library/scan/ScanDialog.h"
+#include "mixer/MixerDialog.h"
+#include "playlist/PlaylistWindow.h"
+#include "songlist/SongList.h"
+#include "songlist/TagEditor.h"
+
+namespace {
+
+SongList* asSongList(QWidget* widget) { return qobject_cast<SongList*>(widget); }
+
+}  // namespace
+
+QWidget* App::createSongList(QWidget* parent, const std::array<QLineEdit*, 4>& searchBoxes) {
+  auto* list = new SongList(database(), pack(), parent);
+  list->setFont(mainFont());
+  list->resize(528, 327);
+  list->attachSearchBoxes(searchBoxes);
+  QObject::connect(list, &SongList::sendRequested, list, [this] { sendCurrentSong(); });
+  return list;
+}
+
+void App::runLibraryScan() {
+  {
+    ScanDialog scan(database(), pack());
+    scan.run(mainWindow());
+  }
+  database().setSortKey("Artist");
+  if (SongList* list = asSongList(songList())) list->setRowCount(database().count());
+  if (QWidget* window = mainWindow())
+    window->setWindowTitle(QStringLiteral("Mixtrel (Alpha 4) ") + QString::number(database().count()) +
+                           QStringLiteral(" Songs"));
+}
+
+void App::openTagEditor() {
+  auto* editor = new TagEditor(database(), pack(), mainWindow());
+  QPointer<QWidget> list = songList();
+  // After edits the indexes are new: the song list draws its rows in the new order.
+  QObject::connect(editor, &TagEditor::closed, editor, [this, list](bool indexesRebuilt) {
+    if (SongList* songs = asSongList(list); songs && indexesRebuilt) songs->setRowCount(database().count());
+  });
+  editor->open();
+}
+
+void App::sendCurrentSong() {
+  if (database().count() <= 0) return;
+  PlaylistWindow& playlist = mixer().playlist();
+  if (playlist.isOpen()) {
+    playlist.addSong(database().copyCurrent());
+    return;
+  }
+  // A deck that plays or seeks ignores the load.
+  if (PlayerWindow* left = mixer().leftDeck()) left->loadSong();
+  if (PlayerWindow* right = mixer().rightDeck()) right->loadSong();
+}

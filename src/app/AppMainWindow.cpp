@@ -1,0 +1,92 @@
+// App::createMainWindow: the main window's creation sequence, its menu and accelerators.
+#include "app/App.h"
+
+#include "app/MainWindow.h"
+#include "app/WindowPlacement.h"
+#include "library/SongDatabase.h"
+#include "mixer/MixerDialog.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QShortcut>
+
+namespace {
+
+constexpr int kFontPixels = 11;
+constexpr int kTitleCapacity = 259;
+
+QFont makeMainFont() {
+  QFont font;
+  font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("sans-serif")});
+  font.setStyleHint(QFont::SansSerif);
+  font.setPixelSize(kFontPixels);
+  font.setWeight(QFont::Normal);
+  return font;
+}
+
+// Every command entry of `menu` and its submenus runs `run(id)`. Qt flips a checkable
+// entry before it reports the trigger; the flip is undone so that the command decides
+// the check mark (131 reads it to know whether to show or hide the mixer).
+template <typename Run>
+void connectMenu(const QList<QAction*>& actions, QObject* context, const Run& run) {
+  for (QAction* action : actions) {
+    if (QMenu* sub = action->menu()) {
+      connectMenu(sub->actions(), context, run);
+      continue;
+    }
+    const int id = action->data().toInt();
+    if (id <= 0) continue;
+    QObject::connect(action, &QAction::triggered, context, [action, id, run](bool checked) {
+      if (action->isCheckable()) action->setChecked(!checked);
+      run(id);
+    });
+  }
+}
+
+}  // namespace
+
+void App::createMainWindow() {
+  // 1. Menu, accelerators and the main font.
+  auto* window = new MainWindow(helpFileName_);
+  mainWindow_ = window;
+  QObject::connect(window, &QObject::destroyed, qApp, [] { QCoreApplication::quit(); });
+  QMenuBar* menu = pack_.createMenuBar(QStringLiteral("MAINMENU"), window);
+  const QList<Accelerator> accelerators = pack_.accelerators(QStringLiteral("MAINACCELERATOR"));
+  mainFont_ = makeMainFont();
+
+  // 2. The stored place and size.
+  window->setWindowTitle(QStringLiteral("Mixtrel  (Alpha 4)"));
+  placeWindow(window, QRect(ini_.readInt("MainWnd", "Left", 0), ini_.readInt("MainWnd", "Top", 300),
+                            ini_.readInt("MainWnd", "Width", 500), ini_.readInt("MainWnd", "Height", 155)));
+
+  // 3. Menu and search boxes. Accelerators work in every window of the program that is
+  // not blocked by a modal dialog, as the main loop's accelerator table did.
+  if (menu) {
+    window->setMenuBar(menu);
+    menuBar_ = menu;
+    connectMenu(menu->actions(), window, [this](int id) { dispatch(id); });
+  }
+  for (const Accelerator& accelerator : accelerators) {
+    auto* shortcut = new QShortcut(accelerator.key, window);
+    shortcut->setContext(Qt::ApplicationShortcut);
+    const int id = accelerator.command;
+    QObject::connect(shortcut, &QShortcut::activated, window, [this, id] { dispatch(id); });
+  }
+  searchBoxes_ = window->createSearchBoxes(mainFont_);
+
+  // 4. The database, the mixer window, the song list and the title.
+  const QString titleStart = pack_.text(900, kTitleCapacity);
+  if (database_->load() == SongDatabase::kIndexesMissing) database_->rebuildIndexes();
+  mixer_->create();
+  songList_ = createSongList(window->client(), searchBoxes_);
+  window->setSongList(songList_);
+  database_->setSortKey("Artist");
+  window->setWindowTitle(titleStart + QString::number(database_->count()) + QStringLiteral(" Songs"));
+
+  // 5. to 7.
+  window->show();
+  loadConfiguration();
+  if (database_->count() == 0) dispatch(102);
+}

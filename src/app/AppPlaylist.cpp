@@ -1,0 +1,77 @@
+// The playlist window (111), opening a playlist file (112) and the mixer's visibility
+// (131). UI thread.
+#include "app/App.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+
+#include <fstream>
+
+#include "library/SongDatabase.h"
+#include "library/SongRecord.h"
+#include "mixer/MixerDialog.h"
+#include "playlist/PlaylistFile.h"
+#include "playlist/PlaylistWindow.h"
+#include "songlist/SongList.h"
+
+namespace {
+
+// The song list reads every row through the sort key: after the key changed, it lays
+// out its rows again (keeping the current song selected).
+void redrawSongList(App& app) {
+  if (auto* list = qobject_cast<SongList*>(app.songList())) list->setRowCount(app.database().count());
+}
+
+// The mixer sets the sort key "Path" when it picks a playlist entry; the song list
+// follows. Joined whenever the playlist window opens (only then does the mixer pick).
+void joinSortKeyListener(App& app) {
+  app.mixer().setSortKeyListener([&app] { redrawSongList(app); });
+}
+
+QString askPlaylistName(QWidget* owner) {
+  QFileDialog dialog(owner, QString(), QDir::current().filePath(QStringLiteral("Playlist")));
+  dialog.setObjectName(QStringLiteral("OpenPlaylistDialog"));
+  dialog.setNameFilters({QStringLiteral("Mixtrel Playlist (*.mxp)"), QStringLiteral("Winamp Playlist (*.m3u)")});
+  dialog.selectNameFilter(QStringLiteral("Mixtrel Playlist (*.mxp)"));
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setDefaultSuffix(QStringLiteral("mxp"));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().constFirst();
+}
+
+}  // namespace
+
+void App::showPlaylistWindow() {
+  joinSortKeyListener(*this);
+  PlaylistWindow& playlist = mixer().playlist();
+  if (!playlist.isOpen()) playlist.create();
+}
+
+void App::openPlaylist() {
+  const QString name = askPlaylistName(mainWindow());
+  if (name.isEmpty()) return;
+  database().setSortKey("Path");
+  redrawSongList(*this);
+  const std::string fileName = QFile::encodeName(name).toStdString();
+  if (PlaylistFile::typeOf(fileName) == PlaylistFile::Type::None) return;
+  if (!std::ifstream(fileName, std::ios::binary)) return;
+  joinSortKeyListener(*this);
+  PlaylistWindow& playlist = mixer().playlist();
+  if (!playlist.isOpen()) playlist.create();
+  playlist.clear();
+  for (const SongRecord& song : PlaylistFile::readSongs(fileName, database())) playlist.addSong(song);
+}
+
+void App::toggleMixer() {
+  QAction* entry = menuAction(131);
+  const bool checked = entry != nullptr ? entry->isChecked() : mixer().isShown();
+  if (checked) {
+    mixer().hide();
+  } else {
+    mixer().show();
+  }
+  if (entry != nullptr) entry->setChecked(!checked);
+}

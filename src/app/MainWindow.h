@@ -1,0 +1,47 @@
+// The main window ("MainWnd"): the program's frame. It carries the menu, the four search
+// boxes at fixed pixel places on a light grey client area and the song list below them,
+// which follows the client area's size. F1 shows help topic 60. Closing it (close box,
+// command 107, SIGINT/SIGTERM) destroys it, and with it the deck windows it owns; App
+// ends the event loop when it is gone.
+//
+// Threads: UI thread only.
+// Ownership: deletes itself when closed (Qt::WA_DeleteOnClose); owns its children (menu
+// bar, search boxes, song list, deck windows).
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+
+#include <array>
+
+class QFont;
+class QLineEdit;
+
+class MainWindow : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit MainWindow(const QString& helpFileName);
+
+  // The client area: parent of the search boxes, the song list and nothing else.
+  QWidget* client() const;
+
+  // Creates the four search boxes (objectName "191".."194") in `font`.
+  const std::array<QLineEdit*, 4>& createSearchBoxes(const QFont& font);
+
+  // Puts `songList` (a child of client()) at (0, 22), sized to the client area now and on
+  // every size change.
+  void setSongList(QWidget* songList);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void fitSongList();
+
+  QString helpFileName_;
+  QWidget* client_ = nullptr;
+  QWidget* songList_ = nullptr;
+  std::array<QLineEdit*, 4> searchBoxes_{};
+};

@@ -1,0 +1,18 @@
+// Places of top-level windows as mxl.ini stores them: the OUTER rectangle (frame and title
+// bar included) in screen pixels. Qt's resize() sets the inner size, so a window is first
+// placed with its outer size as inner size and corrected once the window manager has
+// given it a frame.
+//
+// Threads: UI thread.
+#pragma once
+
+#include <QRect>
+
+class QWidget;
+
+// Moves and sizes `window` so that its outer rectangle becomes `outer`. Call before
+// show(); it corrects the size again after the first show, when the frame is known.
+void placeWindow(QWidget* window, const QRect& outer);
+
+// The outer rectangle of `window` (frame included), as the save command writes it.
+QRect outerRect(const QWidget* window);

@@ -1,0 +1,179 @@
+#include "audio/DeckEngine.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "audio/sound/SoundDevice.h"
+
+DeckEngine::DeckEngine() = default;
+
+DeckEngine::~DeckEngine() { unload(); }
+
+void DeckEngine::attachDevices(SoundDevice* mainDevice, SoundDevice* prelistenDevice) {
+  unload();
+  outputs_[kMain].device = mainDevice;
+  outputs_[kPrelisten].device = prelistenDevice;
+}
+
+void DeckEngine::createBuffers(OutputBuffers& output) {
+  if (output.device == nullptr) return;
+  output.play = output.device->createBuffer(format_, playBufferBytes());
+  output.cueLoop = output.device->createBuffer(format_, cueLoopBytes());
+}
+
+bool DeckEngine::load(const std::string& path, int leadSeconds) {
+  if (loaded_) unload();
+  lastPlayCursor_ = 0;
+  nearEndLeadCs_.store(leadSeconds * 100, std::memory_order_relaxed);
+  if (!decoder_.open(path)) return false;
+  format_ = decoder_.format();
+  blockBytes_ = format_.avgBytesPerSec / 4 / format_.blockAlign * format_.blockAlign;
+  createBuffers(outputs_[kMain]);
+  createBuffers(outputs_[kPrelisten]);
+  lastBlock_.assign(blockBytes_, 0);   // the only allocation of the block path
+  nearEnd_.store(0, std::memory_order_relaxed);
+  blocksPastEnd_ = 0;
+  loaded_ = true;
+  return true;
+}
+
+void DeckEngine::unload() {
+  for (auto& output : outputs_) {
+    output.play.reset();
+    output.cueLoop.reset();
+  }
+  lastBlock_ = {};
+  loaded_ = false;
+  decoder_.close();
+}
+
+void DeckEngine::writeRegion(SoundBuffer* buffer, std::uint32_t offset, const std::uint8_t* bytes,
+                             std::uint32_t count) {
+  if (buffer == nullptr) return;
+  const SoundBuffer::Region region = buffer->lock(offset, count);
+  if (!region) return;   // this output keeps what it held
+  std::memcpy(region.data, bytes, std::min(region.bytes, count));
+  buffer->unlock(region);
+}
+
+// Reads the next block from the decoder into lastBlock and writes it at `offset` of both
+// play buffers. Thread crossing: the bytes go to the devices' audio threads through the
+// buffers' lock/unlock (unlock publishes them); the region is the half the cursor has
+// left, or the buffers are stopped (seek), so the audio thread never reads it meanwhile.
+void DeckEngine::fillBlock(std::uint32_t offset) {
+  if (decoder_.read(lastBlock_.data(), lastBlock_.size()) == DecoderStream::kEndOfInput)
+    ++blocksPastEnd_;
+  for (auto& output : outputs_) writeRegion(output.play.get(), offset, lastBlock_.data(), blockBytes_);
+}
+
+// The cue loops repeat the start of the most recent block.
+void DeckEngine::fillCueLoop() {
+  for (auto& output : outputs_) {
+    if (output.cueLoop == nullptr) continue;
+    const std::uint32_t bytes = std::min(output.cueLoop->size(), blockBytes_);
+    writeRegion(output.cueLoop.get(), 0, lastBlock_.data(), bytes);
+  }
+}
+
+void DeckEngine::seek(int t) {
+  for (auto& output : outputs_)
+    if (output.play != nullptr) output.play->setCurrentPosition(0);
+  decoder_.seek(t);
+  fillBlock(0);            // half A: the sound from t on
+  fillCueLoop();
+  fillBlock(blockBytes_);  // half B
+  lastPlayCursor_ = 0;
+}
+
+void DeckEngine::play() {
+  for (auto& output : outputs_)
+    if (output.play != nullptr) output.play->play();
+}
+
+void DeckEngine::stop() {
+  for (auto& output : outputs_)
+    if (output.play != nullptr) output.play->stop();
+}
+
+void DeckEngine::playCueLoop() {
+  for (auto& output : outputs_)
+    if (output.cueLoop != nullptr) output.cueLoop->play();
+}
+
+void DeckEngine::stopCueLoop() {
+  for (auto& output : outputs_)
+    if (output.cueLoop != nullptr) output.cueLoop->stop();
+}
+
+SoundBuffer* DeckEngine::clockBuffer() const {
+  if (outputs_[kMain].play != nullptr) return outputs_[kMain].play.get();
+  return outputs_[kPrelisten].play.get();
+}
+
+// Refills the half the cursor has left since the last step; the position returned is
+// the decoder's less the sound queued ahead of the cursor.
+int DeckEngine::step() {
+  const SoundBuffer* clock = clockBuffer();
+  if (clock == nullptr) return decoder_.positionCs();
+  const std::uint32_t cursor = clock->currentPosition();
+  if (cursor >= blockBytes_ && lastPlayCursor_ < blockBytes_) fillBlock(0);   // into half B
+  if (cursor < lastPlayCursor_) fillBlock(blockBytes_);                       // wrapped to A
+  const std::uint32_t queuedEnd = cursor >= blockBytes_ ? 3 * blockBytes_ : playBufferBytes();
+  lastPlayCursor_ = cursor;
+  const std::uint32_t queued = queuedEnd - cursor;
+  return decoder_.positionCs() -
+         static_cast<int>(static_cast<std::uint64_t>(queued) * 100u / format_.avgBytesPerSec);
+}
+
+std::string DeckEngine::timeText(int position, int elapsed) {
+  const int remaining = static_cast<int>(durationSeconds()) * 100 - position;
+  // Thread crossing: the lead comes from the UI thread (mixer), nearEnd goes to it; single
+  // atomic words, a value one period old is harmless.
+  nearEnd_.store(remaining < nearEndLeadCs_.load(std::memory_order_relaxed) ? 1 : 0,
+                 std::memory_order_relaxed);
+  // A remaining time below zero (the length estimate shrank) reads as zero.
+  const int v = std::max(elapsed != 0 ? position : remaining, 0);
+  char text[24];
+  std::snprintf(text, sizeof text, "%s%02d:%02d:%02d:%02d", elapsed != 0 ? "" : "-",
+                v / 360000, (v % 360000) / 6000, (v % 6000) / 100, v % 100);
+  return std::string(text);
+}
+
+// Thread crossing (setPitch and the volumes): called on the UI thread also while the deck
+// timer runs; they only store the buffers' atomic controls, which the audio threads pick
+// up at their next block. format_ changes only at load, with the timer stopped.
+void DeckEngine::setPitch(int q) {
+  const int rate = static_cast<int>(format_.samplesPerSec);
+  const int hz = rate + q * (rate / 1000);
+  for (auto& output : outputs_)
+    if (output.play != nullptr) output.play->setFrequency(static_cast<std::uint32_t>(std::max(hz, 1)));
+}
+
+void DeckEngine::setMainVolume(int hundredthsDb) {
+  OutputBuffers& output = outputs_[kMain];
+  if (output.play != nullptr) output.play->setVolume(hundredthsDb);
+  if (output.cueLoop != nullptr) output.cueLoop->setVolume(hundredthsDb);
+}
+
+void DeckEngine::setPrelistenVolume(int hundredthsDb) {
+  OutputBuffers& output = outputs_[kPrelisten];
+  if (output.play != nullptr) output.play->setVolume(hundredthsDb);
+  if (output.cueLoop != nullptr) output.cueLoop->setVolume(hundredthsDb);
+}
+
+// Thread crossing: UI thread to the deck timer's next timeText (atomic word).
+void DeckEngine::setNearEndLead(int seconds) {
+  nearEndLeadCs_.store(seconds * 100, std::memory_order_relaxed);
+}
+
+unsigned DeckEngine::durationSeconds() const { return loaded_ ? decoder_.durationSeconds() : 0; }
+
+int DeckEngine::bufferCount() const {
+  int count = 0;
+  for (const auto& output : outputs_) count += (output.play != nullptr) + (output.cueLoop != nullptr);
+  return count;
+}
+
+SoundBuffer* DeckEngine::playBuffer(int output) const { return outputs_[output].play.get(); }
+SoundBuffer* DeckEngine::cueLoopBuffer(int output) const { return outputs_[output].cueLoop.get(); }

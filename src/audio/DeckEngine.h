@@ -1,0 +1,144 @@
+// DeckEngine: the sound of one deck. Plays the deck's loaded MP3 file through a
+// DecoderStream on up to two outputs at once, the main output and the pre-listening
+// output. On each output it keeps two looping buffers of the sound layer:
+//   - a play buffer of half a second (B / 2 bytes, B = the file's bytes per second),
+//     a ring of two halves of one block (B / 4 bytes, a quarter second, in whole sample
+//     frames) each: half A at offset 0, half B at offset blockBytes();
+//   - a cue-loop buffer of B * 10 / 65 bytes (about 0.154 s) that repeats the sound at
+//     the current position while the user moves the position control.
+// Both outputs receive the same bytes at the same offsets and are started, stopped and
+// repositioned together.
+//
+// Typical order: attachDevices once; load, seek, setPitch, volumes; play; step every
+// 100 ms; stop/play to pause and resume; on the position control: stop, playCueLoop,
+// seek for every new position, stopCueLoop; unload before the next load.
+//
+// Threading contract (there is no lock; the deck's timer protocol keeps the decoder
+// and the buffers' contents on one thread at a time):
+//   - step() and timeText() run on the deck-timer thread while the deck plays; when a
+//     song ends the deck calls stop() and seek() from that thread too.
+//   - Everything else runs on the UI thread while the deck timer is stopped.
+//   - Exceptions that the UI thread may call while the timer runs: setPitch(),
+//     setMainVolume(), setPrelistenVolume() (they only change buffer controls, which the
+//     sound layer makes safe across threads), setNearEndLead() and the reads of
+//     nearEnd(); nearEnd and the lead time are atomic words.
+//   - step() and timeText() never allocate and never wait: lastBlock is allocated at load.
+//
+// Ownership: the devices are not owned (they must outlive the engine's buffers, i.e.
+// stay open until unload() or destruction); the four buffers and the decoder are owned.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "audio/DecoderStream.h"
+#include "audio/WaveFormat.h"
+#include "audio/sound/SoundBuffer.h"
+
+class SoundDevice;
+
+class DeckEngine {
+ public:
+  static constexpr int kSilentVolume = -10000;   // hundredths of a decibel
+  static constexpr int kEndBlocks = 3;           // blocksPastEnd() at which a song has played out
+
+  DeckEngine();
+  ~DeckEngine();   // unloads
+  DeckEngine(const DeckEngine&) = delete;
+  DeckEngine& operator=(const DeckEngine&) = delete;
+
+  // UI thread, once, before the first load. Either device may be null.
+  void attachDevices(SoundDevice* mainDevice, SoundDevice* prelistenDevice);
+
+  // UI thread, timer stopped. Unloads a loaded song first. Opens the decoder on the
+  // file and creates the buffers on the attached devices (a buffer whose creation fails
+  // stays absent). leadSeconds: the near-end lead time. Returns false, and stays
+  // unloaded, when the decoder cannot open the file. Does not fill the buffers: the
+  // deck seeks right after every load. Post (true): loaded(), !nearEnd(),
+  // blocksPastEnd() == 0.
+  bool load(const std::string& path, int leadSeconds);
+  // UI thread, timer stopped. Releases the buffers and closes the decoder.
+  void unload();
+  bool loaded() const { return loaded_; }
+
+  // Pre: loaded; the play buffers stopped (the deck stops them first).
+  // Puts both play cursors at 0, seeks the decoder to t (centiseconds), fills half A
+  // (from t on), the cue loops from that block, then half B. Does not reset
+  // blocksPastEnd().
+  void seek(int t);
+  void play();           // both play buffers, looping, from their current cursors
+  void stop();           // both play buffers; the cursors stay
+  void playCueLoop();    // both cue-loop buffers, looping
+  void stopCueLoop();
+
+  // Deck-timer thread, every 100 ms while playing. Refills the half the main play
+  // cursor has left and returns the position (centiseconds) of the sample under it.
+  // When the main play buffer could not be created, the pre-listening play buffer's
+  // cursor leads instead; without either nothing is refilled and the decoder's position
+  // is returned.
+  int step();
+  // Deck-timer thread after each step, or UI thread while the timer is stopped.
+  // Updates nearEnd() (remaining < lead) and returns the elapsed time (elapsed != 0)
+  // or the remaining time with a leading "-" as "hh:mm:ss:cc"; a negative remaining
+  // time (the duration estimate shrank) reads "-00:00:00:00". The text is at most
+  // 14 characters, so it lives in the string's own small buffer: no allocation.
+  std::string timeText(int position, int elapsed);
+
+  // Pitch in tenths of a percent (-200..+200): play buffers at r + q * (r / 1000) Hz,
+  // r the file's rate; the cue loops keep r. Any thread (see the contract).
+  void setPitch(int q);
+  void setMainVolume(int hundredthsDb);        // main play and cue-loop buffers
+  void setPrelistenVolume(int hundredthsDb);   // pre-listening play and cue-loop buffers
+  void setNearEndLead(int seconds);            // takes effect at the next time text
+
+  // The decoder's current length estimate; 0 while unloaded.
+  unsigned durationSeconds() const;
+
+  bool nearEnd() const { return nearEnd_.load(std::memory_order_relaxed) != 0; }
+  void clearNearEnd() { nearEnd_.store(0, std::memory_order_relaxed); }
+  int blocksPastEnd() const { return blocksPastEnd_; }
+  void resetBlocksPastEnd() { blocksPastEnd_ = 0; }
+
+  // --- inspection (tests, diagnostics); valid while loaded ---
+  const WaveFormat& format() const { return format_; }
+  // A block is B / 4 bytes, cut to whole sample frames (B / 4 is not a whole frame for
+  // single-channel 22050 or 11025 Hz files); the play buffer holds two blocks.
+  std::uint32_t blockBytes() const { return blockBytes_; }
+  std::uint32_t playBufferBytes() const { return 2 * blockBytes_; }
+  // The cue loop asked of the device: B * 10 / 65 bytes (the device keeps whole frames).
+  std::uint32_t cueLoopBytes() const { return format_.avgBytesPerSec * 10u / 65u; }
+  int bufferCount() const;   // buffers that exist: 0, 2 or 4 (fewer when creation failed)
+  // The buffers, for tests: output 0 main, 1 pre-listening; null when absent.
+  SoundBuffer* playBuffer(int output) const;
+  SoundBuffer* cueLoopBuffer(int output) const;
+
+ private:
+  enum Output { kMain = 0, kPrelisten = 1, kOutputs = 2 };
+  struct OutputBuffers {
+    SoundDevice* device = nullptr;            // not owned
+    std::unique_ptr<SoundBuffer> play;
+    std::unique_ptr<SoundBuffer> cueLoop;
+  };
+
+  void fillBlock(std::uint32_t offset);
+  void fillCueLoop();
+  void createBuffers(OutputBuffers& output);
+  SoundBuffer* clockBuffer() const;   // the play buffer whose cursor leads the refills
+  static void writeRegion(SoundBuffer* buffer, std::uint32_t offset, const std::uint8_t* bytes,
+                          std::uint32_t count);
+
+  OutputBuffers outputs_[kOutputs];
+  DecoderStream decoder_;
+  WaveFormat format_{};
+  std::uint32_t blockBytes_ = 0;
+  std::vector<std::uint8_t> lastBlock_;   // blockBytes_, allocated at load
+  std::uint32_t lastPlayCursor_ = 0;
+  int blocksPastEnd_ = 0;
+  bool loaded_ = false;
+  std::atomic<int> nearEnd_{0};
+  std::atomic<int> nearEndLeadCs_{0};
+};

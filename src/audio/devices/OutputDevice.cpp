@@ -1,0 +1,33 @@
+#include "audio/devices/OutputDevice.h"
+
+#include "app/IniFile.h"
+#include "audio/sound/SoundDevice.h"
+#include "audio/sound/SoundSystem.h"
+
+OutputDevice::OutputDevice() = default;
+
+OutputDevice::~OutputDevice() { close(); }
+
+bool OutputDevice::open(std::string_view guidText) { return open(SoundSystem::shared(), guidText); }
+
+bool OutputDevice::open(SoundSystem& system, std::string_view guidText) {
+  close();
+  device_ = system.open(guidText);
+  return device_ != nullptr;
+}
+
+void OutputDevice::close() {
+  if (!device_) return;
+  device_->close();
+  device_.reset();
+}
+
+bool OutputDevice::isOpen() const { return device_ != nullptr; }
+
+SoundDevice* OutputDevice::sound() const { return device_.get(); }
+
+std::string deviceGuidText(const IniFile& ini, std::string_view cardKey) {
+  const std::string description = ini.readText("Devices", cardKey, "", 49);
+  if (description.empty()) return {};
+  return ini.readText("present Devices", description, "", 49);
+}

@@ -1,0 +1,71 @@
+#include "audio/sound/SoundBuffer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "audio/sound/VoiceMixer.h"
+
+namespace {
+constexpr double kFixedOne = 4294967296.0;
+}
+
+SoundBuffer::SoundBuffer(std::shared_ptr<VoiceMixer> mixer, Voice* voice)
+    : mixer_(std::move(mixer)), voice_(voice) {}
+
+SoundBuffer::~SoundBuffer() { mixer_->retire(voice_); }
+
+SoundBuffer::Region SoundBuffer::lock(std::uint32_t offset, std::uint32_t bytes) {
+  if (offset >= size()) return {};
+  (void)voice_->blocksMixed.load(std::memory_order_acquire);   // after the reads of past blocks
+  return Region{voice_->data.get() + offset, std::min(bytes, size() - offset)};
+}
+
+void SoundBuffer::unlock(const Region& region) {
+  if (!region) return;
+  voice_->published.fetch_add(1, std::memory_order_release);   // crossing: bytes to the audio thread
+}
+
+void SoundBuffer::play() { voice_->playing.store(true, std::memory_order_release); }
+
+void SoundBuffer::stop() { voice_->playing.store(false, std::memory_order_release); }
+
+bool SoundBuffer::isPlaying() const { return voice_->playing.load(std::memory_order_acquire); }
+
+void SoundBuffer::setCurrentPosition(std::uint32_t bytes) {
+  const std::uint32_t frame = (bytes / voice_->format.blockAlign) % voice_->frames;
+  voice_->positionRequest.store(frame, std::memory_order_release);
+}
+
+std::uint32_t SoundBuffer::currentPosition() const {
+  const Voice& v = *voice_;
+  const std::uint64_t request = v.positionRequest.load(std::memory_order_acquire);
+  if (request != Voice::kNoRequest) return static_cast<std::uint32_t>(request) * v.format.blockAlign;
+  (void)v.blocksMixed.load(std::memory_order_acquire);
+  double frame = static_cast<double>(v.position.load(std::memory_order_acquire)) / kFixedOne;
+  if (v.playing.load(std::memory_order_acquire)) {
+    // What is still queued in the backend has not been heard yet.
+    const double queued = static_cast<double>(mixer_->latencyBehindMixed()) *
+                          v.frequency.load(std::memory_order_relaxed) / 44100.0;
+    frame -= std::fmod(queued, static_cast<double>(v.frames));
+    if (frame < 0) frame += v.frames;
+  }
+  auto whole = static_cast<std::uint32_t>(frame);
+  if (whole >= v.frames) whole = 0;
+  return whole * v.format.blockAlign;
+}
+
+void SoundBuffer::setFrequency(std::uint32_t hz) {
+  voice_->frequency.store(std::clamp(hz, kMinFrequency, kMaxFrequency), std::memory_order_relaxed);
+}
+
+std::uint32_t SoundBuffer::frequency() const { return voice_->frequency.load(std::memory_order_relaxed); }
+
+void SoundBuffer::setVolume(int hundredthsDb) {
+  voice_->volume.store(std::clamp(hundredthsDb, kSilentVolume, 0), std::memory_order_relaxed);
+}
+
+int SoundBuffer::volume() const { return voice_->volume.load(std::memory_order_relaxed); }
+
+std::uint32_t SoundBuffer::size() const { return voice_->frames * voice_->format.blockAlign; }
+
+const WaveFormat& SoundBuffer::format() const { return voice_->format; }

@@ -1,0 +1,87 @@
+// SoundBuffer: a looping secondary buffer of one sound device, what the deck engine
+// writes its sound into. The bytes are PCM in the buffer's own format (16-bit signed,
+// one or two interleaved channels, any rate); the device's audio thread reads them at
+// the buffer's frequency, resamples them to the device's 44100 Hz stereo, applies the
+// volume and mixes them with the device's other playing buffers.
+//
+// Created by SoundDevice::createBuffer; owned by the caller. Destroying it releases it
+// on any thread that owns it, also while the audio thread mixes it: the device stops
+// reading it at the next block and frees its memory on a later release or at close, never
+// on the audio thread. A buffer may outlive its SoundDevice object (it then stays silent).
+//
+// Threads:
+//   - lock(), unlock(), play(), stop(), setCurrentPosition(), currentPosition(): one thread
+//     at a time (the deck timer, or the UI thread while the timer is stopped).
+//   - setFrequency(), setVolume() and their getters: any thread, also concurrently with
+//     the calls above (atomic words; the audio thread picks them up at its next block and
+//     ramps to them across that block).
+//   - The bytes handed out by lock() are shared with the audio thread without a lock:
+//     the writer keeps to the region the play cursor has left (the deck's halves), or
+//     writes while the buffer is stopped. unlock() publishes the written bytes (release);
+//     lock() and currentPosition() take in what the audio thread has finished (acquire).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "audio/WaveFormat.h"
+
+class VoiceMixer;
+struct Voice;
+
+class SoundBuffer {
+ public:
+  static constexpr int kSilentVolume = -10000;          // hundredths of a decibel
+  static constexpr std::uint32_t kMinFrequency = 200;   // Hz; setFrequency clamps to these
+  static constexpr std::uint32_t kMaxFrequency = 200000;
+
+  // The first region of a lock; a second region (wrap past the end) is never handed out:
+  // a lock reaching past the end is cut at the end.
+  struct Region {
+    std::uint8_t* data = nullptr;
+    std::uint32_t bytes = 0;
+    explicit operator bool() const { return data != nullptr; }
+  };
+
+  ~SoundBuffer();
+  SoundBuffer(const SoundBuffer&) = delete;
+  SoundBuffer& operator=(const SoundBuffer&) = delete;
+
+  // Region of `bytes` bytes from `offset` (cut at the end of the buffer); empty when
+  // offset >= size(). The data stay valid until unlock() and while the buffer lives.
+  Region lock(std::uint32_t offset, std::uint32_t bytes);
+  // Publishes what was written into the region (its length as locked, or less).
+  void unlock(const Region& region);
+
+  // Starts playing, always looping, from the current play cursor. Idempotent.
+  void play();
+  // Stops; the play cursor stays where the sound stopped and a later play() resumes there.
+  void stop();
+  bool isPlaying() const;
+
+  // Sets the play cursor (bytes, rounded down to a whole frame, taken modulo size()).
+  void setCurrentPosition(std::uint32_t bytes);
+  // The play cursor: byte offset of the frame being heard now, i.e. the mixed position
+  // less the output latency the backend reports (exact on the manual device). While
+  // stopped: where play() will resume.
+  std::uint32_t currentPosition() const;
+
+  // Playback rate in Hz (clamped to kMinFrequency..kMaxFrequency). Starts at the
+  // format's rate.
+  void setFrequency(std::uint32_t hz);
+  std::uint32_t frequency() const;
+  // Attenuation in hundredths of a decibel, clamped to -10000..0; gain = 10^(v/2000),
+  // -10000 is silence. Starts at 0.
+  void setVolume(int hundredthsDb);
+  int volume() const;
+
+  std::uint32_t size() const;          // bytes
+  const WaveFormat& format() const;
+
+ private:
+  friend class SoundDevice;
+  SoundBuffer(std::shared_ptr<VoiceMixer> mixer, Voice* voice);
+
+  std::shared_ptr<VoiceMixer> mixer_;
+  Voice* voice_;   // owned by mixer_ (retired there by the destructor)
+};

@@ -1,0 +1,82 @@
+// SoundDevice: one opened output of the sound layer (what a DirectSound device object
+// is to the deck engine). Its backend plays 44100 Hz, 16-bit stereo: one playback stream
+// per device, fed by the device's audio thread, which mixes every playing SoundBuffer of
+// the device block by block (resampling, volume ramps, saturation to 16 bits).
+//
+// Made by SoundSystem::open; owned by the caller (OutputDevice). close() (or destruction)
+// stops the stream and joins the audio thread; buffers still held by decks then stay
+// silent and are freed when their owners release them.
+//
+// Threads: createBuffer(), close() and the destructor on the UI thread (or one owner
+// thread at a time). The describing getters and bufferCount() from any thread.
+// render() (manual devices only) from one test thread at a time; it runs the mix on the
+// calling thread as the audio thread would.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "audio/WaveFormat.h"
+#include "audio/sound/SoundBuffer.h"
+
+class DeviceDriver;
+class VoiceMixer;
+
+class SoundDevice {
+ public:
+  static constexpr std::uint32_t kRate = 44100;       // the primary format
+  static constexpr std::uint16_t kChannels = 2;
+  static constexpr std::size_t kMaxBuffers = 64;       // live buffers per device
+
+  ~SoundDevice();   // close()
+  SoundDevice(const SoundDevice&) = delete;
+  SoundDevice& operator=(const SoundDevice&) = delete;
+
+  // A stopped looping buffer of `bytes` bytes (rounded down to whole frames), silent
+  // (zeros), cursor 0, frequency = format.samplesPerSec, volume 0. Null when the format
+  // is not 16-bit PCM with 1 or 2 channels and a rate of 1..200000 Hz, when bytes holds
+  // no frame or more than 64 MiB, when the device already holds kMaxBuffers buffers, or
+  // after close().
+  std::unique_ptr<SoundBuffer> createBuffer(const WaveFormat& format, std::uint32_t bytes);
+  // Buffers created on this device and not yet released.
+  std::size_t bufferCount() const;
+
+  // Stops the stream and joins the audio thread. Idempotent.
+  void close();
+  bool isOpen() const;
+
+  const std::string& name() const;          // the backend's name for the device
+  const std::string& description() const;   // for the user
+  const std::string& identity() const;      // braced 38-character text (DeviceIdentity.h)
+  const std::string& backend() const;       // "pulse", "null", "wav", "manual"
+
+  // The output latency the backend reports now (frames at 44100 Hz), as used by the
+  // play cursors.
+  std::uint32_t latencyFrames() const;
+  // Frames the audio thread has mixed since the device opened.
+  std::uint64_t framesMixed() const;
+
+  // Manual devices only: mixes `frames` frames now on the calling thread and returns them
+  // interleaved (left, right); every playing buffer's cursor then has moved by exactly
+  // the frames it supplied. Empty for other devices.
+  std::vector<std::int16_t> render(std::size_t frames);
+  // The same into `out` (2 * frames samples), without allocating: usable on a thread
+  // marked real-time. False (and nothing written) for other devices.
+  bool render(std::int16_t* out, std::size_t frames);
+  bool isManual() const;
+
+ private:
+  friend class SoundSystem;
+  SoundDevice(std::string backend, std::string name, std::string description);
+  void start(std::unique_ptr<DeviceDriver> driver);
+
+  std::string backend_;
+  std::string name_;
+  std::string description_;
+  std::string identity_;
+  std::shared_ptr<VoiceMixer> mixer_;
+  std::unique_ptr<DeviceDriver> driver_;
+};

@@ -1,0 +1,233 @@
+#include "audio/sound/VoiceMixer.h"
+
+#include <samplerate.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace {
+
+constexpr double kOutputRate = 44100.0;
+constexpr double kFixedOne = 4294967296.0;   // 2^32: the 32.32 position format
+
+// Chosen converter: SRC_SINC_FASTEST is band-limited with about 97 dB of stop-band
+// rejection, enough for the 80 dB the pitch range needs, at the lowest cost per voice.
+constexpr int kConverter = SRC_SINC_FASTEST;
+
+std::int64_t nowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+float gainOf(int hundredthsDb) {
+  if (hundredthsDb <= -10000) return 0.0f;
+  return static_cast<float>(std::pow(10.0, hundredthsDb / 2000.0));
+}
+
+float sampleAt(const Voice& v, std::uint32_t frame, int channel) {
+  const std::uint8_t* p = v.data.get() + std::size_t{frame} * v.format.blockAlign + channel * 2;
+  const auto s = static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | (p[1] << 8)));
+  return s * (1.0f / 32768.0f);
+}
+
+// Bypass: the buffer plays at the device's rate, frame for frame.
+void renderDirect(Voice& v, std::size_t n) {
+  const int channels = v.format.channels;
+  auto frame = static_cast<std::uint32_t>(v.cursor);
+  for (std::size_t k = 0; k < n; ++k) {
+    for (int c = 0; c < channels; ++c) v.output[k * channels + c] = sampleAt(v, frame, c);
+    if (++frame == v.frames) frame = 0;
+  }
+  v.cursor = frame;
+  v.readFrame = frame;
+}
+
+// Resampled: hands the converter only about what this block needs, so it reads no further
+// ahead of the cursor than its filter's half length (the writer's half stays untouched).
+void renderResampled(Voice& v, std::size_t n, double ratio) {
+  const int channels = v.format.channels;
+  std::size_t produced = 0;
+  for (int guard = 0; produced < n && guard < 64; ++guard) {
+    const double want = std::ceil(static_cast<double>(n - produced) / ratio) + 1.0;
+    std::uint32_t count = std::min<std::uint32_t>(
+        {Voice::kChunkFrames, v.frames - v.readFrame, static_cast<std::uint32_t>(want)});
+    if (count == 0) count = 1;
+    for (std::uint32_t k = 0; k < count; ++k)
+      for (int c = 0; c < channels; ++c)
+        v.input[k * channels + c] = sampleAt(v, v.readFrame + k, c);
+    SRC_DATA d{};
+    d.data_in = v.input.get();
+    d.input_frames = count;
+    d.data_out = v.output.get() + produced * channels;
+    d.output_frames = static_cast<long>(n - produced);
+    d.src_ratio = ratio;
+    if (src_process(v.resampler, &d) != 0) break;
+    v.readFrame = static_cast<std::uint32_t>((v.readFrame + d.input_frames_used) % v.frames);
+    produced += static_cast<std::size_t>(d.output_frames_gen);
+    if (d.input_frames_used == 0 && d.output_frames_gen == 0) break;
+  }
+  std::fill(v.output.get() + produced * channels, v.output.get() + n * channels, 0.0f);
+  // The heard-side cursor advances as the converter's input index does: by 1 / ratio
+  // per output frame, the ratio moving linearly from the last one across the block.
+  double advance = 0.0;
+  if (std::fabs(ratio - v.lastRatio) < 1e-10) {
+    advance = static_cast<double>(n) / ratio;
+  } else {
+    for (std::size_t k = 0; k < n; ++k)
+      advance += 1.0 / (v.lastRatio + static_cast<double>(k) * (ratio - v.lastRatio) / n);
+  }
+  v.cursor = std::fmod(v.cursor + advance, static_cast<double>(v.frames));
+  v.lastRatio = ratio;
+}
+
+void takePositionRequest(Voice& v) {
+  const std::uint64_t request = v.positionRequest.exchange(Voice::kNoRequest, std::memory_order_acq_rel);
+  if (request == Voice::kNoRequest) return;
+  v.cursor = static_cast<double>(request % v.frames);
+  v.readFrame = static_cast<std::uint32_t>(request % v.frames);
+  v.resampling = false;   // chosen afresh below, from a clean converter
+}
+
+void mixVoice(Voice& v, float* bus, std::size_t n) {
+  takePositionRequest(v);
+  if (!v.playing.load(std::memory_order_acquire)) {
+    v.gainKnown = false;
+    return;
+  }
+  (void)v.published.load(std::memory_order_acquire);   // takes in the writer's bytes
+  const std::uint32_t hz = v.frequency.load(std::memory_order_relaxed);
+  const double ratio = kOutputRate / hz;
+  if (!v.resampling && hz != static_cast<std::uint32_t>(kOutputRate)) {
+    src_reset(v.resampler);
+    v.resampling = true;
+    v.readFrame = static_cast<std::uint32_t>(v.cursor);
+    v.lastRatio = ratio;
+  }
+  if (v.resampling) renderResampled(v, n, ratio);
+  else renderDirect(v, n);
+
+  const float target = gainOf(v.volume.load(std::memory_order_relaxed));
+  const float start = v.gainKnown ? v.gain : target;
+  const float step = (target - start) / static_cast<float>(n);
+  const int channels = v.format.channels;
+  for (std::size_t k = 0; k < n; ++k) {
+    const float g = start + step * static_cast<float>(k + 1);
+    const float left = v.output[k * channels] * g;
+    const float right = channels == 2 ? v.output[k * channels + 1] * g : left;
+    bus[2 * k] += left;
+    bus[2 * k + 1] += right;
+  }
+  v.gain = target;
+  v.gainKnown = true;
+  v.position.store(static_cast<std::uint64_t>(v.cursor * kFixedOne), std::memory_order_release);
+  v.blocksMixed.fetch_add(1, std::memory_order_release);
+}
+
+}  // namespace
+
+Voice::Voice(const WaveFormat& f, std::uint32_t frameCount)
+    : format(f),
+      frames(frameCount),
+      data(new std::uint8_t[std::size_t{frameCount} * f.blockAlign]()),
+      frequency(f.samplesPerSec),
+      input(new float[std::size_t{kChunkFrames} * f.channels]()),
+      output(new float[VoiceMixer::kBlockFrames * f.channels]()) {
+  int error = 0;
+  resampler = src_new(kConverter, f.channels, &error);
+}
+
+Voice::~Voice() {
+  if (resampler != nullptr) src_delete(resampler);
+}
+
+VoiceMixer::VoiceMixer() = default;
+
+VoiceMixer::~VoiceMixer() {
+  for (auto& slot : slots_) delete slot.load();
+  for (auto& entry : retired_) delete entry.first;
+}
+
+Voice* VoiceMixer::add(const WaveFormat& format, std::uint32_t frames) {
+  std::lock_guard<std::mutex> guard(ownerMutex_);
+  reclaim();
+  for (auto& slot : slots_) {
+    if (slot.load(std::memory_order_relaxed) != nullptr) continue;
+    auto voice = std::make_unique<Voice>(format, frames);
+    if (voice->resampler == nullptr) return nullptr;
+    slot.store(voice.get(), std::memory_order_release);   // crossing: the audio thread sees it next block
+    ++live_;
+    return voice.release();
+  }
+  return nullptr;
+}
+
+void VoiceMixer::retire(Voice* voice) {
+  if (voice == nullptr) return;
+  std::lock_guard<std::mutex> guard(ownerMutex_);
+  for (auto& slot : slots_) {
+    if (slot.load(std::memory_order_relaxed) != voice) continue;
+    slot.store(nullptr, std::memory_order_seq_cst);   // crossing: no later block loads it
+    --live_;
+    break;
+  }
+  const std::uint64_t seen = epoch_.load(std::memory_order_seq_cst);
+  if ((seen & 1u) == 0) delete voice;   // no block was running: none can still hold it
+  else retired_.emplace_back(voice, seen);
+  reclaim();
+}
+
+void VoiceMixer::reclaim() {
+  const std::uint64_t now = epoch_.load(std::memory_order_seq_cst);
+  auto done = std::remove_if(retired_.begin(), retired_.end(), [now](const auto& entry) {
+    if (now <= entry.second) return false;   // the block that might hold it is still running
+    delete entry.first;
+    return true;
+  });
+  retired_.erase(done, retired_.end());
+}
+
+std::size_t VoiceMixer::voiceCount() const {
+  std::lock_guard<std::mutex> guard(ownerMutex_);
+  return live_;
+}
+
+void VoiceMixer::mix(std::int16_t* out, std::size_t frames) {
+  while (frames > 0) {
+    const std::size_t n = std::min(frames, kBlockFrames);
+    mixBlock(out, n);
+    out += 2 * n;
+    frames -= n;
+  }
+}
+
+void VoiceMixer::mixBlock(std::int16_t* out, std::size_t n) {
+  epoch_.fetch_add(1, std::memory_order_seq_cst);   // odd: slots loaded now may be in use
+  std::fill(bus_.begin(), bus_.begin() + 2 * n, 0.0f);
+  for (auto& slot : slots_) {
+    Voice* voice = slot.load(std::memory_order_seq_cst);
+    if (voice != nullptr) mixVoice(*voice, bus_.data(), n);
+  }
+  epoch_.fetch_add(1, std::memory_order_seq_cst);   // even: this block holds no voice
+  for (std::size_t i = 0; i < 2 * n; ++i) {
+    const float s = std::nearbyint(bus_[i] * 32768.0f);
+    out[i] = static_cast<std::int16_t>(std::clamp(s, -32768.0f, 32767.0f));
+  }
+  framesMixed_.fetch_add(n, std::memory_order_relaxed);
+}
+
+void VoiceMixer::reportLatency(std::uint32_t frames, bool realTime) {
+  latencyFrames_.store(frames, std::memory_order_relaxed);
+  latencyRealTime_.store(realTime, std::memory_order_relaxed);
+  latencyStampNs_.store(nowNs(), std::memory_order_release);
+}
+
+std::uint32_t VoiceMixer::latencyBehindMixed() const {
+  const std::int64_t stamp = latencyStampNs_.load(std::memory_order_acquire);
+  const std::uint32_t frames = latencyFrames_.load(std::memory_order_relaxed);
+  if (!latencyRealTime_.load(std::memory_order_relaxed)) return frames;
+  const double elapsed = static_cast<double>(nowNs() - stamp) * kOutputRate / 1e9;
+  if (elapsed >= frames) return 0;
+  return static_cast<std::uint32_t>(frames - elapsed);
+}

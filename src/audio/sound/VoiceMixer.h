@@ -1,0 +1,112 @@
+// VoiceMixer: the voices (buffer contents and controls) of one device and the mix of
+// them into the device's 44100 Hz stereo blocks. Internal to the sound layer; shared by a
+// SoundDevice and its SoundBuffers (shared_ptr), so buffers may outlive the device.
+//
+// Threads and crossings:
+//   - add(), retire(), voiceCount(): owner threads (UI, deck timer), serialised by
+//     ownerMutex_, which the audio thread never touches.
+//   - mix(), reportLatency(): the audio thread (the backend's, or the caller of
+//     SoundDevice::render on manual devices), one at a time. mix() never allocates,
+//     never locks and never frees.
+//   - The slot table is the only crossing for voices: owners store a voice pointer into
+//     a free slot (release) or clear it (seq_cst); the audio thread loads each slot once
+//     per block inside an odd epoch. A retired voice is freed by an owner thread once the
+//     epoch shows that no block that could have seen it is still running.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "audio/WaveFormat.h"
+
+struct SRC_STATE_tag;
+
+struct Voice {
+  static constexpr std::uint64_t kNoRequest = ~std::uint64_t{0};
+  static constexpr std::uint32_t kChunkFrames = 1024;   // resampler input per call, at most
+
+  Voice(const WaveFormat& format, std::uint32_t frames);
+  ~Voice();
+  Voice(const Voice&) = delete;
+  Voice& operator=(const Voice&) = delete;
+
+  // Fixed at creation.
+  const WaveFormat format;
+  const std::uint32_t frames;
+  const std::unique_ptr<std::uint8_t[]> data;   // frames * blockAlign bytes
+
+  // Controls: owner threads write, the audio thread reads at the start of each block.
+  std::atomic<bool> playing{false};
+  std::atomic<std::uint64_t> positionRequest{kNoRequest};   // frame
+  std::atomic<std::uint32_t> frequency;
+  std::atomic<int> volume{0};
+  std::atomic<std::uint32_t> published{0};   // unlock(): release of the written bytes
+
+  // Results: the audio thread writes after each block (release).
+  std::atomic<std::uint64_t> position{0};    // mixed position, frames in 32.32 fixed point
+  std::atomic<std::uint32_t> blocksMixed{0};
+
+  // Audio-thread state (touched only by mix()).
+  SRC_STATE_tag* resampler = nullptr;
+  bool resampling = false;
+  bool gainKnown = false;
+  float gain = 1.0f;
+  double lastRatio = 1.0;
+  double cursor = 0.0;            // heard-side position in frames, [0, frames)
+  std::uint32_t readFrame = 0;    // next frame handed to the resampler
+  const std::unique_ptr<float[]> input;    // kChunkFrames * channels
+  const std::unique_ptr<float[]> output;   // block frames * channels
+};
+
+class VoiceMixer {
+ public:
+  static constexpr std::size_t kMaxVoices = 64;
+  static constexpr std::size_t kBlockFrames = 256;   // ramps of gain and ratio span one block
+
+  VoiceMixer();
+  ~VoiceMixer();   // frees every voice: pre: no mix() runs any more
+  VoiceMixer(const VoiceMixer&) = delete;
+  VoiceMixer& operator=(const VoiceMixer&) = delete;
+
+  // Owner threads.
+  Voice* add(const WaveFormat& format, std::uint32_t frames);   // null when full
+  void retire(Voice* voice);
+  std::size_t voiceCount() const;
+  void setClosed() { closed_.store(true); }
+  bool closed() const { return closed_.load(); }
+
+  // Audio thread: mixes `frames` frames (any count) into `out` (interleaved stereo).
+  void mix(std::int16_t* out, std::size_t frames);
+  // Audio thread: the latency of the frames just mixed (frames until the first of them
+  // is heard), reported after each mix; realTime: the latency shrinks with the clock.
+  void reportLatency(std::uint32_t frames, bool realTime);
+
+  // Any thread.
+  // Frames (44100 Hz) between the end of the mixed stream and the frame heard now.
+  std::uint32_t latencyBehindMixed() const;
+  std::uint64_t framesMixed() const { return framesMixed_.load(std::memory_order_relaxed); }
+
+ private:
+  void mixBlock(std::int16_t* out, std::size_t frames);
+  void reclaim();   // owner threads, under ownerMutex_
+
+  std::array<std::atomic<Voice*>, kMaxVoices> slots_{};
+  std::atomic<std::uint64_t> epoch_{0};   // odd while a block is being mixed
+  std::atomic<std::uint64_t> framesMixed_{0};
+  std::atomic<std::uint32_t> latencyFrames_{0};
+  std::atomic<std::int64_t> latencyStampNs_{0};
+  std::atomic<bool> latencyRealTime_{false};
+  std::atomic<bool> closed_{false};
+
+  mutable std::mutex ownerMutex_;
+  std::vector<std::pair<Voice*, std::uint64_t>> retired_;   // voice, epoch seen at retire
+  std::size_t live_ = 0;
+
+  std::array<float, kBlockFrames * 2> bus_{};
+};

@@ -1,0 +1,18 @@
+#include "deck/DatabaseSongSource.h"
+
+#include "library/SongDatabase.h"
+
+std::optional<DeckSong> DatabaseSongSource::currentSong() {
+  const SongRecord record = database_.copyCurrent();
+  DeckSong song;
+  song.path = std::string(record.pathText());
+  song.artist = std::string(record.artistText());
+  song.songname = std::string(record.songnameText());
+  song.cuePosition = record.cuePosition;
+  song.fromLibrary = true;
+  return song;
+}
+
+bool DatabaseSongSource::storeCuePoint(const DeckSong& song, int cuePositionCs) {
+  return database_.setCuePositionOfPath(song.path, cuePositionCs);
+}

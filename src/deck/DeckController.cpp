@@ -1,0 +1,358 @@
+#include "deck/DeckController.h"
+
+#include <algorithm>
+
+#include "deck/PitchText.h"
+#include "deck/ScrollCodes.h"
+
+struct DeckController::Pending {
+  std::optional<DeckSong> song;  // load: the song to load
+  std::string droppedPath;
+  int scrollCode = 8;
+  int thumb = 0;
+  bool stepped = false;          // the period already stepped (that decided its row)
+  bool timeShown = false;        // thumb tracking showed its own time text
+  bool loadFailed = false;
+};
+
+namespace {
+
+std::string fileNameOf(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash);
+}
+
+bool isMp3Name(const std::string& path) {
+  const auto dot = path.find_last_of('.');
+  if (dot == std::string::npos) return false;
+  std::string ext = path.substr(dot);
+  for (char& c : ext) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  return ext == ".MP3";
+}
+
+bool apply(ButtonLook look, bool current) {
+  return look == ButtonLook::Same ? current : look == ButtonLook::Down;
+}
+
+}  // namespace
+
+DeckController::DeckController(std::unique_ptr<DeckPlayback> playback, DeckSongSource* songs,
+                               std::unique_ptr<DeckTimer> timer)
+    : playback_(std::move(playback)), songs_(songs), timer_(timer ? std::move(timer) : std::make_unique<DeckTimer>()) {}
+
+DeckController::~DeckController() { shutdown(); }
+
+void DeckController::setChangeListener(std::function<void()> listener) { changed_ = std::move(listener); }
+
+void DeckController::setPlayStartSource(std::function<int()> seconds) { playStart_ = std::move(seconds); }
+
+int DeckController::leadSeconds() const { return playStart_ ? playStart_() : 7; }
+
+// --- transitions -----------------------------------------------------------------------
+
+DeckController::LoadOutcome DeckController::loadSong() {
+  std::unique_lock<std::mutex> lock(engineMutex_);
+  Pending pending;
+  DeckCondition condition = DeckCondition::Always;
+  const DeckState now = state();
+  if (now != DeckState::Playing && now != DeckState::Seeking) {
+    pending.song = songs_ ? songs_->currentSong() : std::nullopt;
+    if (!pending.song) return LoadOutcome::Ignored;
+    condition = playback_->canOpen(pending.song->path) ? DeckCondition::FileOpens : DeckCondition::FileDoesNotOpen;
+  }
+  const DeckTransition* row = findTransition(now, DeckEvent::LoadFromDatabase, condition);
+  if (!row || row->actions == ActNone) return LoadOutcome::Ignored;
+  run(*row, pending);
+  if (row->actions & ActWarning || pending.loadFailed) return LoadOutcome::Warning;
+  return LoadOutcome::Loaded;
+}
+
+DeckController::LoadOutcome DeckController::loadDroppedFile(const std::string& path) {
+  if (!isMp3Name(path)) return LoadOutcome::Ignored;
+  std::unique_lock<std::mutex> lock(engineMutex_);
+  const DeckTransition* row = findTransition(state(), DeckEvent::DropMp3, DeckCondition::Always);
+  if (!row || row->actions == ActNone) return LoadOutcome::Ignored;
+  // A dropped file that the decoder cannot read would otherwise leave the deck without
+  // its old song; it is refused with the same warning as a song from the library.
+  if (!playback_->canOpen(path)) return LoadOutcome::Warning;
+  Pending pending;
+  pending.droppedPath = path;
+  run(*row, pending);
+  return pending.loadFailed ? LoadOutcome::Warning : LoadOutcome::Loaded;
+}
+
+void DeckController::onPlay() {
+  std::unique_lock<std::mutex> lock(engineMutex_);
+  if (!playback_->loaded()) return;
+  const DeckState now = state();
+  Pending pending;
+  DeckCondition condition = DeckCondition::Always;
+  if (now != DeckState::Playing && now != DeckState::Status) {
+    // Starting the timer is the condition of the row. A period that comes before this
+    // transition ends finds the lock held and does nothing.
+    condition = timer_->start([this] { onTimerPeriod(); }) ? DeckCondition::TimerCreated
+                                                            : DeckCondition::TimerNotCreated;
+  }
+  if (const DeckTransition* row = findTransition(now, DeckEvent::Play, condition)) run(*row, pending);
+}
+
+void DeckController::onCue() {
+  std::unique_lock<std::mutex> lock(engineMutex_);
+  if (!playback_->loaded()) return;
+  Pending pending;
+  if (const DeckTransition* row = findTransition(state(), DeckEvent::Cue, DeckCondition::Always)) run(*row, pending);
+}
+
+void DeckController::onPosition(int scrollCode, int thumbPosition) {
+  std::unique_lock<std::mutex> lock(engineMutex_);
+  if (!playback_->loaded()) return;
+  Pending pending;
+  pending.scrollCode = scrollCode;
+  pending.thumb = thumbPosition;
+  if (const DeckTransition* row = findTransition(state(), DeckEvent::PositionAction, DeckCondition::Always))
+    run(*row, pending);
+}
+
+void DeckController::onTimerPeriod() {
+  std::unique_lock<std::mutex> lock(engineMutex_, std::try_to_lock);
+  if (!lock.owns_lock()) return;  // the UI thread is in a transition: skip this period
+  if (state() != DeckState::Playing || !playback_->loaded()) return;
+  timerThread_ = true;
+  Pending pending;
+  position_ = clampPosition(playback_->step());
+  pending.stepped = true;
+  const DeckCondition condition = playback_->blocksPastEnd() >= 3 ? DeckCondition::AtLeast3BlocksPastEnd
+                                                                  : DeckCondition::FewerThan3BlocksPastEnd;
+  if (const DeckTransition* row = findTransition(DeckState::Playing, DeckEvent::TimerPeriod, condition))
+    run(*row, pending);
+  timerThread_ = false;
+}
+
+void DeckController::toggleTimeMode() {
+  if (!loaded()) return;
+  showElapsed_.store(!showElapsed_.load());
+  if (state() == DeckState::Playing) return;  // the next period shows it: no wait for the timer
+  std::unique_lock<std::mutex> lock(engineMutex_);
+  if (state() == DeckState::Playing) return;
+  showTime();
+  publish();
+}
+
+bool DeckController::requestClose() {
+  std::unique_lock<std::mutex> lock(engineMutex_);
+  const DeckTransition* row = findTransition(state(), DeckEvent::Close, DeckCondition::Always);
+  if (row && (row->actions & ActRefuse)) return false;
+  lock.unlock();
+  shutdown();
+  return true;
+}
+
+void DeckController::shutdown() {
+  timer_->stop();
+  std::unique_lock<std::mutex> lock(engineMutex_);
+  if (!playback_->loaded()) return;
+  playback_->stopCueLoop();
+  playback_->stop();
+  playback_->unload();
+}
+
+// --- the table's actions ------------------------------------------------------------------
+
+void DeckController::run(const DeckTransition& row, Pending& pending) {
+  for (std::uint32_t bit = 1; bit <= ActDestroy; bit <<= 1)
+    if (row.actions & bit) runAction(bit, pending);
+  if (pending.loadFailed) {
+    // The decoder refused a file it had accepted a moment ago: the deck has no song.
+    title1_.clear();
+    title2_.clear();
+    time_ = "No Song";
+    setState(DeckState::Status, ButtonLook::Up, ButtonLook::Up);
+  } else {
+    setState(row.to.value_or(state()), row.play, row.cue);
+    if (playback_->loaded() && !pending.timeShown) showTime();
+  }
+  publish();
+}
+
+void DeckController::runAction(std::uint32_t action, Pending& pending) {
+  switch (action) {
+    case ActStopTimer: timer_->stop(); break;
+    case ActEngineStop: playback_->stop(); break;
+    case ActStopCueLoop: playback_->stopCueLoop(); break;
+    case ActPlayCueLoop: playback_->playCueLoop(); break;
+    case ActLoadSong: loadInto(*pending.song, cueLoad(), pending); break;
+    case ActLoadDropped: {
+      DeckSong dropped;
+      dropped.path = pending.droppedPath;
+      loadInto(dropped, false, pending);
+      title1_ = fileNameOf(dropped.path);
+      title2_.clear();
+      break;
+    }
+    case ActStartTimerPlay: playback_->play(); break;
+    case ActTakeCueFromBar:
+      song_.cuePosition = position_;
+      if (song_.fromLibrary && songs_) songs_->storeCuePoint(song_, position_);
+      break;
+    case ActBarToCuePoint: position_ = clampPosition(song_.cuePosition); break;
+    case ActSeekToBar: playback_->seek(position_); break;
+    case ActApplyPosition: applyPosition(pending); break;
+    case ActStep:
+      if (!pending.stepped) position_ = clampPosition(playback_->step());
+      break;
+    case ActEndOfSong: endOfSong(); break;
+    default: break;  // warning, refuse and destroy are the caller's to show
+  }
+}
+
+void DeckController::loadInto(const DeckSong& song, bool useCuePoint, Pending& pending) {
+  if (playback_->loaded()) playback_->unload();
+  if (!playback_->load(song.path, leadSeconds())) {
+    pending.loadFailed = true;
+    song_ = DeckSong{};
+    position_ = rangeMax_ = 0;
+    return;
+  }
+  song_ = song;
+  rangeMax_ = static_cast<int>(playback_->durationSeconds()) * 100;
+  position_ = clampPosition(useCuePoint ? song.cuePosition : 0);
+  playback_->seek(position_);
+  applyLevels();
+  title1_ = song.artist;
+  title2_ = song.songname;
+  playback_->clearNearEnd();
+}
+
+void DeckController::applyPosition(Pending& pending) {
+  const BarSteps steps{kPositionSteps.line, kPositionSteps.page, 0, rangeMax_};
+  const auto outcome = applyScrollCode(pending.scrollCode, position_, pending.thumb, steps);
+  if (!outcome) {
+    pending.timeShown = true;  // "end of scrolling": nothing changes
+    return;
+  }
+  if (outcome->tracking) {
+    time_ = playback_->timeText(outcome->value, showElapsed());
+    pending.timeShown = true;
+    return;
+  }
+  position_ = outcome->barPosition;
+  playback_->seek(position_);
+}
+
+void DeckController::endOfSong() {
+  playback_->stop();
+  position_ = clampPosition(cueLoad() ? song_.cuePosition : 0);
+  playback_->resetBlocksPastEnd();
+  playback_->seek(position_);
+  // The period cannot join its own thread: it only asks for no further period.
+  if (timerThread_) timer_->requestStop(); else timer_->stop();
+}
+
+void DeckController::showTime() { time_ = playback_->timeText(position_, showElapsed()); }
+
+void DeckController::applyLevels() {
+  playback_->setMainVolume(volumeForBar(mainBar_));
+  playback_->setPitch(pitchBar_ - kPitchCentre);
+  playback_->setPrelistenVolume(prelistenOn_ ? volumeForBar(prelistenBar_) : -10000);
+}
+
+int DeckController::clampPosition(int position) const { return std::clamp(position, 0, rangeMax_); }
+
+void DeckController::setState(DeckState next, ButtonLook play, ButtonLook cue) {
+  playDown_ = apply(play, playDown_);
+  cueDown_ = apply(cue, cueDown_);
+  state_.store(next, std::memory_order_release);
+}
+
+void DeckController::publish() {
+  {
+    std::lock_guard<std::mutex> lock(viewMutex_);
+    view_.state = state();
+    view_.playDown = playDown_;
+    view_.cueDown = cueDown_;
+    view_.position = position_;
+    view_.rangeMax = rangeMax_;
+    view_.time = time_;
+    view_.title1 = title1_;
+    view_.title2 = title2_;
+  }
+  if (changed_) changed_();
+}
+
+DeckController::View DeckController::view() const {
+  std::lock_guard<std::mutex> lock(viewMutex_);
+  return view_;
+}
+
+bool DeckController::loaded() const {
+  std::lock_guard<std::mutex> lock(engineMutex_);
+  return playback_->loaded();
+}
+
+DeckSong DeckController::song() const {
+  std::lock_guard<std::mutex> lock(engineMutex_);
+  return song_;
+}
+
+bool DeckController::nearEnd() const { return playback_->nearEnd(); }
+
+void DeckController::setNearEndLead(int seconds) { playback_->setNearEndLead(seconds); }
+
+// --- pitch, bend, volumes ------------------------------------------------------------------
+
+void DeckController::onPitch(int scrollCode, int thumbPosition) {
+  if (!loaded()) return;
+  const auto outcome = applyScrollCode(scrollCode, pitchBar_, thumbPosition, kPitchSteps);
+  if (!outcome) return;
+  pitchBar_ = outcome->barPosition;
+  if (outcome->thumb) return;  // the pitch was set while tracking
+  playback_->setPitch(outcome->value - kPitchCentre);
+  pitchDisplay_ = pitchText(outcome->value - kPitchCentre);
+}
+
+void DeckController::resetPitch() {
+  if (!loaded()) return;
+  pitchBar_ = kPitchCentre;
+  playback_->setPitch(0);
+  pitchDisplay_ = pitchText(0);
+}
+
+void DeckController::startBend(int direction) {
+  if (!loaded()) return;
+  bendCount_ = 0;
+  bendDirection_ = direction > 0 ? 1 : -1;
+}
+
+void DeckController::bendTick() {
+  if (bendDirection_ == 0) return;
+  ++bendCount_;
+  if (bendCount_ <= kBendLimit) playback_->setPitch(pitchBar_ - kPitchCentre + bendDirection_ * 10 * bendCount_);
+}
+
+void DeckController::stopBend() {
+  if (bendDirection_ == 0) return;
+  bendDirection_ = 0;
+  playback_->setPitch(pitchBar_ - kPitchCentre);
+}
+
+void DeckController::onMainVolume(int scrollCode, int thumbPosition) {
+  if (!loaded()) return;
+  const auto outcome = applyScrollCode(scrollCode, mainBar_, thumbPosition, kVolumeSteps);
+  if (!outcome) return;
+  mainBar_ = outcome->barPosition;
+  playback_->setMainVolume(volumeForBar(outcome->value));
+}
+
+void DeckController::onPrelistenVolume(int scrollCode, int thumbPosition) {
+  if (!loaded() || !prelistenOn_) return;
+  const auto outcome = applyScrollCode(scrollCode, prelistenBar_, thumbPosition, kVolumeSteps);
+  if (!outcome) return;
+  prelistenBar_ = outcome->barPosition;
+  playback_->setPrelistenVolume(volumeForBar(outcome->value));
+}
+
+void DeckController::togglePrelisten() {
+  if (!loaded() || !hasPrelisten_) return;
+  prelistenOn_ = !prelistenOn_;
+  playback_->setPrelistenVolume(prelistenOn_ ? volumeForBar(prelistenBar_) : -10000);
+}

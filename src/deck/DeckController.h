@@ -1,0 +1,177 @@
+#pragma once
+// DeckController: a deck without its window. It holds the deck's state, its song, the
+// values of its bars, its DeckPlayback (the engine) and its DeckTimer, and runs the
+// transition table of DeckState.h. PlayerWindow presents it and forwards user actions.
+//
+// Threads and the engine
+// ----------------------
+// Two threads come into a controller: the UI thread (every public method except
+// onTimerPeriod) and the deck timer's thread (onTimerPeriod, every 100 ms while playing,
+// including the end of a song). They are kept from using the engine at the same time by
+// `engineMutex_`:
+//  - The UI thread holds it for the whole of each transition (load, play, CUE, position,
+//    close, time display). It may wait for it; a period holds it for at most one step
+//    and one refill, never waiting for anything.
+//  - A period only try-locks it. When the UI thread holds it, the period does nothing
+//    and returns at once: the UI thread is then leaving "playing" (and stops the timer)
+//    or refreshing the time display, and the next period does the step. So a period
+//    never waits for the UI thread.
+//  - Stopping the timer from the UI thread (inside the lock) waits for a running period;
+//    that period can only be one that failed its try-lock and is returning.
+//  - The state is read again under the lock, so a press that races with the end of the
+//    song acts on the state the period left ("ended"), never on the stale "playing".
+//  - At the end of a song the period stops its own timer with DeckTimer::requestStop()
+//    (it cannot join itself); the next start() joins the finished thread.
+// Without the lock, the UI thread calls only setPitch, setMainVolume, setPrelistenVolume,
+// setNearEndLead and nearEnd on the engine (the engine makes these safe across threads).
+//
+// What the window shows (state, button looks, position bar, time text, titles) is kept in
+// a view snapshot under `viewMutex_`, held only while copying it. After every change the
+// controller calls the change listener on the thread that made the change; the window
+// posts a queued refresh to the UI thread from the timer thread and never blocks it.
+//
+// Ownership: the controller owns its playback and its timer; the song source is not
+// owned and must outlive the controller (or be null: loads then do nothing).
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "deck/DeckPlayback.h"
+#include "deck/DeckSongSource.h"
+#include "deck/DeckState.h"
+#include "deck/DeckTimer.h"
+
+class DeckController {
+ public:
+  static constexpr int kPitchCentre = 200;
+  static constexpr int kBendLimit = 30;  // periods of 100 ms, one percent each
+
+  enum class LoadOutcome { Ignored, Loaded, Warning };
+
+  // What the window shows. Copied out whole.
+  struct View {
+    DeckState state = DeckState::Status;
+    bool playDown = false;
+    bool cueDown = false;
+    int position = 0;      // position bar, centiseconds
+    int rangeMax = 0;      // position bar maximum
+    std::string time = "No Song";
+    std::string title1;
+    std::string title2;
+  };
+
+  // `timer` may be null: a 100 ms DeckTimer is made.
+  DeckController(std::unique_ptr<DeckPlayback> playback, DeckSongSource* songs,
+                 std::unique_ptr<DeckTimer> timer = nullptr);
+  ~DeckController();  // shutdown()
+  DeckController(const DeckController&) = delete;
+  DeckController& operator=(const DeckController&) = delete;
+
+  // UI thread, before the timer first runs. Called after every change, on the thread
+  // that made it (the timer thread after a period). Must not block.
+  void setChangeListener(std::function<void()> listener);
+  // UI thread. Where the lead time for loads comes from (the mixer's play-start value).
+  void setPlayStartSource(std::function<int()> seconds);
+
+  // --- transport (UI thread) ---
+  LoadOutcome loadSong();
+  LoadOutcome loadDroppedFile(const std::string& path);
+  void onPlay();
+  void onCue();
+  void onPosition(int scrollCode, int thumbPosition);
+  void toggleTimeMode();
+  // The window asks to close: false while "playing" (refused). Otherwise the timer is
+  // stopped, the cue loop and the play buffers are stopped and the song is unloaded, so
+  // a deck closed while "seeking" falls silent and releases its sound.
+  bool requestClose();
+  // Stops the timer and releases the engine; idempotent. UI thread.
+  void shutdown();
+
+  // --- timer thread ---
+  void onTimerPeriod();
+
+  // --- pitch, bend, volumes (UI thread; they change no state) ---
+  void onPitch(int scrollCode, int thumbPosition);
+  void resetPitch();
+  void startBend(int direction);  // +1 or -1
+  void bendTick();
+  void stopBend();
+  void onMainVolume(int scrollCode, int thumbPosition);
+  void onPrelistenVolume(int scrollCode, int thumbPosition);
+  void togglePrelisten();
+
+  // --- readings ---
+  DeckState state() const { return state_.load(std::memory_order_acquire); }  // any thread
+  View view() const;                                                           // any thread
+  bool loaded() const;   // UI thread
+  bool nearEnd() const;  // UI thread
+  void setNearEndLead(int seconds);
+  int pitchBar() const { return pitchBar_; }
+  int mainBar() const { return mainBar_; }
+  int prelistenBar() const { return prelistenBar_; }
+  bool prelistenOn() const { return prelistenOn_; }
+  bool hasPrelistenDevice() const { return hasPrelisten_; }
+  void setHasPrelistenDevice(bool present) { hasPrelisten_ = present; }
+  std::string pitchDisplay() const { return pitchDisplay_; }
+  int bendCount() const { return bendCount_; }
+  bool showElapsed() const { return showElapsed_.load(); }
+  void setShowElapsed(bool elapsed) { showElapsed_.store(elapsed); }
+  bool cueLoad() const { return cueLoad_.load(); }
+  void setCueLoad(bool on) { cueLoad_.store(on); }  // UI thread, the "Cue-Load" box
+  DeckSong song() const;                       // UI thread
+  bool timerRunning() const { return timer_->running(); }
+  DeckPlayback& playback() { return *playback_; }
+
+ private:
+  struct Pending;  // what one event brings along (song, scroll code, ...)
+
+  void run(const DeckTransition& row, Pending& pending);
+  void runAction(std::uint32_t action, Pending& pending);
+  void loadInto(const DeckSong& song, bool useCuePoint, Pending& pending);
+  void applyPosition(Pending& pending);
+  void endOfSong();
+  void showTime();
+  void applyLevels();
+  int clampPosition(int position) const;
+  void publish();
+  void setState(DeckState state, ButtonLook play, ButtonLook cue);
+  int leadSeconds() const;
+
+  std::unique_ptr<DeckPlayback> playback_;
+  DeckSongSource* songs_;
+  std::unique_ptr<DeckTimer> timer_;
+  std::function<void()> changed_;
+  std::function<int()> playStart_;
+
+  // Guarded by engineMutex_ (see above).
+  mutable std::mutex engineMutex_;
+  DeckSong song_;
+  int position_ = 0;
+  int rangeMax_ = 0;
+  bool playDown_ = false;
+  bool cueDown_ = false;
+  std::string time_ = "No Song";
+  std::string title1_;
+  std::string title2_;
+  bool timerThread_ = false;  // the running transition is a period
+
+  std::atomic<DeckState> state_{DeckState::Status};
+  std::atomic<bool> showElapsed_{true};
+  std::atomic<bool> cueLoad_{false};  // read by the period at the end of a song
+
+  mutable std::mutex viewMutex_;
+  View view_;
+
+  // UI thread only.
+  int pitchBar_ = kPitchCentre;
+  int mainBar_ = 0;
+  int prelistenBar_ = 0;
+  bool prelistenOn_ = false;
+  bool hasPrelisten_ = true;
+  int bendDirection_ = 0;
+  int bendCount_ = 0;
+  std::string pitchDisplay_ = "0";
+};

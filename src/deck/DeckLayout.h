@@ -1,0 +1,50 @@
+#pragma once
+// The deck window's layout: every control's place as factors of the window's outer width
+// and height, and the six fonts as factors of the outer height. One table each; the
+// standard layout is the one at 250 by 300. Pure data and arithmetic, any thread.
+#include <array>
+#include <cstddef>
+
+// The 24 controls of a deck window in their order of creation.
+enum class DeckControl : std::size_t {
+  LoadButton, BendDown, BendUp, PitchBar, DisplayBackground, TimeButton, PitchLabel, PitchDisplay,
+  TimeDisplay, PositionBar, ZeroButton, StatusField, CueButton, PlayButton, Separator, MainVolumeBar,
+  LedButton, PrelistenBar, TitleFrame, CueLoadBox, AuxLabel, HeadLabel, TitleLine1, TitleLine2,
+};
+inline constexpr std::size_t kDeckControlCount = 24;
+
+// The six fonts, all "Arial".
+enum class DeckFont : std::size_t { Load, Bend, Time, ZeroStatus, Cue, Small, None };
+
+struct PixelRect {
+  int left, top, width, height;
+  bool operator==(const PixelRect&) const = default;
+};
+
+struct ControlPlace {
+  DeckControl control;
+  double left, top, width, height;  // factors of W (left, width) and H (top, height)
+  int fixedHeight;                  // > 0: a height in pixels instead of a factor
+  DeckFont font;
+};
+
+struct FontSpec {
+  DeckFont font;
+  double heightFactor;  // character height in pixels = factor x H
+  int weight;           // 700 bold, 400 normal
+};
+
+const std::array<ControlPlace, kDeckControlCount>& deckLayoutTable();
+const std::array<FontSpec, 6>& deckFontTable();
+
+// A control's rectangle for outer size W x H. Products are truncated to whole pixels;
+// the factors are given to seven places, so a product within 1.5e-5 below a whole number
+// counts as that number (0.0133333 x 300 is 4).
+PixelRect deckControlRect(DeckControl control, int outerWidth, int outerHeight);
+// A font's character height in pixels at outer height H.
+int deckFontPixels(DeckFont font, int outerHeight);
+// The width that keeps the proportion 5 to 6 for outer height H (H x 5 / 6, so 300 gives 250).
+int proportionalWidth(int outerHeight);
+
+inline constexpr int kStandardWidth = 250;
+inline constexpr int kStandardHeight = 300;

@@ -1,0 +1,34 @@
+#pragma once
+// DeckTransportButton: the deck's owner-drawn play button (green, play-and-pause sign) and
+// CUE button (red, "CUE"). A press of the left mouse button is reported by pressedDown()
+// and never turns into a click: the look (raised or pushed) is only what setPushed() set,
+// which the deck's state machine does. UI thread only.
+#include <QAbstractButton>
+
+class DeckTransportButton : public QAbstractButton {
+  Q_OBJECT
+
+ public:
+  enum class Kind { Play, Cue };
+  DeckTransportButton(Kind kind, QWidget* parent);
+
+  void setPushed(bool pushed);
+  bool isPushed() const { return pushed_; }
+
+ signals:
+  void pressedDown();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+
+ private:
+  void drawFrame(QPainter& painter) const;
+  void drawPlaySign(QPainter& painter) const;
+
+  Kind kind_;
+  bool pushed_ = false;
+};

@@ -1,0 +1,37 @@
+#pragma once
+// EnginePlayback: DeckPlayback over the real DeckEngine. Threads and ownership as in
+// DeckEngine.h: the engine is owned; the devices are not and must stay open until the
+// engine is gone.
+#include "audio/DeckEngine.h"
+#include "deck/DeckPlayback.h"
+
+class EnginePlayback : public DeckPlayback {
+ public:
+  EnginePlayback(SoundDevice* mainDevice, SoundDevice* prelistenDevice);
+
+  bool canOpen(const std::string& path) const override;
+  bool load(const std::string& path, int leadSeconds) override { return engine_.load(path, leadSeconds); }
+  void unload() override { engine_.unload(); }
+  bool loaded() const override { return engine_.loaded(); }
+  void seek(int positionCs) override { engine_.seek(positionCs); }
+  void play() override { engine_.play(); }
+  void stop() override { engine_.stop(); }
+  int step() override { return engine_.step(); }
+  std::string timeText(int positionCs, bool elapsed) override { return engine_.timeText(positionCs, elapsed ? 1 : 0); }
+  void playCueLoop() override { engine_.playCueLoop(); }
+  void stopCueLoop() override { engine_.stopCueLoop(); }
+  void setPitch(int tenthsOfPercent) override { engine_.setPitch(tenthsOfPercent); }
+  void setMainVolume(int hundredthsDb) override { engine_.setMainVolume(hundredthsDb); }
+  void setPrelistenVolume(int hundredthsDb) override { engine_.setPrelistenVolume(hundredthsDb); }
+  void setNearEndLead(int seconds) override { engine_.setNearEndLead(seconds); }
+  unsigned durationSeconds() const override { return engine_.durationSeconds(); }
+  bool nearEnd() const override { return engine_.nearEnd(); }
+  void clearNearEnd() override { engine_.clearNearEnd(); }
+  int blocksPastEnd() const override { return engine_.blocksPastEnd(); }
+  void resetBlocksPastEnd() override { engine_.resetBlocksPastEnd(); }
+
+  DeckEngine& engine() { return engine_; }
+
+ private:
+  DeckEngine engine_;
+};

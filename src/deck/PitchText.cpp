@@ -1,0 +1,12 @@
+#include "deck/PitchText.h"
+
+#include <cstdlib>
+
+std::string pitchText(int tenthsOfPercent) {
+  const int magnitude = std::abs(tenthsOfPercent);
+  std::string text = tenthsOfPercent < 0 ? "-" : "";
+  text += std::to_string(magnitude / 10);
+  text += '.';
+  if (magnitude % 10 != 0) text += static_cast<char>('0' + magnitude % 10);
+  return text;
+}

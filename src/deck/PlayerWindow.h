@@ -1,0 +1,177 @@
+#pragma once
+// PlayerWindow: one deck's window. It presents a DeckController (which holds the deck's
+// state, its DeckEngine and its DeckTimer) and forwards every user action to it.
+//
+// Threads: every public method is for the UI thread only. The deck's timer thread never
+// calls this class directly; it tells the controller's change listener, which posts a
+// queued refresh to this window (see DeckController.h for the whole protocol).
+//
+// Ownership: the window is a top-level widget parented to its owner (the main window),
+// so the owner's destruction destroys the deck. The window owns its controller (and so
+// its engine and timer), its fonts and its popup menu. It does not own the database,
+// the mixer, the language pack or the sound devices; they must outlive the window.
+//
+// Life: construct with the language pack, attach() the database and mixer, then create().
+// On destruction the deck leaves both deck lists of the mixer and releases its sound,
+// also while seeking.
+#include <QPixmap>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <atomic>
+#include <memory>
+
+#include "deck/DeckState.h"
+#include "mixer/MixerDeck.h"
+
+class DeckController;
+class DeckTransportButton;
+class LanguagePack;
+class MixerDialog;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QScrollBar;
+class QTimer;
+class SongDatabase;
+class SoundDevice;
+
+class PlayerWindow : public QWidget, public MixerDeck {
+  Q_OBJECT
+
+ public:
+  explicit PlayerWindow(const LanguagePack& pack);
+  ~PlayerWindow() override;
+
+  // Before create(): the song database the deck loads from and the mixer whose deck lists
+  // it leaves on destruction and whose play-start value it passes to the engine. Either may
+  // be null (a deck in a test); without a mixer the play-start value is 7 seconds.
+  void attach(SongDatabase* database, MixerDialog* mixer);
+
+  // Creates the window and its controls at (left, top) with the given outer size, titled
+  // with the deck name; hands the devices (either may be null) to the engine; checks
+  // "Cue-Load" when autoCue is 1 and sets the time mode from `elapse` (1 elapsed, 0
+  // remaining). Shows the window. Returns false when the window cannot be made.
+  bool create(QWidget* owner, SoundDevice* mainDevice, SoundDevice* prelistenDevice, int left, int top,
+              int width, int height, const QString& deckName, int autoCue, int elapse);
+
+  const QString& name() const { return name_; }
+
+  // --- the deck's operations (load, transport, position); all UI thread ---
+  void loadSong() override;                       // the database's current record
+  void loadDroppedFile(const QString& path);      // ignored unless it ends in ".mp3" (any case)
+  void onPlay() override;                         // as the left button going down on play
+  void onCue() override;                          // as the left button going down on CUE
+  void onPosition(int scrollCode, int thumbPosition);
+  void toggleTimeMode();                          // the "Time" button
+
+  // --- pitch, bend, volumes, pre-listening ---
+  void onPitch(int scrollCode, int thumbPosition);
+  void resetPitch();                              // the "Zero" button
+  void startBend(int direction);                  // +1 "+" held, -1 "-" held
+  void bendTick();                                // one 100 ms period of the held bend
+  void stopBend();                                // the bend button released
+  void onMainVolume(int scrollCode, int thumbPosition);
+  void onPrelistenVolume(int scrollCode, int thumbPosition);
+  void togglePrelisten();                         // the LED button
+
+  // --- what others read ---
+  DeckState state() const;
+  QString statusText() const;                     // the status field's text: the state
+  bool isPlaying() const override { return state() == DeckState::Playing; }
+  bool isLoaded() const override;
+  bool nearEnd() const override;                  // the engine's near-end flag
+  void setNearEndLead(int seconds) override;      // the mixer's play-start value changed
+  int mainVolumePosition() const override;           // 0..3000
+  void setMainVolumePosition(int position) override; // as a thumb-position action (the cross-fader)
+  PlayerWindow* playerWindow() override { return this; }
+  int prelistenVolumePosition() const;
+  int pitchPosition() const;                      // 0..400, 200 = no pitch change
+  int positionBarValue() const;                   // centiseconds
+  QString timeDisplayText() const;
+  QString pitchDisplayText() const;
+  bool showElapsed() const;
+  bool cueLoadChecked() const;
+  bool prelistenOn() const;
+  bool playLooksPushed() const;
+  bool cueLooksPushed() const;
+
+  // --- layout ---
+  void layoutControls(int outerWidth, int outerHeight);  // the factor table; honours item 320
+  bool keepProportions() const;
+  void setKeepProportions(bool on);                      // popup item 320
+  void standardLayout();                                 // popup item 321
+  // Resizes the window so that its outer size (frame included) is width x height.
+  void resizeOuter(int width, int height);
+
+  // The controller, for tests and the benchmark that drive the deck without widgets.
+  DeckController& controller() { return *controller_; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  bool event(QEvent* event) override;
+
+ private:
+  void createControls();
+  void createPopup();
+  void refreshFromController();       // UI thread: pull state, bar, time from the controller
+  void scheduleRefresh();             // any thread: post one queued refresh
+  void refreshControls();             // UI thread: bars and pitch display from the controller
+  void showLoadWarning();
+  void runPopupCommand(int id);
+  void setLedImage(bool on);
+  void leaveMixer();
+
+  const LanguagePack& pack_;
+  SongDatabase* database_ = nullptr;
+  MixerDialog* mixer_ = nullptr;
+  QString name_;
+  QString helpFile_;
+  std::unique_ptr<DeckController> controller_;
+
+  // The 24 controls in the order of creation.
+  QPushButton* loadButton_ = nullptr;
+  QPushButton* bendDown_ = nullptr;
+  QPushButton* bendUp_ = nullptr;
+  QScrollBar* pitchBar_ = nullptr;
+  QFrame* displayBackground_ = nullptr;
+  QPushButton* timeButton_ = nullptr;
+  QLabel* pitchLabel_ = nullptr;
+  QLabel* pitchDisplay_ = nullptr;
+  QLabel* timeDisplay_ = nullptr;
+  QScrollBar* positionBar_ = nullptr;
+  QPushButton* zeroButton_ = nullptr;
+  QLabel* statusField_ = nullptr;
+  DeckTransportButton* cueButton_ = nullptr;
+  DeckTransportButton* playButton_ = nullptr;
+  QFrame* separator_ = nullptr;
+  QScrollBar* mainVolumeBar_ = nullptr;
+  QPushButton* ledButton_ = nullptr;
+  QScrollBar* prelistenBar_ = nullptr;
+  QFrame* titleFrame_ = nullptr;
+  QCheckBox* cueLoad_ = nullptr;
+  QLabel* auxLabel_ = nullptr;
+  QLabel* headLabel_ = nullptr;
+  QLabel* titleLine1_ = nullptr;
+  QLabel* titleLine2_ = nullptr;
+
+  QMenu* popup_ = nullptr;
+  QPixmap ledOn_;
+  QPixmap ledOff_;
+  QTimer* bendTimer_ = nullptr;
+  int bendDirection_ = 0;
+  int bendCount_ = 0;
+  bool prelistenOn_ = false;
+  bool keepProportions_ = false;
+  bool layingOut_ = false;
+  // Set by any thread that posts a refresh, cleared by the UI thread when it runs it.
+  std::shared_ptr<std::atomic<bool>> refreshPending_ = std::make_shared<std::atomic<bool>>(false);
+  std::unique_ptr<class DeckSongSource> songSource_;
+};

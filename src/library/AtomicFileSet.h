@@ -1,0 +1,44 @@
+#pragma once
+// Replacing a set of files in one folder so that a crash or a full disk never leaves a
+// file half written: each new file is written to name + kTempSuffix in the same folder and
+// flushed to disk (stage); only when every file is staged are they renamed over the old
+// ones in staging order and the folder flushed (publish). Optionally the files being
+// replaced are first kept in a backup folder by hard links (no copy, and the old name
+// never goes missing). A set destroyed without publish removes its staged files.
+// Owned by its caller for one write; not shared between threads.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class AtomicFileSet {
+ public:
+  static constexpr std::string_view kTempSuffix = ".new";
+
+  explicit AtomicFileSet(std::string folder);
+  ~AtomicFileSet();
+  AtomicFileSet(const AtomicFileSet&) = delete;
+  AtomicFileSet& operator=(const AtomicFileSet&) = delete;
+
+  // Writes the parts, one after the other, to folder/name + kTempSuffix and flushes the
+  // file to disk. False with error() when it cannot be created, written or flushed.
+  bool stage(const std::string& name, const std::vector<std::string_view>& parts);
+  // When backupFolder is not empty, first makes backupFolder/name a hard link to the
+  // current folder/name for every staged name (removing backupFolder/name when there is
+  // none, so the backup is one whole generation); then renames the staged files into
+  // place in staging order and flushes the folder. False with error() when a rename fails.
+  bool publish(const std::string& backupFolder);
+  // Removes the staged files that were not published.
+  void discard();
+
+  const std::string& error() const { return error_; }
+
+ private:
+  std::string pathOf(const std::string& name) const { return folder_ + "/" + name; }
+  void keepBackup(const std::string& backupFolder, const std::string& name);
+
+  std::string folder_;
+  std::vector<std::string> staged_;
+  std::string error_;
+};

@@ -1,0 +1,95 @@
+#include "library/DatabaseFile.h"
+
+#include "library/PieceReader.h"
+#include "library/TextOrder.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+std::string describe(const std::string& what, const std::string& path) {
+  return what + " " + path + ": " + std::strerror(errno);
+}
+
+}  // namespace
+
+DatabaseFile::DatabaseFile(std::string path) : path_(std::move(path)) {}
+
+DatabaseFile::~DatabaseFile() { close(); }
+
+bool DatabaseFile::open() {
+  close();
+  fd_ = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd_ < 0 && errno == ENOENT) fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd_ < 0) {
+    error_ = describe("cannot open", path_);
+    return false;
+  }
+  error_.clear();
+  return true;
+}
+
+void DatabaseFile::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+DatabaseFile::Header DatabaseFile::readHeader() const {
+  Header header;
+  std::int32_t raw[2] = {0, 0};
+  if (fd_ < 0 || ::pread(fd_, raw, sizeof raw, 0) != static_cast<ssize_t>(sizeof raw)) return header;
+  header.marker = raw[0];
+  header.recordCount = raw[1] < 0 ? 0 : raw[1];
+  return header;
+}
+
+PlainArray<SongRecord> DatabaseFile::readRecords(std::int32_t count, bool& inPathOrder) const {
+  inPathOrder = true;
+  struct stat st {};
+  if (fd_ < 0 || count <= 0 || ::fstat(fd_, &st) != 0 || st.st_size < static_cast<off_t>(kHeaderSize))
+    return {};
+  const auto present = static_cast<std::size_t>(st.st_size - static_cast<off_t>(kHeaderSize)) / sizeof(SongRecord);
+  PlainArray<SongRecord> records(std::min(present, static_cast<std::size_t>(count)));  // read below
+  std::size_t checked = 0;
+  const std::size_t done = readInPieces(
+      fd_, static_cast<off_t>(kHeaderSize), reinterpret_cast<char*>(records.data()), records.size() * sizeof(SongRecord),
+      [&](std::size_t bytes) {
+        const std::size_t whole = bytes / sizeof(SongRecord);
+        for (std::size_t i = checked > 0 ? checked : 1; inPathOrder && i < whole; ++i)
+          inPathOrder = textCompare(fieldView(records[i - 1].path), fieldView(records[i].path)) <= 0;
+        checked = whole;
+        return true;
+      });
+  records.resize(done / sizeof(SongRecord));  // the file shrank meanwhile: whole records only
+  return records;
+}
+
+bool DatabaseFile::writeAt(off_t offset, const void* data, std::size_t size) {
+  if (fd_ < 0) {
+    error_ = "the library file " + path_ + " is not open";
+    return false;
+  }
+  const auto* in = static_cast<const char*>(data);
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t put = ::pwrite(fd_, in + done, size - done, offset + static_cast<off_t>(done));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      error_ = describe("cannot write", path_);
+      return false;
+    }
+    done += static_cast<std::size_t>(put);
+  }
+  if (::fdatasync(fd_) != 0) {
+    error_ = describe("cannot flush", path_);
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,53 @@
+#pragma once
+// Data.sdb opened for reading and in-place writing, held open from the database's
+// construction to its destruction (reopened after each commit, whose rename replaces it).
+// Owned by SongDatabase; same thread (UI). In-place writes are flushed to disk at once.
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "library/NoInitAllocator.h"
+#include "library/SongRecord.h"
+
+class DatabaseFile {
+ public:
+  static constexpr std::size_t kHeaderSize = 8;
+
+  struct Header {
+    std::int32_t marker = 1;
+    std::int32_t recordCount = 0;  // never negative: a negative count reads as 0
+  };
+
+  explicit DatabaseFile(std::string path);
+  ~DatabaseFile();
+  DatabaseFile(const DatabaseFile&) = delete;
+  DatabaseFile& operator=(const DatabaseFile&) = delete;
+
+  const std::string& path() const { return path_; }
+  // Opens the file for reading and writing, creating it empty when missing (nothing is
+  // written to a new file). False with error() when neither works.
+  bool open();
+  void close();
+  bool isOpen() const { return fd_ >= 0; }
+
+  // The header; marker 1 and count 0 for a file shorter than the header.
+  Header readHeader() const;
+  // The whole records after the header, at most count of them: a count larger than the
+  // file holds gives the records present; a trailing partial record is left out.
+  // inPathOrder tells whether their paths are in the text order, as a commit leaves them.
+  PlainArray<SongRecord> readRecords(std::int32_t count, bool& inPathOrder) const;
+
+  // Writes size bytes at offset and flushes them to disk; false with error() on failure.
+  bool writeAt(off_t offset, const void* data, std::size_t size);
+
+  const std::string& error() const { return error_; }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  std::string error_;
+};

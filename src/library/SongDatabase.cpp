@@ -1,0 +1,291 @@
+#include "library/SongDatabase.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "library/AtomicFileSet.h"
+#include "library/DatabaseFile.h"
+#include "library/Id3Tag.h"
+#include "library/TextKeySort.h"
+#include "library/TextOrder.h"
+
+namespace {
+
+constexpr const char* kDatabaseName = "Data.sdb";
+constexpr const char* kArtistName = "a.sdx";
+constexpr const char* kSongnameName = "s.sdx";
+constexpr const char* kGenreName = "g.sdx";
+constexpr const char* kYearName = "y.sdx";
+constexpr std::size_t kSortKeyCapacity = 11;
+
+template <class T>
+std::string_view bytesOf(const PlainArray<T>& v) {
+  return std::string_view(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(T));
+}
+
+// Reads an index file of a library of count records; false when it is missing or unusable.
+template <class Index>
+bool readIndexFile(const std::string& path, std::size_t count, Index& index) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = index.read(fd, count);
+  ::close(fd);
+  return ok;
+}
+
+}  // namespace
+
+// The library as last written to the files, kept between a commit and its rewrite so a
+// failed write can return to it.
+struct SongDatabase::Committed {
+  PlainArray<SongRecord> records;
+  std::vector<std::int32_t> fileOrder;
+  SongIndex<TextIndexEntry> artistIndex;
+  SongIndex<TextIndexEntry> songnameIndex;
+  SongIndex<GenreIndexEntry> genreIndex;
+  SongIndex<YearIndexEntry> yearIndex;
+};
+
+SongDatabase::SongDatabase(std::string folder) : folder_(std::move(folder)) {
+  if (folder_.empty()) folder_ = ".";
+  ::mkdir(folder_.c_str(), 0755);  // start-up creates it; a test folder may not have it
+  file_ = std::make_unique<DatabaseFile>(databasePath());
+  if (!file_->open()) {
+    lastError_ = file_->error();
+    return;
+  }
+  const DatabaseFile::Header header = file_->readHeader();
+  marker_ = header.marker;
+  recordCount_ = header.recordCount;
+}
+
+SongDatabase::~SongDatabase() = default;
+
+std::string SongDatabase::databasePath() const { return folder_ + "/" + kDatabaseName; }
+std::string SongDatabase::backupFolder() const { return folder_ + "/Backup"; }
+bool SongDatabase::isOpen() const { return file_ && file_->isOpen(); }
+
+void SongDatabase::readRecords() {
+  bool inPathOrder = true;
+  records_ = file_->readRecords(recordCount_, inPathOrder);
+  recordCount_ = static_cast<int>(records_.size());  // only the whole records present count
+  fileOrder_.clear();
+  if (!inPathOrder) {
+    // A file put out of path order from outside: the lookups by path need the order, so
+    // the records are sorted here, and in-place writes find each one's place in the file.
+    const std::vector<std::uint32_t> order = sortByPath(records_);
+    fileOrder_.assign(order.begin(), order.end());
+  }
+}
+
+std::vector<std::uint32_t> SongDatabase::sortByPath(PlainArray<SongRecord>& records) {
+  if (records.empty()) return {};
+  const std::vector<std::uint32_t> order =
+      sortedOrder(reinterpret_cast<const char*>(records.data()) + offsetof(SongRecord, path), sizeof(SongRecord),
+                  sizeof(SongRecord::path), records.size());
+  PlainArray<SongRecord> sorted;
+  sorted.reserve(records.size());
+  for (const std::uint32_t i : order) sorted.push_back(records[i]);
+  records.swap(sorted);
+  return order;
+}
+
+off_t SongDatabase::recordOffset(int recordNumber) const {
+  const auto n = static_cast<std::size_t>(recordNumber);
+  const off_t place = fileOrder_.empty() ? static_cast<off_t>(n) : static_cast<off_t>(fileOrder_[n]);
+  return static_cast<off_t>(DatabaseFile::kHeaderSize) + place * static_cast<off_t>(sizeof(SongRecord));
+}
+
+int SongDatabase::load() {
+  readRecords();
+  const std::size_t n = records_.size();
+  // Any index that is missing or does not index these records makes all four be rebuilt.
+  if (readIndexFile(folder_ + "/" + kSongnameName, n, songnameIndex_) &&
+      readIndexFile(folder_ + "/" + kGenreName, n, genreIndex_) &&
+      readIndexFile(folder_ + "/" + kArtistName, n, artistIndex_) &&
+      readIndexFile(folder_ + "/" + kYearName, n, yearIndex_))
+    return kLoaded;
+  artistIndex_.clear();
+  songnameIndex_.clear();
+  genreIndex_.clear();
+  yearIndex_.clear();
+  return kIndexesMissing;
+}
+
+const SongRecord& SongDatabase::record(int recordNumber) const {
+  static const SongRecord blank{};
+  if (recordNumber < 0 || static_cast<std::size_t>(recordNumber) >= records_.size()) return blank;
+  return records_[static_cast<std::size_t>(recordNumber)];
+}
+
+SongRecord SongDatabase::copyCurrent() const { return record(currentRecord_ < 0 ? 0 : currentRecord_); }
+
+bool SongDatabase::inFile(int recordNumber) const {
+  // Between a commit and its rewrite the records in memory are not those of the file.
+  return !committed_ && recordNumber >= 0 && recordNumber < recordCount_ &&
+         static_cast<std::size_t>(recordNumber) < records_.size();
+}
+
+bool SongDatabase::updateCurrent(const SongRecord& r) {
+  const int n = currentRecord_ < 0 ? 0 : currentRecord_;
+  if (!inFile(n) || r.pathText() != records_[static_cast<std::size_t>(n)].pathText()) return false;
+  if (!file_->writeAt(recordOffset(n), &r, sizeof r)) {
+    lastError_ = file_->error();
+    return false;
+  }
+  records_[static_cast<std::size_t>(n)] = r;
+  return true;
+}
+
+bool SongDatabase::setCuePosition(int recordNumber, std::int32_t centiseconds) {
+  if (!inFile(recordNumber)) return false;
+  const off_t offset = recordOffset(recordNumber) + static_cast<off_t>(offsetof(SongRecord, cuePosition));
+  if (!file_->writeAt(offset, &centiseconds, sizeof centiseconds)) {
+    lastError_ = file_->error();
+    return false;
+  }
+  records_[static_cast<std::size_t>(recordNumber)].cuePosition = centiseconds;
+  return true;
+}
+
+bool SongDatabase::setCuePositionOfPath(std::string_view path, std::int32_t centiseconds) {
+  const int n = findPath(path);
+  return n >= 0 && setCuePosition(n, centiseconds);
+}
+
+int SongDatabase::lowerBoundPath(std::string_view path) const {
+  const auto it = std::partition_point(records_.begin(), records_.end(), [path](const SongRecord& r) {
+    return textCompare(fieldView(r.path), path) < 0;
+  });
+  return static_cast<int>(it - records_.begin());
+}
+
+void SongDatabase::selectByPath(std::string_view path) {
+  if (recordCount_ <= 0) return;
+  const int n = lowerBoundPath(path);
+  if (static_cast<std::size_t>(n) < records_.size()) currentRecord_ = n;
+}
+
+int SongDatabase::findPath(std::string_view path) const {
+  if (recordCount_ <= 0) return -1;
+  const std::size_t nul = path.find('\0');
+  if (nul != std::string_view::npos) path = path.substr(0, nul);
+  // Paths equal but for letter case are neighbours in the order: look at each of them.
+  for (auto n = static_cast<std::size_t>(lowerBoundPath(path)); n < records_.size(); ++n) {
+    if (textCompare(fieldView(records_[n].path), path) != 0) break;
+    if (records_[n].pathText() == path) return static_cast<int>(n);
+  }
+  return -1;
+}
+
+bool SongDatabase::containsPath(std::string_view path) const { return findPath(path) >= 0; }
+
+void SongDatabase::commitWorkingList() {
+  if (!committed_) {
+    committed_ = std::make_unique<Committed>();
+    committed_->records = std::move(records_);
+    committed_->fileOrder = std::move(fileOrder_);
+    committed_->artistIndex = std::move(artistIndex_);
+    committed_->songnameIndex = std::move(songnameIndex_);
+    committed_->genreIndex = std::move(genreIndex_);
+    committed_->yearIndex = std::move(yearIndex_);
+  }
+  records_.assign(workingList_.begin(), workingList_.end());
+  workingList_.clear();
+  sortByPath(records_);
+  fileOrder_.clear();
+  fillIndexes();
+}
+
+void SongDatabase::restoreCommitted() {
+  if (!committed_) return;
+  records_ = std::move(committed_->records);
+  fileOrder_ = std::move(committed_->fileOrder);
+  artistIndex_ = std::move(committed_->artistIndex);
+  songnameIndex_ = std::move(committed_->songnameIndex);
+  genreIndex_ = std::move(committed_->genreIndex);
+  yearIndex_ = std::move(committed_->yearIndex);
+  committed_.reset();
+}
+
+bool SongDatabase::writeIndexFiles(bool withDatabase) {
+  AtomicFileSet files(folder_);
+  const std::int32_t header[2] = {marker_, static_cast<std::int32_t>(records_.size())};
+  bool ok = files.stage(kArtistName, {bytesOf(artistIndex_.entries())}) &&
+            files.stage(kSongnameName, {bytesOf(songnameIndex_.entries())}) &&
+            files.stage(kGenreName, {bytesOf(genreIndex_.entries())}) &&
+            files.stage(kYearName, {bytesOf(yearIndex_.entries())});
+  // Data.sdb is staged and renamed last: until its rename the old records stay, and index
+  // files that do not match them are rebuilt at the next start.
+  if (ok && withDatabase)
+    ok = files.stage(kDatabaseName, {std::string_view(reinterpret_cast<const char*>(header), sizeof header),
+                                     bytesOf(records_)});
+  if (ok) ok = files.publish(withDatabase ? backupFolder() : std::string());
+  lastError_ = ok ? std::string() : files.error();
+  return ok;
+}
+
+bool SongDatabase::rewriteFiles() {
+  if (records_.size() > static_cast<std::size_t>(INT32_MAX)) {
+    lastError_ = "too many songs for one library";
+    restoreCommitted();
+    return false;
+  }
+  if (!writeIndexFiles(true)) {
+    restoreCommitted();
+    return false;
+  }
+  committed_.reset();
+  recordCount_ = static_cast<int>(records_.size());
+  // The rename replaced the file: in-place writes go to the new one from now on.
+  if (!file_->open()) {
+    lastError_ = file_->error();
+    return false;
+  }
+  return true;
+}
+
+void SongDatabase::fillIndexes() {
+  artistIndex_.fill(records_, &SongRecord::artist);
+  songnameIndex_.fill(records_, &SongRecord::songname);
+  genreIndex_.fill(records_, &SongRecord::genre);
+  yearIndex_.fill(records_, &SongRecord::year);
+}
+
+void SongDatabase::sortIndexes() {
+  artistIndex_.sort();
+  songnameIndex_.sort();
+  genreIndex_.sort();
+  yearIndex_.sort();
+}
+
+bool SongDatabase::rebuildIndexes() {
+  fillIndexes();
+  sortIndexes();
+  return writeIndexFiles(false);
+}
+
+void SongDatabase::setSortKey(std::string_view key) {
+  sortKey_.assign(key.substr(0, std::min(key.size(), kSortKeyCapacity)));
+}
+
+int SongDatabase::recordNumberAt(int position) const {
+  if (position < 0) return 0;
+  if (sortKey_ == "Artist") return artistIndex_.recordNumberAt(position);
+  if (sortKey_ == "Songname") return songnameIndex_.recordNumberAt(position);
+  if (sortKey_ == "Genre") return genreIndex_.recordNumberAt(position);
+  if (sortKey_ == "Year") return yearIndex_.recordNumberAt(position);
+  if (sortKey_ == "Path") return static_cast<std::size_t>(position) < records_.size() ? position : 0;
+  return 0;
+}
+
+int SongDatabase::findArtist(std::string_view key) { return artistIndex_.find(key, currentRecord_); }
+int SongDatabase::findSongname(std::string_view key) { return songnameIndex_.find(key, currentRecord_); }
+int SongDatabase::findGenre(std::string_view key) { return genreIndex_.find(key, currentRecord_); }
+int SongDatabase::findYear(std::string_view key) { return yearIndex_.find(key, currentRecord_); }

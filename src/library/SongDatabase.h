@@ -1,0 +1,204 @@
+#pragma once
+// The song library: Data/Data.sdb (an 8-byte header, then one 360-byte SongRecord per
+// song, sorted by path in the text order), the four sorted indexes and their files
+// (a.sdx artist, s.sdx song name, g.sdx genre, y.sdx year), the working list that the
+// library scan edits and commits, and the current record through which a song goes from
+// the song lists to a deck or the tag editor.
+//
+//   Data.sdb: offset 0 marker (int32, 1 when created, carried over), 4 recordCount
+//             (int32), 8 + n*360 record n.
+//   *.sdx:    entries only (IndexEntry.h), exactly recordCount of them, in index order.
+//
+// Files: every whole-file write (a commit, a rebuild of the indexes) goes to temporary
+// files in the data folder, which are flushed to disk and only then renamed over the old
+// ones, Data.sdb last; a failed write keeps the old files and the library in memory as it
+// was last committed. Each commit first keeps the library it replaces in Data/Backup/
+// (hard links: no extra write, and no moment without Data/Data.sdb). In-place writes (an
+// edited record, a cue point) touch only their bytes and are flushed at once.
+// Damaged files never crash and never cost records: a negative count reads as 0, a count
+// larger than the file holds is cut to the whole records present, a trailing partial
+// record is ignored; an index file is used only when it holds exactly one entry per
+// record, each record number once, with the record's own text, in text order; otherwise
+// load() reports the indexes as missing and the caller rebuilds them. A Data.sdb whose
+// records are out of path order (put so from outside) is sorted in memory, and in-place
+// writes still go to each record's own place in the file.
+//
+// Start-up: SongDatabase db("Data"); if (db.load() == 1) db.rebuildIndexes();
+//           db.setSortKey("Artist"); title count = db.count().
+// Scan commit: commitWorkingList(); sortIndexes(); rewriteFiles(); setSortKey("Artist").
+//
+// Threads: the UI thread owns the object; no method locks. While a scan worker runs, it
+// may call containsPath(), addToWorkingList(), workingList() and workingListSize(), and the
+// UI thread meanwhile only reads (count, record, recordNumberAt, the finds, setCurrent,
+// selectByPath, copyCurrent, setCuePosition): the scan dialog joins its worker before it
+// calls clearWorkingList() or commits. writeTag() is static and may run on any thread.
+//
+// Bounds: no record number or list position from a caller or a file is used unchecked;
+// out of range, record() gives a blank record and writes do nothing (result false).
+
+#include <sys/types.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "library/IndexEntry.h"
+#include "library/SongIndex.h"
+#include "library/SongRecord.h"
+
+class DatabaseFile;
+
+class SongDatabase {
+ public:
+  // load() results.
+  static constexpr int kLoaded = 0;          // records and index files read
+  static constexpr int kIndexesMissing = 1;  // only the records: call rebuildIndexes()
+
+  // Opens (or creates, empty) folder/Data.sdb and reads its header; no record is read yet.
+  // The folder is created when missing. folder is relative to the working directory.
+  explicit SongDatabase(std::string folder = "Data");
+  ~SongDatabase();  // closes the database file; nothing is written
+  SongDatabase(const SongDatabase&) = delete;
+  SongDatabase& operator=(const SongDatabase&) = delete;
+
+  // --- files ---------------------------------------------------------------------
+  const std::string& folder() const { return folder_; }
+  std::string databasePath() const;          // folder/Data.sdb
+  std::string backupFolder() const;          // folder/Backup
+  // Whether Data.sdb could be opened or created (false: the library stays empty and every
+  // write fails; lastError() says why).
+  bool isOpen() const;
+  // Why the last failing write or open failed, for a message to the user; "" otherwise.
+  const std::string& lastError() const { return lastError_; }
+
+  // Reads the records and, when all four index files are present and valid, the indexes.
+  // Returns kLoaded, or kIndexesMissing when an index file is missing or unusable (then
+  // only the records are read and the indexes are empty). Call once after construction.
+  int load();
+  // Reads the records of Data.sdb (after the header) into memory; the indexes are left.
+  void readRecords();
+
+  // --- records -----------------------------------------------------------------------
+  // Number of songs shown by the song lists and the title (the last committed count).
+  int count() const { return recordCount_; }
+  // Read access to record n; a blank record when n is out of range. The reference is
+  // valid until the next load, commit, rewrite or update.
+  const SongRecord& record(int recordNumber) const;
+
+  // --- current record -------------------------------------------------------------------
+  void setCurrent(int recordNumber) { currentRecord_ = recordNumber; }
+  int current() const { return currentRecord_; }
+  // A copy of the current record (record 0 when the current number is negative); a blank
+  // record when the library is empty or the number is out of range.
+  SongRecord copyCurrent() const;
+  // Writes r over the current record, in the file (flushed) and in memory. The indexes
+  // keep their texts until rebuildIndexes(). Does nothing and returns false when the
+  // current record does not exist, when r.path differs from its stored path (the path
+  // order of the file must hold) or when the write fails.
+  bool updateCurrent(const SongRecord& r);
+  // Sets cuePosition of record n: exactly 4 bytes at 8 + n*360 + 348 in the file
+  // (flushed), then in memory. The current record is neither used nor changed. false and
+  // no write when n is out of range or the write fails.
+  bool setCuePosition(int recordNumber, std::int32_t centiseconds);
+  // The same for the record whose path equals path byte for byte; for a deck that holds a
+  // song across a scan commit, which renumbers records. false when no such record.
+  bool setCuePositionOfPath(std::string_view path, std::int32_t centiseconds);
+  // Makes current the first record whose path is not before path in the text order;
+  // unchanged when every path comes before it or the library is empty.
+  void selectByPath(std::string_view path);
+  // Whether a record with exactly this path (same letter case) is stored.
+  bool containsPath(std::string_view path) const;
+  // The record number of the record with exactly this path, or -1.
+  int findPath(std::string_view path) const;
+
+  // --- working list (library scan) -------------------------------------------------------
+  void clearWorkingList() { workingList_.clear(); }
+  void addToWorkingList(const SongRecord& r) { workingList_.push_back(r); }
+  std::size_t workingListSize() const { return workingList_.size(); }
+  // The list itself: the scan removes entries while walking it (std::list::erase returns
+  // the entry after the removed one, and other iterators stay valid).
+  std::list<SongRecord>& workingList() { return workingList_; }
+  // Moves the working list into the records (emptying the list), sorts them by path in
+  // the text order (not stable) and refills the indexes unsorted. count() is unchanged
+  // until rewriteFiles(); the library as last committed is kept until then.
+  void commitWorkingList();
+  // Writes Data.sdb and the four index files from memory, atomically, keeping the
+  // previous commit in Data/Backup; then count() = number of records. On failure the old
+  // files stay, the library in memory returns to the last committed one, lastError() says
+  // why, and the result is false.
+  bool rewriteFiles();
+
+  // --- indexes ------------------------------------------------------------------------
+  // Fills and sorts the four indexes from the records and writes the four index files
+  // atomically (Data.sdb is not touched). false when a file could not be written (the old
+  // index files stay; the indexes in memory are sorted all the same).
+  bool rebuildIndexes();
+  // Every index gets one entry per record, in record-number order (unsorted).
+  void fillIndexes();
+  // Sorts the four indexes by their texts in the text order (not stable).
+  void sortIndexes();
+
+  // "Artist", "Songname", "Genre", "Year", "Path"; any other text lists every position
+  // as record 0 ("None" after construction). Cut to 11 bytes.
+  void setSortKey(std::string_view key);
+  const std::string& sortKey() const { return sortKey_; }
+  // The record number shown at list position p under the sort key; 0 when p < 0 or p is
+  // not a position of the chosen index.
+  int recordNumberAt(int position) const;
+
+  // The finds of the search boxes: the key is cut to the field's capacity (30, 30, 10, 4
+  // bytes); the first index entry whose text is not before it becomes current and its
+  // position is returned (and remembered); when none, the current record is unchanged and
+  // the position of the last successful find in that index is returned (0 at first).
+  int findArtist(std::string_view key);
+  int findSongname(std::string_view key);
+  int findGenre(std::string_view key);
+  int findYear(std::string_view key);
+
+  const SongIndex<TextIndexEntry>& artistIndex() const { return artistIndex_; }
+  const SongIndex<TextIndexEntry>& songnameIndex() const { return songnameIndex_; }
+  const SongIndex<GenreIndexEntry>& genreIndex() const { return genreIndex_; }
+  const SongIndex<YearIndexEntry>& yearIndex() const { return yearIndex_; }
+
+  // --- tags ---------------------------------------------------------------------------
+  // Writes the texts of r into the ID3v1 tag of the file at r.path: the old tag is
+  // overwritten in place, or a tag is appended. Title, artist, comment (= genre) and year
+  // are padded with blanks, the album is cleared to zero bytes, the genre number is 0.
+  // A file without the owner's write bit is made writable for the write and gets its
+  // mode back afterwards. Uses no state of the database; any thread. false when the file
+  // cannot be opened or written (nothing is written then; the mode is restored).
+  static bool writeTag(SongRecord r);
+
+ private:
+  struct Committed;  // the library as last committed, kept while a commit is pending
+
+  int lowerBoundPath(std::string_view path) const;
+  bool inFile(int recordNumber) const;
+  off_t recordOffset(int recordNumber) const;  // of a record that is inFile()
+  // Sorts records by path; the result names each one's place before the sort.
+  static std::vector<std::uint32_t> sortByPath(PlainArray<SongRecord>& records);
+  bool writeIndexFiles(bool withDatabase);
+  void restoreCommitted();
+
+  std::string folder_;
+  std::unique_ptr<DatabaseFile> file_;
+  std::int32_t marker_ = 1;
+  int recordCount_ = 0;
+  PlainArray<SongRecord> records_;
+  // Where record n lies in Data.sdb when the file is out of path order; empty: at place n.
+  std::vector<std::int32_t> fileOrder_;
+  std::list<SongRecord> workingList_;
+  SongIndex<TextIndexEntry> artistIndex_;
+  SongIndex<TextIndexEntry> songnameIndex_;
+  SongIndex<GenreIndexEntry> genreIndex_;
+  SongIndex<YearIndexEntry> yearIndex_;
+  std::unique_ptr<Committed> committed_;
+  int currentRecord_ = 0;
+  std::string sortKey_ = "None";
+  std::string lastError_;
+};

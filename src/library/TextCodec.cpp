@@ -1,0 +1,144 @@
+#include "library/TextCodec.h"
+
+#include <array>
+#include <cstdint>
+
+namespace {
+
+// Windows-1252 bytes 0x80-0x9F; the five bytes without a character there decode to the
+// C1 control of the same number, as the system's conversion does.
+constexpr std::array<char16_t, 32> kHigh1252 = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80-87
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  // 88-8F
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90-97
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98-9F
+};
+
+char32_t decode1252(unsigned char b) {
+  return (b >= 0x80 && b <= 0x9F) ? kHigh1252[b - 0x80] : b;
+}
+
+// The Windows-1252 byte of a code point, or -1 when it has none.
+int encode1252(char32_t c) {
+  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<int>(c);
+  for (std::size_t i = 0; i < kHigh1252.size(); ++i)
+    if (kHigh1252[i] == c) return static_cast<int>(0x80 + i);
+  return -1;
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// Length of the valid UTF-8 sequence at bytes[i] with its code point, 0 when invalid,
+// -1 when the bytes end inside an otherwise valid sequence.
+int sequenceAt(std::string_view bytes, std::size_t i, char32_t& code) {
+  const auto b0 = static_cast<unsigned char>(bytes[i]);
+  int len = 0;
+  char32_t min = 0;
+  if (b0 < 0x80) { code = b0; return 1; }
+  if (b0 >= 0xC2 && b0 <= 0xDF) { len = 2; code = b0 & 0x1F; min = 0x80; }
+  else if (b0 >= 0xE0 && b0 <= 0xEF) { len = 3; code = b0 & 0x0F; min = 0x800; }
+  else if (b0 >= 0xF0 && b0 <= 0xF4) { len = 4; code = b0 & 0x07; min = 0x10000; }
+  else return 0;
+  for (int k = 1; k < len; ++k) {
+    if (i + static_cast<std::size_t>(k) >= bytes.size()) return -1;
+    const auto b = static_cast<unsigned char>(bytes[i + static_cast<std::size_t>(k)]);
+    if ((b & 0xC0) != 0x80) return 0;
+    code = (code << 6) | (b & 0x3F);
+    // Reject overlong forms, surrogates and code points past U+10FFFF as early as possible.
+    if (k == 1) {
+      if (len == 3 && b0 == 0xE0 && b < 0xA0) return 0;
+      if (len == 3 && b0 == 0xED && b > 0x9F) return 0;
+      if (len == 4 && b0 == 0xF0 && b < 0x90) return 0;
+      if (len == 4 && b0 == 0xF4 && b > 0x8F) return 0;
+    }
+  }
+  return code < min ? 0 : len;
+}
+
+std::string_view untilNul(std::string_view bytes) {
+  const std::size_t nul = bytes.find('\0');
+  return nul == std::string_view::npos ? bytes : bytes.substr(0, nul);
+}
+
+// Valid UTF-8 length: how many leading bytes form whole valid sequences, whether the rest
+// is only a sequence cut short at the end, and whether any multi-byte sequence was seen.
+struct Utf8Scan {
+  std::size_t validBytes = 0;
+  bool cutShortAtEnd = false;
+  bool multiByte = false;
+};
+
+Utf8Scan scanUtf8(std::string_view bytes) {
+  Utf8Scan scan;
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    char32_t code = 0;
+    const int len = sequenceAt(bytes, i, code);
+    if (len <= 0) {
+      scan.cutShortAtEnd = len < 0;
+      break;
+    }
+    if (len > 1) scan.multiByte = true;
+    i += static_cast<std::size_t>(len);
+  }
+  scan.validBytes = i;
+  return scan;
+}
+
+}  // namespace
+
+bool isValidUtf8(std::string_view bytes) { return scanUtf8(bytes).validBytes == bytes.size(); }
+
+std::size_t cutLength(std::string_view bytes, std::size_t capacity) {
+  if (bytes.size() <= capacity) return bytes.size();
+  if (!isValidUtf8(bytes)) return capacity;
+  std::size_t n = capacity;
+  while (n > 0 && (static_cast<unsigned char>(bytes[n]) & 0xC0) == 0x80) --n;
+  return n;
+}
+
+std::string displayUtf8(std::string_view bytes) {
+  bytes = untilNul(bytes);
+  const Utf8Scan scan = scanUtf8(bytes);
+  if (scan.validBytes == bytes.size()) return std::string(bytes);
+  if (scan.cutShortAtEnd && scan.multiByte) return std::string(bytes.substr(0, scan.validBytes));
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (const char b : bytes) appendUtf8(out, decode1252(static_cast<unsigned char>(b)));
+  return out;
+}
+
+std::string storedBytes(std::string_view utf8, std::size_t capacity) {
+  utf8 = untilNul(utf8);
+  if (!isValidUtf8(utf8)) return std::string(utf8.substr(0, cutLength(utf8, capacity)));
+  std::string narrow;
+  std::size_t consumed = 0;
+  while (consumed < utf8.size() && narrow.size() < capacity) {
+    char32_t code = 0;
+    const int len = sequenceAt(utf8, consumed, code);
+    const int byte = encode1252(code);
+    if (byte < 0) return std::string(utf8.substr(0, cutLength(utf8, capacity)));
+    narrow += static_cast<char>(byte);
+    consumed += static_cast<std::size_t>(len);
+  }
+  // Windows-1252 only when the bytes read back as the same text: bytes such as "\xC3\xA9"
+  // (Windows-1252 for two letters) would be taken for UTF-8 on display.
+  if (displayUtf8(narrow) == utf8.substr(0, consumed)) return narrow;
+  return std::string(utf8.substr(0, cutLength(utf8, capacity)));
+}

@@ -1,0 +1,15 @@
+#pragma once
+// Sorting fixed-width texts in the text order (TextOrder.h) without folding both sides at
+// every comparison: each text's first eight folded bytes become one integer key, so most
+// comparisons are one integer comparison; only texts that agree there compare the rest.
+// Pure function: any thread.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// The permutation that sorts count texts in the text order: texts[i] starts at
+// base + i*stride and is width bytes wide (it ends at its first NUL). Result[k] is the
+// number of the k-th text in order; ties in no defined order.
+std::vector<std::uint32_t> sortedOrder(const char* base, std::size_t stride, std::size_t width,
+                                       std::size_t count);

@@ -1,0 +1,52 @@
+#pragma once
+// One opening of the scan dialog, as far as the library is concerned: the working list
+// is the library as it will be written, from the opening to the commit.
+//
+//   ScanSession session(db);            // working list := a copy of every record
+//   ... worker: LibraryScanner::scan(roots) or findMissing(session.workingPaths()) ...
+//   session.addNewSongs(found);         // or session.removeEntries(missing)
+//   session.commit(showStatus);         // "Erstelle Indizes", "Sortiere", "Schreibe Dateien"
+//
+// Threads: UI thread only; never while a scan worker runs (join it first).
+// Ownership: the database is not owned. A session that is dropped without commit leaves
+// the working list as it is (the next session clears it) and writes nothing.
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "library/SongRecord.h"
+
+class SongDatabase;
+
+class ScanSession {
+ public:
+  enum class CommitResult {
+    NothingToCommit,  // the working list was empty: no file was touched
+    Written,          // records sorted by path, indexes sorted, files rewritten
+    WriteFailed,      // the files could not be written; the old files and library stay
+  };
+
+  // Empties the working list and appends a copy of every record in record-number order.
+  explicit ScanSession(SongDatabase& database);
+
+  // The paths of the working list in list order (for the removal test on a worker).
+  std::vector<std::string> workingPaths() const;
+
+  // Appends the new songs in the order given.
+  void addNewSongs(const std::vector<SongRecord>& songs);
+
+  // Removes the entries at the given positions of the working list (ascending, as
+  // LibraryScanner::findMissing gives them); positions past the end are ignored.
+  void removeEntries(const std::vector<std::size_t>& positions);
+
+  // The commit: with an empty working list nothing; otherwise showStatus("Erstelle
+  // Indizes"), commitWorkingList; showStatus("Sortiere"), sortIndexes; showStatus("Schreibe
+  // Dateien"), rewriteFiles. The texts are shown before their step starts.
+  CommitResult commit(const std::function<void(std::string_view)>& showStatus);
+
+ private:
+  SongDatabase& database_;
+};

@@ -1,0 +1,41 @@
+// What the mixer needs of a deck: the same operations a user triggers on the deck window
+// (load, play, CUE, the main volume bar) and two readings of its engine. PlayerWindow
+// implements it; tests drive the mixer with a small fake deck.
+//
+// Threads: every method is called on the UI thread only. nearEnd() reads a flag that the
+// deck's timer thread writes; the implementation makes that read safe (an atomic) and a
+// value one timer period old is fine for the mixer.
+// Ownership: the mixer never owns a deck. A deck unregisters itself from the mixer
+// (MixerDialog::unregisterDeck) before it is destroyed.
+#pragma once
+
+class PlayerWindow;
+
+class MixerDeck {
+ public:
+  virtual ~MixerDeck() = default;
+
+  // Loads the song database's current record, as the deck's load button does. A deck
+  // that is "playing" or "seeking" ignores it; a song whose file does not open leaves the
+  // deck as it was (the deck shows its warning).
+  virtual void loadSong() = 0;
+  // A press of the deck's play button (start, resume, or pause when playing).
+  virtual void onPlay() = 0;
+  // A press of the deck's CUE button: stops the deck and puts it back at its cue point.
+  virtual void onCue() = 0;
+  // True when the deck's status text is "playing".
+  virtual bool isPlaying() const = 0;
+  // True when the deck's engine holds a song.
+  virtual bool isLoaded() const = 0;
+  // The engine's near-end flag: the remaining time is below the lead time given at load.
+  virtual bool nearEnd() const = 0;
+  // A thumb-position action on the deck's main volume bar at `position` (0 full level ..
+  // 3000; above 2900 silent). A deck without a loaded song ignores it and keeps its bar.
+  virtual void setMainVolumePosition(int position) = 0;
+  // The main volume bar's position.
+  virtual int mainVolumePosition() const = 0;
+  // Passes a new lead time (seconds before the end) to a loaded engine.
+  virtual void setNearEndLead(int seconds) = 0;
+  // The deck window behind this deck; nullptr for decks that are not windows (tests).
+  virtual PlayerWindow* playerWindow() = 0;
+};

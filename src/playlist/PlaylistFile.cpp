@@ -1,0 +1,115 @@
+#include "playlist/PlaylistFile.h"
+
+#include "library/SongDatabase.h"
+#include "library/SongRecord.h"
+#include "library/TextOrder.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// One line of a playlist, or nothing when it cannot be a library path.
+bool acceptLine(std::string& line, PlaylistFile::Type type) {
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (line.empty()) return false;
+  if (type == PlaylistFile::Type::M3u) {
+    if (line.front() == '#') return false;
+    if (line.front() == '\\') {
+      // A path from the root of the playlist's drive; Linux has one root.
+      for (char& c : line) {
+        if (c == '\\') c = '/';
+      }
+    }
+  }
+  if (line.front() != '/') return false;                      // relative: not resolved
+  if (line.size() > PlaylistFile::kMaxPathLength) return false;  // no library path is longer
+  return line.find('\0') == std::string::npos;
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+}  // namespace
+
+PlaylistFile::Type PlaylistFile::typeOf(std::string_view fileName) {
+  const auto dot = fileName.rfind('.');
+  if (dot == std::string_view::npos) return Type::None;
+  const auto slash = fileName.rfind('/');
+  if (slash != std::string_view::npos && slash > dot) return Type::None;
+  const std::string_view ending = fileName.substr(dot);
+  if (ending == ".mxp") return Type::Own;
+  if (ending == ".m3u") return Type::M3u;
+  return Type::None;
+}
+
+std::vector<std::string> PlaylistFile::parse(std::string_view contents, Type type) {
+  std::vector<std::string> paths;
+  if (type == Type::None) return paths;
+  if (contents.starts_with(kByteOrderMark)) contents.remove_prefix(kByteOrderMark.size());
+  while (!contents.empty()) {
+    const auto end = contents.find('\n');
+    std::string line(contents.substr(0, end));
+    contents.remove_prefix(end == std::string_view::npos ? contents.size() : end + 1);
+    if (acceptLine(line, type)) paths.push_back(std::move(line));
+  }
+  return paths;
+}
+
+std::vector<std::string> PlaylistFile::readPaths(const std::string& fileName) {
+  const Type type = typeOf(fileName);
+  if (type == Type::None) return {};
+  std::ifstream in(fileName, std::ios::binary);
+  if (!in) return {};
+  const std::string contents{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return parse(contents, type);
+}
+
+std::vector<SongRecord> PlaylistFile::readSongs(const std::string& fileName, SongDatabase& database) {
+  std::vector<SongRecord> songs;
+  for (const std::string& p : readPaths(fileName)) {
+    database.selectByPath(p);
+    SongRecord record = database.copyCurrent();
+    if (database.count() > 0 && textCompare(record.pathText(), p) == 0) songs.push_back(record);
+  }
+  return songs;
+}
+
+std::string PlaylistFile::format(const std::vector<std::string>& paths) {
+  std::string out;
+  for (const std::string& p : paths) {
+    if (p.find_first_of("\r\n") != std::string::npos) continue;  // a line cannot hold it
+    out += p;
+    out += "\r\n";
+  }
+  return out;
+}
+
+bool PlaylistFile::write(const std::string& fileName, const std::vector<std::string>& paths) {
+  const std::string temp = fileName + ".tmp";
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  const bool written = writeAll(fd, format(paths)) && ::fsync(fd) == 0;
+  const bool closed = ::close(fd) == 0;
+  if (!written || !closed || std::rename(temp.c_str(), fileName.c_str()) != 0) {
+    std::remove(temp.c_str());
+    return false;
+  }
+  return true;
+}

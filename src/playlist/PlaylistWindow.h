@@ -1,0 +1,119 @@
+// The playlist window ("Playlist"): the songs automatic playback plays one after the
+// other. The object lives as long as the mixer (which owns it); its window exists from
+// create() until the window is closed, and can be opened again (with an empty list).
+//
+// The list is drawn by the program: "N. " + artist + " - " + song name, the next entry
+// (nextEntry) in bold, selected entries in the highlight colours. The left mouse button
+// on the list follows the program's own rules (press, Shift, Ctrl, release, dragging the
+// selected entries by steps of more than 11 pixels, double-click marking the next entry);
+// keyboard and scrolling stay the list's own.
+//
+// Threads: UI thread only, every method. Ownership: the mixer owns this object; the
+// object owns its window (a top-level widget without owner) while it is open.
+#pragma once
+
+#include <QFont>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class IniFile;
+class LanguagePack;
+class MixerDialog;
+class PlaylistModel;
+class QListView;
+class QMenu;
+class QPushButton;
+class QWidget;
+struct SongRecord;
+
+class PlaylistWindow : public QObject {
+  Q_OBJECT
+
+ public:
+  // Command identifiers the window carries out, from its buttons or its popup menu.
+  static constexpr int kStart = 501;
+  static constexpr int kSave = 502;
+  static constexpr int kClose = 2;
+  static constexpr int kHelp = 9;
+  static constexpr int kDelete = 510;
+
+  // No window yet. The mixer, pack and configuration file must outlive the object.
+  PlaylistWindow(MixerDialog& mixer, const LanguagePack& pack, IniFile& ini);
+  ~PlaylistWindow() override;
+  PlaylistWindow(const PlaylistWindow&) = delete;
+  PlaylistWindow& operator=(const PlaylistWindow&) = delete;
+
+  // Opens the window at the "Playlist" keys "Left"/"Top" (default: placed by the window
+  // system) with "Width" (500) and "Height" (300), with an empty list, and shows it.
+  // When the window is already open it is raised and keeps its list.
+  void create();
+  bool isOpen() const;
+  // The top-level window while open, else nullptr (for the save command's placement).
+  QWidget* window() const;
+
+  // Appends an entry for the record: text artist + " - " + song name, the record's path.
+  void addSong(const SongRecord& record);
+  // Removes every entry (nextEntry unchanged).
+  void clear();
+  int count() const;
+  // Path and display text ("artist - song") of entry `index`; empty when out of range.
+  std::string path(int index) const;
+  QString text(int index) const;
+  // What the list draws for entry `index`: its number, ". " and its text.
+  QString drawnText(int index) const;
+  // Whether entry `index` is drawn in bold (it is the next entry).
+  bool isBold(int index) const;
+
+  // The entry automatic playback takes next (may lie past the end).
+  int nextEntry() const;
+  // Marks entry `index` as the next one (redraws the old and new marks).
+  void setNextEntry(int index);
+  // Redraws the mark; sets nextEntry to 0 when it lies past the last entry; returns it.
+  int nextIndex();
+  void redrawEntry(int index);
+
+  // Selection (indices in list order) and the commands.
+  std::vector<int> selectedIndices() const;
+  void carryOut(int command);   // 501, 502, 2, 9, 510; others are ignored
+  void start();                 // 501: mark the first entry, switch automatic playback on
+  void deleteSelected();        // 510
+  void closeByButton();         // 2: nextEntry 0, automatic playback off, window closed
+  void showHelp();              // 9 and F1: help topic 50
+  // 502: asks for a file name ("Mixtrel Playlist (*.mxp)", folder "Playlist", default
+  // extension "mxp") and writes the list; false when cancelled or not written.
+  bool save();
+  // Writes the list to `fileName` (atomic replace); false when it could not be written.
+  bool saveTo(const QString& fileName) const;
+
+  // The list widget while open (tests drive it with the mouse).
+  QListView* listView() const;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void buildWindow();
+  void layoutControls();
+  void windowDestroyed();
+  bool onListMouse(QEvent* event);
+  void moveSelection(int direction);
+  void showPopup(const QPoint& globalPos);
+
+  MixerDialog& mixer_;
+  const LanguagePack& pack_;
+  IniFile& ini_;
+  QString helpFile_;
+  std::unique_ptr<PlaylistModel> model_;
+  QWidget* window_ = nullptr;        // owned while open (deleted on close)
+  QListView* list_ = nullptr;
+  QMenu* popup_ = nullptr;
+  int nextEntry_ = 0;
+  bool dragged_ = false;
+  int dragY_ = 0;
+  QFont normalFont_;
+  QFont boldFont_;
+};

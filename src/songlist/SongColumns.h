@@ -1,0 +1,32 @@
+#pragma once
+// The four columns shared by the song list and the tag editor's list: header text id of
+// the language pack, width in pixels, the record field shown, the sort key of the column
+// and the capacity of the field's text.
+
+#include <array>
+#include <string_view>
+
+#include "library/SongRecord.h"
+
+struct SongColumn {
+  int headerText;                                  // language pack string id
+  int width;                                       // pixels
+  std::string_view (SongRecord::*text)() const;    // the field shown
+  std::string_view sortKey;                        // the order of the column's search box
+  std::size_t capacity;                            // characters the field holds
+  void (*store)(SongRecord&, std::string_view);    // writes bytes into the field, cut
+};
+
+inline constexpr std::array<SongColumn, 4> kSongColumns = {{
+    {910, 180, &SongRecord::artistText, "Artist", 30,
+     [](SongRecord& r, std::string_view text) { SongRecord::setField(r.artist, text); }},
+    {911, 181, &SongRecord::songnameText, "Songname", 30,
+     [](SongRecord& r, std::string_view text) { SongRecord::setField(r.songname, text); }},
+    {912, 72, &SongRecord::genreText, "Genre", 10,
+     [](SongRecord& r, std::string_view text) { SongRecord::setField(r.genre, text); }},
+    {913, 36, &SongRecord::yearText, "Year", 4,
+     [](SongRecord& r, std::string_view text) { SongRecord::setField(r.year, text); }},
+}};
+
+// The capacity in characters of the buffer a header text is read into.
+inline constexpr int kHeaderTextCapacity = 260;

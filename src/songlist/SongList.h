@@ -1,0 +1,78 @@
+#pragma once
+// The main window's song list: every song of the library, one row per song, in the order
+// of the database's sort key, with the four search boxes above it.
+//
+// Keyboard (position = the row the keyboard moves from, n rows, page = whole rows shown):
+//   Page Up  position - page, or 0        Page Down  position + page if below n, else n - 1
+//   Home     0                            End        n - 1
+//   Up       position - 1 if above 0      Down       position + 1 if below n - 1, else nothing
+// Each selects and focuses the new row, scrolls it into view and makes its song current.
+// Every other key is swallowed, except F1 (help of the main window) and Tab navigation.
+// Mouse: a left press on a row selects it and makes it current (a press below the last row
+// changes nothing); the release gives the list the focus; a left double-click asks for the
+// current song to be sent (sendRequested). Other presses and drags change nothing.
+// Search boxes: focus sets the sort key of the box's column and gives the list the row
+// count again; a text change finds the first song at or after the text in that column,
+// selects it and scrolls it near the top.
+//
+// Threads: UI thread only. Ownership: a child widget of its parent; the database and the
+// language pack must outlive it; the search boxes are not owned.
+
+#include <QTableView>
+#include <array>
+
+class LanguagePack;
+class QLineEdit;
+class SongDatabase;
+class SongListModel;
+
+class SongList : public QTableView {
+  Q_OBJECT
+
+ public:
+  // Starts with database.count() rows and no row selected.
+  SongList(SongDatabase& database, const LanguagePack& pack, QWidget* parent = nullptr);
+
+  // Gives the list a row count (after start-up, a scan, a search box's focus). A list
+  // that had a selected row keeps the current song selected, in its new place.
+  void setRowCount(int rows);
+  int rowCount() const;
+  // Draws every visible row again, for texts edited in place.
+  void refreshTexts();
+
+  // The row the keyboard moves from.
+  int position() const { return position_; }
+  // Whole rows shown.
+  int pageRows() const;
+
+  // Connects the four search boxes (Artist, Songname, Genre, Year); nullptr entries are
+  // skipped. The boxes must outlive the list or be destroyed with the same parent.
+  void attachSearchBoxes(const std::array<QLineEdit*, 4>& boxes);
+
+  // What the search boxes do, for box `column` (0 Artist ... 3 Year).
+  void searchFocused(int column);
+  void searchTextChanged(int column, const QString& text);
+
+ signals:
+  // A double-click on the list: send the current song (the press made it current).
+  void sendRequested();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void moveTo(int row);
+  void markRow(int row);
+  int rowOfCurrentSong() const;
+
+  SongDatabase& database_;
+  SongListModel* model_;
+  std::array<QLineEdit*, 4> boxes_{};
+  int position_ = 0;
+};

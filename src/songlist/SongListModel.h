@@ -1,0 +1,47 @@
+#pragma once
+// The rows of a song list, read from the SongDatabase when they are drawn: row p shows
+// record SongDatabase::recordNumberAt(p) under the database's sort key at that moment,
+// columns as in SongColumns.h; nothing is copied. Texts are the record's bytes decoded
+// for display (UTF-8 when valid, else Windows-1252).
+//
+// The row count is given from outside (setRowCount), as a virtual list's item count is:
+// rows the database no longer holds show empty cells until the next count arrives.
+//
+// Threads: UI thread only. Ownership: the database must outlive the model.
+
+#include <QAbstractTableModel>
+#include <QString>
+#include <array>
+#include <string_view>
+
+class LanguagePack;
+class SongDatabase;
+
+class SongListModel : public QAbstractTableModel {
+  Q_OBJECT
+
+ public:
+  SongListModel(const SongDatabase& database, const LanguagePack& pack, QObject* parent = nullptr);
+
+  // The list's row count; resets the views (they redraw in the current sort order).
+  void setRowCount(int rows);
+
+  // Every visible cell is drawn again (after records were edited in place).
+  void refreshTexts();
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+  // The display text of a cell: row p, column c (0 artist, 1 song name, 2 genre, 3 year).
+  QString cellText(int row, int column) const;
+
+  // Stored bytes as shown: UTF-8 when valid, else Windows-1252.
+  static QString displayText(std::string_view bytes);
+
+ private:
+  const SongDatabase& database_;
+  std::array<QString, 4> headers_;
+  int rows_ = 0;
+};

@@ -1,0 +1,86 @@
+#pragma once
+// The tag editor window ("IdEdit", title "Id3Editor", 500 x 300): the whole library in a
+// list with the song list's four columns, edited in place. A press on a cell opens a cell
+// editor over it (artist and song name 30 characters, genre 10, year 4); moving to another
+// cell, pressing on the list or closing the window commits a change: the song's record is
+// written (SongDatabase::updateCurrent) and its file's ID3v1 tag (SongDatabase::writeTag).
+// Text typed is stored as Windows-1252 when every character has a byte there, else UTF-8.
+// Closing after one or more commits rebuilds the four indexes (and their files); closing
+// without one writes nothing. Rows keep their place while the window is open.
+//
+// Cell editor keys (n rows, page = whole rows shown; "make current" selects the row's song):
+//   Tab        next column; from the year column the artist column of the next row
+//   Shift+Tab  previous column; from the artist column the year column of the row above
+//   Up, Down   the row above / below; nothing at all on the first / last row
+//   Page Up    row - page, or 0;  Page Down  row + page if below n, else n - 1
+// Each commits a pending change first; at the edges Tab and Shift+Tab stay on the cell.
+// Every other key goes to the cell editor. F1 shows help topic 80.
+//
+// While the window is open the main window takes no input (the editor is modal to it);
+// other windows (decks, mixer) stay usable.
+//
+// Threads: UI thread only. Ownership: a window owned by `owner`; it deletes itself when
+// closed. The database and the pack must outlive it.
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include "library/SongRecord.h"
+
+class LanguagePack;
+class QTableView;
+class SongDatabase;
+class SongListModel;
+
+class TagEditor : public QWidget {
+  Q_OBJECT
+
+ public:
+  TagEditor(SongDatabase& database, const LanguagePack& pack, QWidget* owner);
+  ~TagEditor() override;
+
+  // Shows the window, modal to its owner.
+  void open();
+
+  // For the owner and for tests: the list, the open cell editor (nullptr when none), and
+  // the cell it edits (column 0 artist ... 3 year).
+  QTableView* list() const { return list_; }
+  QLineEdit* cellEditor() const { return editor_; }
+  int editedRow() const { return row_; }
+  int editedColumn() const { return column_; }
+
+ signals:
+  // The window is closing; indexesRebuilt is true when edits were committed.
+  void closed(bool indexesRebuilt);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  bool pressOnList(const QPoint& viewportPos);
+  bool keyInEditor(int key, Qt::KeyboardModifiers modifiers);
+  void moveTab(bool backwards);
+  void moveToRow(int row);
+  void openCellEditor(int column, int row);
+  void placeEditor();
+  void commit();
+  void finish();
+  void makeCurrent(int row);
+  int columnAt(int contentX) const;
+
+  SongDatabase& database_;
+  QString helpFile_;
+  QTableView* list_ = nullptr;
+  SongListModel* model_ = nullptr;
+  QPointer<QLineEdit> editor_;
+  int editedRecord_ = -1;  // the record the open editor edits
+  int row_ = -1;
+  int column_ = 0;
+  bool dirty_ = false;
+  bool indexesStale_ = false;
+  bool finished_ = false;
+};

@@ -1,0 +1,243 @@
+// The application shell with real windows (QT_QPA_PLATFORM=offscreen): the main window
+// frame, its modal commands, the language dialog and a missing language pack.
+#include "app/App.h"
+#include "app/LanguageDialog.h"
+#include "app/lang/LanguagePack.h"
+#include "library/SongDatabase.h"
+#include "library/SongRecord.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+
+namespace {
+
+// A fresh working directory for one test: the chosen language packs, an mxl.ini and a
+// library of one song (so that start-up does not open the scan dialog). The previous
+// working directory comes back at the end.
+class WorkingFolder {
+ public:
+  WorkingFolder(const QStringList& packs, const QString& ini) : previous_(QDir::currentPath()) {
+    QDir::setCurrent(dir_.path());
+    for (const QString& pack : packs)
+      QFile::copy(QString::fromUtf8(MIXTREL_TEST_RUNTIME_DIR) + QLatin1Char('/') + pack, dir_.filePath(pack));
+    std::ofstream(dir_.filePath(QStringLiteral("mxl.ini")).toStdString()) << ini.toStdString();
+    writeLibrary();
+  }
+  ~WorkingFolder() { QDir::setCurrent(previous_); }
+
+  static std::string ini() {
+    std::ifstream in("mxl.ini", std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+
+ private:
+  static void writeLibrary() {
+    QDir().mkdir(QStringLiteral("Data"));
+    SongDatabase db("Data");
+    db.load();
+    SongRecord song;
+    SongRecord::setField(song.artist, "Test Artist");
+    SongRecord::setField(song.songname, "Test Song");
+    SongRecord::setField(song.path, "/nowhere/test.mp3");
+    db.addToWorkingList(song);
+    db.commitWorkingList();
+    db.sortIndexes();
+    db.rewriteFiles();
+  }
+
+  QTemporaryDir dir_;
+  QString previous_;
+};
+
+// Calls `act` with the modal window that is up next, from the event loop that runs it.
+void onNextModal(std::function<void(QWidget*)> act) {
+  auto* timer = new QTimer(qApp);
+  timer->setInterval(5);
+  QObject::connect(timer, &QTimer::timeout, [timer, act] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible()) return;
+    timer->stop();
+    timer->deleteLater();
+    act(modal);
+  });
+  timer->start();
+}
+
+void click(QWidget* dialog, int id) {
+  auto* button = qobject_cast<QAbstractButton*>(findControl(dialog, id));
+  QVERIFY2(button, qPrintable(QStringLiteral("no button %1").arg(id)));
+  button->click();
+}
+
+const QString kEnglishIni = QStringLiteral("[MainWnd]\nLanguage=leng.dll\n");
+
+}  // namespace
+
+class AppWidgetTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void languageDialogOffersPresentPacksInTableOrder();
+  void languageDialogChoice_data();
+  void languageDialogChoice();
+  void mainWindowFrame();
+  void modalCommandsAreOwnedByTheMainWindow_data();
+  void modalCommandsAreOwnedByTheMainWindow();
+  void missingPackRunsWithoutMenuOrTexts();
+};
+
+void AppWidgetTest::languageDialogOffersPresentPacksInTableOrder() {
+  WorkingFolder folder({QStringLiteral("leng.dll"), QStringLiteral("lfra.dll")},
+                       QStringLiteral("[MainWnd]\nLanguage=lfra.dll\n"));
+  const LanguagePack pack = LanguagePack::load(QStringLiteral("leng.dll"));
+  QStringList offered;
+  QString preselected;
+  onNextModal([&](QWidget* dialog) {
+    auto* combo = qobject_cast<QComboBox*>(findControl(dialog, 401));
+    QVERIFY(combo);
+    for (int i = 0; i < combo->count(); ++i) offered << combo->itemText(i);
+    preselected = combo->currentText();
+    click(dialog, 2);
+  });
+  LanguageDialog dialog(pack);
+  QCOMPARE(dialog.run(nullptr), 0);
+  QCOMPARE(offered, (QStringList{QStringLiteral("English"), QString::fromUtf8("Fran\xC3\xA7" "ais")}));
+  QCOMPARE(preselected, QString::fromUtf8("Fran\xC3\xA7" "ais"));
+}
+
+void AppWidgetTest::languageDialogChoice_data() {
+  QTest::addColumn<int>("button");
+  QTest::addColumn<QString>("language");  // [MainWnd] "Language" afterwards
+  QTest::addColumn<bool>("notice");
+  QTest::newRow("OK writes the choice and shows the notice") << 1 << "lger.dll" << true;
+  QTest::newRow("Cancel writes nothing") << 2 << "leng.dll" << false;
+}
+
+void AppWidgetTest::languageDialogChoice() {
+  QFETCH(int, button);
+  QFETCH(QString, language);
+  QFETCH(bool, notice);
+  WorkingFolder folder({QStringLiteral("leng.dll"), QStringLiteral("lger.dll")}, kEnglishIni);
+  App app;
+  app.createMainWindow();
+  const std::string before = WorkingFolder::ini();
+  QString noticeText, noticeCaption;
+  onNextModal([&](QWidget* dialog) {
+    auto* combo = qobject_cast<QComboBox*>(findControl(dialog, 401));
+    QVERIFY(combo);
+    combo->setCurrentIndex(combo->findText(QStringLiteral("Deutsch")));
+    if (button == 1)
+      onNextModal([&](QWidget* box) {
+        noticeText = static_cast<QMessageBox*>(box)->text();
+        noticeCaption = box->windowTitle();
+        static_cast<QMessageBox*>(box)->accept();
+      });
+    click(dialog, button);
+  });
+  app.dispatch(122);
+  QCOMPARE(QString::fromStdString(app.ini().readText("MainWnd", "Language", "", 260)), language);
+  if (!notice) QCOMPARE(WorkingFolder::ini(), before);
+  QCOMPARE(!noticeText.isEmpty(), notice);
+  if (notice) {
+    QCOMPARE(noticeText, app.pack().text(901, 254));
+    QCOMPARE(noticeCaption, app.pack().text(902, 49));
+  }
+  // The pack in use stays until the next start.
+  QCOMPARE(app.pack().text(900, 259), LanguagePack::load(QStringLiteral("leng.dll")).text(900, 259));
+}
+
+void AppWidgetTest::mainWindowFrame() {
+  WorkingFolder folder({QStringLiteral("leng.dll")},
+                       kEnglishIni + QStringLiteral("Left=30\nTop=40\nWidth=600\nHeight=400\n"));
+  App app;
+  app.createMainWindow();
+  auto* window = qobject_cast<QMainWindow*>(app.mainWindow());
+  QVERIFY(window);
+  QCOMPARE(window->objectName(), QStringLiteral("MainWnd"));
+  QCOMPARE(window->windowTitle(), app.pack().text(900, 259) + QStringLiteral("1 Songs"));
+  QCOMPARE(window->pos(), QPoint(30, 40));
+  QVERIFY(window->menuWidget());
+  QAction* mixerEntry = app.menuAction(131);
+  QVERIFY(mixerEntry && mixerEntry->isCheckable());
+
+  const QRect boxes[] = {{0, 0, 180, 21}, {181, 0, 180, 21}, {362, 0, 71, 21}, {434, 0, 33, 21}};
+  for (int i = 0; i < 4; ++i) {
+    QLineEdit* box = app.searchBoxes()[static_cast<std::size_t>(i)];
+    QCOMPARE(box->objectName(), QString::number(191 + i));
+    QCOMPARE(box->geometry(), boxes[i]);
+    QCOMPARE(box->font().pixelSize(), 11);
+  }
+  // Resizing moves only the song list, which keeps filling the client area under the boxes.
+  window->resize(700, 500);
+  QApplication::processEvents();
+  QWidget* client = app.songList()->parentWidget();
+  QCOMPARE(app.songList()->geometry(), QRect(0, 22, client->width(), client->height() - 22));
+  QCOMPARE(app.searchBoxes()[3]->geometry(), boxes[3]);
+}
+
+void AppWidgetTest::modalCommandsAreOwnedByTheMainWindow_data() {
+  QTest::addColumn<int>("command");
+  QTest::addColumn<QString>("kind");
+  QTest::newRow("105 print") << 105 << "QPrintDialog";
+  QTest::newRow("106 print setup") << 106 << "QPrintDialog";
+  QTest::newRow("122 language") << 122 << "QDialog";
+  QTest::newRow("143 about") << 143 << "QDialog";
+}
+
+void AppWidgetTest::modalCommandsAreOwnedByTheMainWindow() {
+  QFETCH(int, command);
+  QFETCH(QString, kind);
+  WorkingFolder folder({QStringLiteral("leng.dll")}, kEnglishIni);
+  App app;
+  app.createMainWindow();
+  QWidget* owner = nullptr;
+  bool printOptionsRight = true;
+  onNextModal([&](QWidget* dialog) {
+    owner = dialog->parentWidget();
+    QVERIFY(dialog->inherits(qPrintable(kind)));
+    if (auto* print = qobject_cast<QPrintDialog*>(dialog)) {
+      printOptionsRight = !print->testOption(QAbstractPrintDialog::PrintSelection) &&
+                          print->printer()->printRange() == QPrinter::AllPages &&
+                          print->printer()->collateCopies() && print->printer()->copyCount() == 1;
+    }
+    static_cast<QDialog*>(dialog)->reject();
+  });
+  app.dispatch(command);
+  QCOMPARE(owner, app.mainWindow());
+  QVERIFY(printOptionsRight);
+}
+
+void AppWidgetTest::missingPackRunsWithoutMenuOrTexts() {
+  WorkingFolder folder({}, QStringLiteral("[MainWnd]\nLanguage=lger.dll\n"));
+  App app;
+  QVERIFY(!app.pack().isLoaded());
+  app.createMainWindow();
+  auto* window = qobject_cast<QMainWindow*>(app.mainWindow());
+  QVERIFY(window && window->isVisible());
+  QVERIFY(!window->menuWidget());
+  QVERIFY(!app.menuBar());
+  QCOMPARE(window->windowTitle(), QStringLiteral("1 Songs"));
+  for (int command : {122, 143, 131, 141}) app.dispatch(command);  // nothing to open, no crash
+  QVERIFY(!QApplication::activeModalWidget());
+}
+
+QTEST_MAIN(AppWidgetTest)
+#include "AppWidgetTest.moc"

@@ -1,0 +1,151 @@
+// The help file name of a pack, and the help viewer: a topic for every context in every
+// language, the contents, the keyword index and a missing file.
+#include "app/help/Help.h"
+#include "app/help/HelpFile.h"
+#include "app/help/HelpViewer.h"
+#include "app/lang/LanguagePack.h"
+#include "Packs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const int kContexts[] = {20, 30, 40, 50, 60, 70, 80, 90};
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write(bytes);
+}
+
+}  // namespace
+
+class HelpTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() { QDir::setCurrent(QStringLiteral(MIXTREL_TEST_RUNTIME_DIR)); }
+
+  // ltest.dll's string 921 is "mxl_t.hlpXYZ": only its first 9 characters count.
+  void helpNameUsesTheFirstNineCharacters_data() {
+    QTest::addColumn<bool>("fileThere");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("file present") << true << "mxl_t.hlp";
+    QTest::newRow("file missing") << false << "mxl_e.hlp";
+  }
+
+  void helpNameUsesTheFirstNineCharacters() {
+    QFETCH(bool, fileThere);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    QDir::setCurrent(dir.path());
+    if (fileThere) writeFile(QStringLiteral("mxl_t.hlp"), "@title Test\n");
+    const LanguagePack pack = LanguagePack::load(QStringLiteral("ltest.dll"));
+    QVERIFY(pack.isLoaded());
+    QCOMPARE(resolveHelpFileName(pack), expected);
+  }
+
+  void missingPackGivesTheEnglishHelp() {
+    QCOMPARE(resolveHelpFileName(LanguagePack()), QStringLiteral("mxl_e.hlp"));
+  }
+
+  void everyContextHasATopicInEveryLanguage_data() {
+    QTest::addColumn<QString>("pack");
+    QTest::addColumn<QString>("helpFile");
+    for (const PackRow& row : kPacks)
+      QTest::newRow(row.language) << QString::fromUtf8(row.file) << QString::fromUtf8(row.helpFile);
+  }
+
+  void everyContextHasATopicInEveryLanguage() {
+    QFETCH(QString, pack);
+    QFETCH(QString, helpFile);
+    QCOMPARE(resolveHelpFileName(LanguagePack::load(pack)), helpFile);
+    HelpViewer viewer;
+    QVERIFY(viewer.open(helpFile));
+    const HelpFile file = HelpFile::read(helpFile);
+    QCOMPARE(viewer.contentsList()->count(), 8);
+    for (int context : kContexts) {
+      viewer.showTopic(context);
+      QCOMPARE(viewer.currentContext(), context);
+      const HelpTopic* topic = file.topic(context);
+      QVERIFY(topic != nullptr);
+      QVERIFY(viewer.pageText().startsWith(topic->title));
+      QVERIFY2(viewer.pageText().size() > 300, qPrintable(QString::number(context)));
+      QVERIFY(!topic->keywords.isEmpty());
+    }
+    // The scan topic tells how to get the previous library back.
+    viewer.showTopic(30);
+    QVERIFY(viewer.pageText().contains(QLatin1String("Data/Backup")));
+    // The main window's topic lists the deck keys.
+    viewer.showTopic(60);
+    for (const char* key : {"F2", "F3", "F4", "F6", "F7", "F8", "F9"})
+      QVERIFY(viewer.pageText().contains(QLatin1String(key)));
+  }
+
+  void contentsListsEveryTopic() {
+    HelpViewer viewer;
+    QVERIFY(viewer.open(QStringLiteral("mxl_e.hlp")));
+    viewer.showContents();
+    QCOMPARE(viewer.currentContext(), 0);
+    const HelpFile file = HelpFile::read(QStringLiteral("mxl_e.hlp"));
+    for (const HelpTopic& topic : file.topics()) QVERIFY(viewer.pageText().contains(topic.title));
+  }
+
+  void indexSearchFindsATopic() {
+    HelpViewer viewer;
+    QVERIFY(viewer.open(QStringLiteral("mxl_e.hlp")));
+    viewer.showIndex();
+    QVERIFY(viewer.searchField()->text().isEmpty());
+    const int all = viewer.indexList()->count();
+    QVERIFY(all > 20);
+    QTest::keyClicks(viewer.searchField(), QStringLiteral("cross-f"));
+    int shown = 0;
+    for (int row = 0; row < viewer.indexList()->count(); ++row) shown += viewer.indexList()->item(row)->isHidden() ? 0 : 1;
+    QVERIFY(shown >= 1 && shown < all);
+    QTest::keyClick(viewer.searchField(), Qt::Key_Return);
+    QCOMPARE(viewer.currentContext(), 70);
+  }
+
+  void linkOpensItsTopic() {
+    QTemporaryDir dir;
+    QDir::setCurrent(dir.path());
+    writeFile(QStringLiteral("mxl_e.hlp"),
+              "@title T\n@topic 60 Main\nSee [[70]] and <b>not bold</b>.\n@topic 70 Mixer\nFader.\n");
+    HelpViewer viewer;
+    QVERIFY(viewer.open(QStringLiteral("mxl_e.hlp")));
+    viewer.showTopic(60);
+    QVERIFY(viewer.pageText().contains(QLatin1String("See Mixer and <b>not bold</b>.")));
+  }
+
+  void unknownContextShowsTheContents() {
+    HelpViewer viewer;
+    QVERIFY(viewer.open(QStringLiteral("mxl_e.hlp")));
+    viewer.showTopic(55);
+    QCOMPARE(viewer.currentContext(), 0);
+    QVERIFY(viewer.pageText().contains(QLatin1String("55")));
+  }
+
+  void missingHelpFileIsReportedInTheViewer() {
+    QTemporaryDir dir;
+    QDir::setCurrent(dir.path());
+    QWidget owner;
+    showHelpTopic(&owner, QStringLiteral("mxl_x.hlp"), 60);
+    auto* viewer = owner.findChild<HelpViewer*>();
+    QVERIFY(viewer != nullptr);
+    QVERIFY(viewer->isWindow());
+    QVERIFY(!viewer->hasFile());
+    QVERIFY(viewer->pageText().contains(QLatin1String("mxl_x.hlp")));
+    // The same owner reuses its viewer.
+    showHelpIndex(&owner, QStringLiteral("mxl_x.hlp"));
+    QCOMPARE(owner.findChildren<HelpViewer*>().size(), 1);
+  }
+};
+
+QTEST_MAIN(HelpTest)
+#include "test_help.moc"

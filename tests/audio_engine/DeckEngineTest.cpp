@@ -1,0 +1,328 @@
+// DeckEngine on the hand-driven devices of the sound layer: buffers, refills, positions,
+// the end of a song, pitch, volumes, time texts and the near-end flag.
+#include "audio/DeckEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <ostream>
+#include <thread>
+#include <vector>
+
+#include "TestFiles.h"
+#include "audio/DecoderStream.h"
+#include "audio/sound/RealtimeCheck.h"
+#include "audio/sound/SoundDevice.h"
+#include "audio/sound/SoundSystem.h"
+
+namespace {
+
+using testfiles::fixture;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::size_t kStepFrames = 4410;   // 100 ms of the device's 44100 Hz
+
+class DeckEngineTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    system_ = SoundSystem::create("manual");
+    const auto devices = system_->devices();
+    ASSERT_GE(devices.size(), 2u);
+    main_ = system_->open(devices[0].identity);
+    prelisten_ = system_->open(devices[1].identity);
+    ASSERT_TRUE(main_ && prelisten_);
+    ASSERT_TRUE(main_->isManual());
+  }
+
+  // Loads with both devices attached, seeks to `t` and plays.
+  void start(const std::string& file, int t = 0) {
+    engine_.attachDevices(main_.get(), prelisten_.get());
+    ASSERT_TRUE(engine_.load(fixture(file), 10));
+    engine_.seek(t);
+    engine_.play();
+  }
+
+  // One deck-timer period: the devices play 100 ms, then the engine steps.
+  int period() {
+    main_->render(kStepFrames);
+    prelisten_->render(kStepFrames);
+    return engine_.step();
+  }
+
+  // The bytes a play buffer holds at [offset, offset + n).
+  static Bytes contents(SoundBuffer* buffer, std::uint32_t offset, std::uint32_t n) {
+    const SoundBuffer::Region region = buffer->lock(offset, n);
+    Bytes bytes(region.data, region.data + region.bytes);
+    buffer->unlock(SoundBuffer::Region{region.data, 0});
+    return bytes;
+  }
+
+  // Block i (quarter seconds from the start) of the song, decoded on its own.
+  static Bytes songBlock(const std::string& file, int i) {
+    DecoderStream stream;
+    EXPECT_TRUE(stream.open(fixture(file)));
+    Bytes block(static_cast<std::size_t>(stream.bytesPerSecond()) / 4);
+    for (int k = 0; k <= i; ++k) stream.read(block.data(), block.size());
+    return block;
+  }
+
+  std::unique_ptr<SoundSystem> system_;
+  std::unique_ptr<SoundDevice> main_;
+  std::unique_ptr<SoundDevice> prelisten_;
+  DeckEngine engine_;
+};
+
+TEST_F(DeckEngineTest, BuffersOfHalfASecondAndACueLoop) {
+  start("stereo44.mp3");
+  EXPECT_EQ(engine_.blockBytes(), 44100u);
+  EXPECT_EQ(engine_.playBufferBytes(), 88200u);
+  EXPECT_EQ(engine_.cueLoopBytes(), 27138u);
+  for (int output : {0, 1}) {
+    ASSERT_NE(engine_.playBuffer(output), nullptr);
+    ASSERT_NE(engine_.cueLoopBuffer(output), nullptr);
+    EXPECT_EQ(engine_.playBuffer(output)->size(), 88200u);
+    EXPECT_EQ(engine_.cueLoopBuffer(output)->size(), 27136u);   // whole sample frames of 27138
+  }
+}
+
+struct AttachRow {
+  const char* name;
+  bool main;
+  bool prelisten;
+  int buffers;
+};
+void PrintTo(const AttachRow& row, std::ostream* os) { *os << row.name; }
+
+class DeckEngineAttach : public DeckEngineTest, public testing::WithParamInterface<AttachRow> {};
+
+TEST_P(DeckEngineAttach, CreatesTwoBuffersPerDevice) {
+  const AttachRow& row = GetParam();
+  engine_.attachDevices(row.main ? main_.get() : nullptr, row.prelisten ? prelisten_.get() : nullptr);
+  ASSERT_TRUE(engine_.load(fixture("stereo44.mp3"), 10));
+  EXPECT_EQ(engine_.bufferCount(), row.buffers);
+  EXPECT_EQ(main_->bufferCount() + prelisten_->bufferCount(), static_cast<std::size_t>(row.buffers));
+  engine_.seek(0);
+  engine_.play();
+  EXPECT_EQ(period(), row.main || row.prelisten ? 10 : 50);
+  engine_.unload();
+  EXPECT_EQ(main_->bufferCount() + prelisten_->bufferCount(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, DeckEngineAttach,
+                         testing::Values(AttachRow{"none", false, false, 0}, AttachRow{"main_only", true, false, 2},
+                                         AttachRow{"prelisten_only", false, true, 2}, AttachRow{"both", true, true, 4}),
+                         [](const testing::TestParamInfo<AttachRow>& row) { return std::string(row.param.name); });
+
+TEST_F(DeckEngineTest, LoadOfAFileThatDoesNotDecodeFails) {
+  engine_.attachDevices(main_.get(), prelisten_.get());
+  EXPECT_FALSE(engine_.load(fixture("no-such-song.mp3"), 10));
+  EXPECT_FALSE(engine_.loaded());
+  EXPECT_EQ(engine_.bufferCount(), 0);
+  EXPECT_EQ(main_->bufferCount(), 0u);
+  ASSERT_TRUE(engine_.load(fixture("stereo44.mp3"), 10));
+  EXPECT_TRUE(engine_.loaded());
+}
+
+// The seek fills half A with the sound from t and half B with the next block; the
+// crossing into half B refills half A once, the wrap refills half B once.
+TEST_F(DeckEngineTest, RefillsTheHalfTheCursorHasLeftOnce) {
+  start("stereo44.mp3");
+  const std::uint32_t block = engine_.blockBytes();
+  for (int output : {0, 1}) {
+    SoundBuffer* play = engine_.playBuffer(output);
+    EXPECT_EQ(contents(play, 0, block), songBlock("stereo44.mp3", 0));
+    EXPECT_EQ(contents(play, block, block), songBlock("stereo44.mp3", 1));
+    const Bytes first = songBlock("stereo44.mp3", 0);
+    EXPECT_EQ(contents(engine_.cueLoopBuffer(output), 0, 27136), Bytes(first.begin(), first.begin() + 27136));
+  }
+  // Cursor after each period: 17640, 35280, 52920 (into half B), 70560, 0 (wrapped), 17640, 35280.
+  struct Expect { std::uint32_t cursor; int halfA; int halfB; };
+  const Expect expected[] = {{17640, 0, 1}, {35280, 0, 1}, {52920, 2, 1}, {70560, 2, 1},
+                             {0, 2, 3}, {17640, 2, 3}, {35280, 2, 3}, {52920, 4, 3}};
+  for (const Expect& e : expected) {
+    SCOPED_TRACE(e.cursor);
+    period();
+    EXPECT_EQ(engine_.playBuffer(0)->currentPosition(), e.cursor);
+    for (int output : {0, 1}) {
+      EXPECT_EQ(contents(engine_.playBuffer(output), 0, block), songBlock("stereo44.mp3", e.halfA));
+      EXPECT_EQ(contents(engine_.playBuffer(output), block, block), songBlock("stereo44.mp3", e.halfB));
+    }
+  }
+}
+
+// The step reports the sample under the cursor: the seek position plus the time played
+// (well before the end of the 3-second song, where the decoder's time stops).
+TEST_F(DeckEngineTest, StepReturnsTheSeekPositionPlusTheTimePlayed) {
+  for (int t : {0, 100, 137}) {
+    SCOPED_TRACE(t);
+    start("stereo44.mp3", t);
+    for (int played = 10; played <= 80; played += 10) EXPECT_EQ(period(), t + played);
+    engine_.stop();
+  }
+}
+
+struct SpeedRow {
+  const char* file;
+  std::uint32_t blockBytes;
+  int toleranceCs;   // blocks that are not an exact quarter second round the position
+};
+void PrintTo(const SpeedRow& row, std::ostream* os) { *os << row.file; }
+
+class DeckEngineSpeed : public DeckEngineTest, public testing::WithParamInterface<SpeedRow> {};
+
+// Every kind of file plays at its own speed: the cursor and the reported position move
+// by the time played (a single-channel file read as two channels would play twice as
+// fast), and the halves are whole sample frames.
+TEST_P(DeckEngineSpeed, PlaysAtTheFilesOwnSpeed) {
+  start(GetParam().file);
+  EXPECT_EQ(engine_.blockBytes(), GetParam().blockBytes);
+  EXPECT_EQ(engine_.blockBytes() % engine_.format().blockAlign, 0u);
+  EXPECT_EQ(engine_.playBuffer(0)->size(), 2 * GetParam().blockBytes);
+  const std::uint32_t bytesPer100ms = engine_.format().avgBytesPerSec / 10;
+  for (int played = 10; played <= 60; played += 10) {
+    EXPECT_NEAR(period(), played, GetParam().toleranceCs);
+    // Within one sample frame of the time played (the device resamples other rates).
+    const std::uint32_t size = engine_.playBufferBytes();
+    const std::uint32_t expected = static_cast<std::uint32_t>(played / 10) * bytesPer100ms % size;
+    const std::uint32_t off = (engine_.playBuffer(0)->currentPosition() + size - expected) % size;
+    EXPECT_LE(std::min(off, size - off), engine_.format().blockAlign) << "cursor " << engine_.playBuffer(0)->currentPosition();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DeckEngineSpeed,
+                         testing::Values(SpeedRow{"stereo44.mp3", 44100, 0}, SpeedRow{"mono44.mp3", 22050, 0},
+                                         SpeedRow{"mono44tag.mp3", 22050, 0}, SpeedRow{"mpeg2_22k.mp3", 22048, 1},
+                                         SpeedRow{"mono22k.mp3", 11024, 1}, SpeedRow{"mpeg25_8k.mp3", 4000, 0}),
+                         [](const testing::TestParamInfo<SpeedRow>& row) {
+                           std::string name = row.param.file;
+                           return name.substr(0, name.find('.'));
+                         });
+
+TEST_F(DeckEngineTest, SongShorterThanHalfASecondEnds) {
+  start("short.mp3");
+  EXPECT_EQ(engine_.blocksPastEnd(), 1);   // the seek already read past the end
+  int periods = 0;
+  while (engine_.blocksPastEnd() < DeckEngine::kEndBlocks && periods < 50) {
+    period();
+    ++periods;
+  }
+  EXPECT_EQ(engine_.blocksPastEnd(), DeckEngine::kEndBlocks);
+  EXPECT_LE(periods, 10);
+  // The sound has played out: what follows is silence.
+  engine_.step();
+  const auto tail = main_->render(kStepFrames);
+  EXPECT_TRUE(std::all_of(tail.begin(), tail.end(), [](std::int16_t s) { return s == 0; }));
+}
+
+TEST_F(DeckEngineTest, PitchSetsThePlayBuffersOnly) {
+  start("stereo44.mp3");
+  struct Row { int pitch; std::uint32_t hz; };
+  for (const Row row : {Row{200, 52900}, Row{-200, 35300}, Row{0, 44100}, Row{15, 44760}}) {
+    engine_.setPitch(row.pitch);
+    for (int output : {0, 1}) {
+      EXPECT_EQ(engine_.playBuffer(output)->frequency(), row.hz);
+      EXPECT_EQ(engine_.cueLoopBuffer(output)->frequency(), 44100u);
+    }
+  }
+}
+
+TEST_F(DeckEngineTest, VolumesSetTheirOwnOutput) {
+  start("stereo44.mp3");
+  engine_.setMainVolume(-600);
+  engine_.setPrelistenVolume(DeckEngine::kSilentVolume);
+  EXPECT_EQ(engine_.playBuffer(0)->volume(), -600);
+  EXPECT_EQ(engine_.cueLoopBuffer(0)->volume(), -600);
+  EXPECT_EQ(engine_.playBuffer(1)->volume(), -10000);
+  EXPECT_EQ(engine_.cueLoopBuffer(1)->volume(), -10000);
+}
+
+struct TimeRow {
+  int position;
+  int elapsed;
+  const char* text;
+};
+void PrintTo(const TimeRow& row, std::ostream* os) { *os << row.position << "/" << row.elapsed; }
+
+class DeckEngineTime : public DeckEngineTest, public testing::WithParamInterface<TimeRow> {};
+
+// On a song of 210 seconds.
+TEST_P(DeckEngineTime, FormatsElapsedAndRemainingTime) {
+  start("long210.mp3");
+  ASSERT_EQ(engine_.durationSeconds(), 210u);
+  EXPECT_EQ(engine_.timeText(GetParam().position, GetParam().elapsed), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, DeckEngineTime,
+                         testing::Values(TimeRow{0, 1, "00:00:00:00"}, TimeRow{8345, 1, "00:01:23:45"},
+                                         TimeRow{8345, 0, "-00:02:06:55"}, TimeRow{0, 0, "-00:03:30:00"},
+                                         TimeRow{21000, 0, "-00:00:00:00"}, TimeRow{21750, 0, "-00:00:00:00"},
+                                         TimeRow{3600000, 1, "10:00:00:00"}, TimeRow{9, 1, "00:00:00:09"}));
+
+TEST_F(DeckEngineTest, NearEndBelowTheLeadTime) {
+  start("long210.mp3");   // loaded with a lead of 10 s
+  EXPECT_FALSE(engine_.nearEnd());
+  engine_.timeText(20000, 1);   // 10.00 s left: not below
+  EXPECT_FALSE(engine_.nearEnd());
+  engine_.timeText(20001, 0);
+  EXPECT_TRUE(engine_.nearEnd());
+  engine_.setNearEndLead(5);
+  engine_.timeText(20001, 1);
+  EXPECT_FALSE(engine_.nearEnd());
+  engine_.timeText(20600, 1);
+  EXPECT_TRUE(engine_.nearEnd());
+  ASSERT_TRUE(engine_.load(fixture("long210.mp3"), 5));
+  EXPECT_FALSE(engine_.nearEnd());
+}
+
+// The deck timer's work never allocates: in checked builds an allocation aborts.
+TEST_F(DeckEngineTest, StepAndTimeTextDoNotAllocate) {
+  start("stereo44.mp3");
+  for (int i = 0; i < 24; ++i) {
+    main_->render(kStepFrames);
+    prelisten_->render(kStepFrames);
+    realtime::ScopedRealtime deckTimer("deck timer");
+    const int position = engine_.step();
+    const std::string text = engine_.timeText(position, 0);
+    EXPECT_EQ(text.size(), 12u);
+  }
+  EXPECT_EQ(engine_.blocksPastEnd(), 0);
+}
+
+// The three threads of a playing deck: the devices' audio threads, the deck timer and
+// the UI thread changing pitch and volumes and the mixer reading nearEnd.
+TEST_F(DeckEngineTest, PlaysWhileTheUiThreadSetsControls) {
+  start("stereo44.mp3");
+  std::atomic<bool> done{false};
+  std::thread audio([&] {
+    while (!done.load()) {
+      main_->render(441);
+      prelisten_->render(441);
+      std::this_thread::yield();
+    }
+  });
+  std::thread deckTimer([&] {
+    realtime::ScopedRealtime mark("deck timer");
+    for (int i = 0; i < 300 && engine_.blocksPastEnd() < DeckEngine::kEndBlocks; ++i) {
+      engine_.timeText(engine_.step(), 0);
+      std::this_thread::yield();
+    }
+    done.store(true);
+  });
+  int flips = 0;
+  while (!done.load()) {
+    engine_.setPitch(flips % 2 == 0 ? 200 : -200);
+    engine_.setMainVolume(-(flips % 100));
+    engine_.setPrelistenVolume(-(flips % 50));
+    engine_.setNearEndLead(flips % 5);
+    flips += engine_.nearEnd() ? 1 : 2;
+    std::this_thread::yield();
+  }
+  deckTimer.join();
+  audio.join();
+  engine_.stop();
+  EXPECT_GT(flips, 0);
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+#!/bin/sh
+# Makes the small MP3 files the audio engine tests decode, and mpg123's own decoding of
+# each (WAV) as the reference. Usage: make_fixtures.sh OUTPUT_FOLDER
+set -eu
+out=$1
+mkdir -p "$out"
+cd "$out"
+
+tone() {  # name rate channels seconds
+  if [ "$3" = 1 ]; then
+    sox -q -n -r "$2" -c 1 -b 16 "$1.wav" synth "$4" sine 440 gain -3
+  else
+    sox -q -n -r "$2" -c 2 -b 16 "$1.wav" synth "$4" sine 440 sine 660 gain -3
+  fi
+}
+
+tone stereo44 44100 2 3
+lame --quiet -b 128 stereo44.wav stereo44.mp3
+tone mono44 44100 1 2
+lame --quiet -m m -b 64 mono44.wav mono44.mp3
+lame --quiet -m m -b 64 --id3v2-only --tt "Tagged mono" --ta "Mixtrel tests" mono44.wav mono44tag.mp3
+tone mpeg2 22050 2 2
+lame --quiet -b 64 mpeg2.wav mpeg2_22k.mp3
+tone mono22 22050 1 2
+lame --quiet -m m -b 32 mono22.wav mono22k.mp3
+tone mpeg25 8000 1 2
+lame --quiet -b 16 mpeg25.wav mpeg25_8k.mp3
+tone short 44100 2 0.3
+lame --quiet -b 128 short.wav short.mp3
+# A 210-second song for the time texts: tiny at 8 kbit/s.
+sox -q -n -r 8000 -c 1 -b 16 long210.wav synth 210 sine 440 gain -3
+lame --quiet -b 8 long210.wav long210.mp3
+# Layer II only where an encoder is installed; the tests skip that row otherwise.
+if command -v twolame >/dev/null 2>&1; then
+  tone layer2 44100 2 2
+  twolame --quiet -b 192 layer2.wav layer2.mp2
+fi
+
+for f in stereo44.mp3 mono44.mp3 mono44tag.mp3 mpeg2_22k.mp3 mono22k.mp3 mpeg25_8k.mp3 short.mp3 layer2.mp2; do
+  [ -e "$f" ] || continue
+  mpg123 -q -e s16 -w "${f%.*}.ref.wav" "$f"
+done
+rm -f mono22.wav long210.wav stereo44.wav mono44.wav mpeg2.wav mpeg25.wav short.wav layer2.wav
+touch stamp

@@ -1,0 +1,226 @@
+// The mix of one device, driven by hand: cursors, looping, volumes and their ramps,
+// resampling, saturation, buffer creation limits.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "Spectrum.h"
+#include "SoundTestSupport.h"
+#include "audio/sound/SoundSystem.h"
+
+namespace {
+
+class SoundMixTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    system_ = SoundSystem::create("manual");
+    device_ = system_->open("");
+    ASSERT_TRUE(device_);
+    ASSERT_TRUE(device_->isManual());
+  }
+  std::unique_ptr<SoundSystem> system_;
+  std::unique_ptr<SoundDevice> device_;
+};
+
+// At the device's own rate a buffer plays frame for frame: the output is its samples
+// (mono on both sides) and the cursor moves by exactly what was rendered, wrapping.
+struct ExactRow {
+  std::uint16_t channels;
+  std::uint32_t frames;     // buffer length
+  std::size_t render;       // frames rendered
+};
+
+class ExactPlayback : public SoundMixTest, public ::testing::WithParamInterface<ExactRow> {};
+
+TEST_P(ExactPlayback, OutputIsTheBufferAndTheCursorMovesExactly) {
+  const ExactRow row = GetParam();
+  auto buffer = device_->createBuffer(pcmFormat(row.channels, 44100), row.frames * row.channels * 2);
+  ASSERT_TRUE(buffer);
+  auto sample = [](std::uint32_t frame, int channel) {
+    return static_cast<std::int16_t>((frame * 37 + channel * 1000) % 20000 - 10000);
+  };
+  fillBuffer(*buffer, sample);
+  buffer->play();
+  const auto out = device_->render(row.render);
+  for (std::size_t k = 0; k < row.render; ++k) {
+    const auto frame = static_cast<std::uint32_t>(k % row.frames);
+    ASSERT_EQ(out[2 * k], sample(frame, 0)) << "frame " << k;
+    ASSERT_EQ(out[2 * k + 1], sample(frame, row.channels == 2 ? 1 : 0)) << "frame " << k;
+  }
+  EXPECT_EQ(buffer->currentPosition(), (row.render % row.frames) * row.channels * 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ExactPlayback,
+                         ::testing::Values(ExactRow{2, 22050, 1000}, ExactRow{1, 22050, 1000},
+                                           ExactRow{2, 1000, 2500}, ExactRow{2, 22050, 22050},
+                                           ExactRow{1, 300, 1}));
+
+TEST_F(SoundMixTest, StopKeepsTheCursorAndPlayResumesThere) {
+  auto buffer = device_->createBuffer(pcmFormat(2, 44100), 88200);
+  buffer->play();
+  device_->render(1000);
+  buffer->stop();
+  device_->render(500);
+  EXPECT_EQ(buffer->currentPosition(), 4000u);
+  buffer->play();
+  device_->render(100);
+  EXPECT_EQ(buffer->currentPosition(), 4400u);
+  buffer->setCurrentPosition(0);
+  EXPECT_EQ(buffer->currentPosition(), 0u);
+  device_->render(10);
+  EXPECT_EQ(buffer->currentPosition(), 40u);
+}
+
+TEST_F(SoundMixTest, AtAnotherFrequencyTheCursorMovesByTheFramesSupplied) {
+  auto buffer = device_->createBuffer(pcmFormat(2, 44100), 88200);   // 22050 frames
+  buffer->setFrequency(52900);
+  buffer->play();
+  device_->render(4410);   // 0.1 s: 5290 frames of the buffer
+  EXPECT_EQ(buffer->currentPosition(), 5290u * 4);
+}
+
+// Volume in hundredths of a decibel: gain 10^(v/2000), -10000 silent; after the ramp
+// block the level holds.
+struct GainRow {
+  int volume;
+  double gain;
+};
+
+class Gain : public SoundMixTest, public ::testing::WithParamInterface<GainRow> {};
+
+TEST_P(Gain, SteadyLevelFollowsTheVolume) {
+  auto buffer = device_->createBuffer(pcmFormat(2, 44100), 4000);
+  fillBuffer(*buffer, [](std::uint32_t, int) { return std::int16_t{16384}; });
+  buffer->setVolume(GetParam().volume);
+  buffer->play();
+  const auto out = device_->render(1024);
+  EXPECT_NEAR(out[2 * 1000], 16384 * GetParam().gain, 1.0);
+  EXPECT_EQ(buffer->volume(), std::clamp(GetParam().volume, -10000, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, Gain,
+                         ::testing::Values(GainRow{0, 1.0}, GainRow{-600, 0.501187}, GainRow{-2000, 0.1},
+                                           GainRow{-10000, 0.0}, GainRow{-20000, 0.0}, GainRow{300, 1.0}));
+
+TEST_F(SoundMixTest, AVolumeChangeIsRampedAcrossOneBlock) {
+  auto buffer = device_->createBuffer(pcmFormat(1, 44100), 4000);
+  fillBuffer(*buffer, [](std::uint32_t, int) { return std::int16_t{16384}; });
+  buffer->play();
+  device_->render(256);
+  buffer->setVolume(-10000);
+  const auto out = device_->render(512);
+  int largestStep = 0;
+  int previous = 16384;
+  for (std::size_t k = 0; k < 512; ++k) {
+    largestStep = std::max(largestStep, std::abs(out[2 * k] - previous));
+    previous = out[2 * k];
+  }
+  EXPECT_LE(largestStep, 16384 / 256 + 1);   // a straight ramp, no click
+  EXPECT_EQ(out[2 * 255], 0);                // silent from the end of the ramp block
+  EXPECT_EQ(out[2 * 511], 0);
+}
+
+TEST_F(SoundMixTest, TheSumSaturatesInsteadOfWrapping) {
+  std::vector<std::unique_ptr<SoundBuffer>> buffers;
+  for (std::int16_t level : {std::int16_t{30000}, std::int16_t{30000}, std::int16_t{-30000}}) {
+    buffers.push_back(device_->createBuffer(pcmFormat(2, 44100), 4000));
+    fillBuffer(*buffers.back(), [level](std::uint32_t frame, int) {
+      return frame < 500 ? level : static_cast<std::int16_t>(-level);
+    });
+  }
+  buffers[0]->play();
+  buffers[1]->play();
+  const auto out = device_->render(1000);
+  EXPECT_EQ(out[0], 32767);
+  EXPECT_EQ(out[2 * 600], -32768);
+}
+
+// Pitch and foreign formats: every buffer comes out at 44100 Hz stereo at its frequency
+// with everything but the tone at least 80 dB down.
+struct ResampleRow {
+  std::uint16_t channels;
+  std::uint32_t rate;        // the buffer's format
+  std::uint32_t frequency;   // set on the buffer
+  double tone;               // in the buffer
+  double expected;           // Hz in the output
+};
+
+class Resampling : public SoundMixTest, public ::testing::WithParamInterface<ResampleRow> {};
+
+TEST_P(Resampling, TheToneMovesCleanly) {
+  const ResampleRow row = GetParam();
+  // A whole number of periods, so the loop is seamless.
+  const auto frames = static_cast<std::uint32_t>(row.rate / row.tone * 20);
+  auto buffer = device_->createBuffer(pcmFormat(row.channels, row.rate), frames * row.channels * 2);
+  ASSERT_TRUE(buffer);
+  fillSine(*buffer, row.tone, 0.5);
+  buffer->setFrequency(row.frequency);
+  buffer->play();
+  device_->render(4096);   // past the converter's start
+  const auto out = device_->render(16384);
+  for (int side : {0, 1}) {
+    const auto tone = spectrum::analyse(spectrum::channel(out, side), 44100.0);
+    EXPECT_NEAR(tone.frequency, row.expected, 0.5);
+    EXPECT_GE(tone.spurDb, 80.0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, Resampling,
+                         ::testing::Values(ResampleRow{2, 44100, 52900, 1000, 1199.55},
+                                           ResampleRow{2, 44100, 35300, 1000, 800.45},
+                                           ResampleRow{1, 22050, 22050, 500, 500},
+                                           ResampleRow{2, 48000, 48000, 1000, 1000},
+                                           ResampleRow{1, 8000, 8160, 400, 408}));
+
+TEST_F(SoundMixTest, APitchChangeWhilePlayingStaysBandLimited) {
+  auto buffer = device_->createBuffer(pcmFormat(2, 44100), 44100 * 4);
+  fillSine(*buffer, 1000, 0.5);
+  buffer->play();
+  device_->render(4096);
+  buffer->setFrequency(52900);
+  device_->render(4096);
+  const auto out = device_->render(16384);
+  const auto tone = spectrum::analyse(spectrum::channel(out, 0), 44100.0);
+  EXPECT_NEAR(tone.frequency, 1199.55, 0.5);
+  EXPECT_GE(tone.spurDb, 80.0);
+}
+
+TEST_F(SoundMixTest, BuffersThatCannotBeMadeAreRefused) {
+  WaveFormat eightBit = pcmFormat(2, 44100);
+  eightBit.bitsPerSample = 8;
+  EXPECT_FALSE(device_->createBuffer(eightBit, 4000));
+  EXPECT_FALSE(device_->createBuffer(pcmFormat(3, 44100), 4000));
+  EXPECT_FALSE(device_->createBuffer(pcmFormat(2, 0), 4000));
+  EXPECT_FALSE(device_->createBuffer(pcmFormat(2, 44100), 3));
+  std::vector<std::unique_ptr<SoundBuffer>> held;
+  for (std::size_t i = 0; i < SoundDevice::kMaxBuffers; ++i) held.push_back(device_->createBuffer(pcmFormat(2, 44100), 400));
+  EXPECT_TRUE(held.back());
+  EXPECT_FALSE(device_->createBuffer(pcmFormat(2, 44100), 400));
+  EXPECT_EQ(device_->bufferCount(), SoundDevice::kMaxBuffers);
+  held.pop_back();
+  EXPECT_EQ(device_->bufferCount(), SoundDevice::kMaxBuffers - 1);
+  EXPECT_TRUE(device_->createBuffer(pcmFormat(2, 44100), 400));
+}
+
+TEST_F(SoundMixTest, ABufferOutlivesItsDevice) {
+  auto buffer = device_->createBuffer(pcmFormat(2, 44100), 400);
+  buffer->play();
+  device_.reset();
+  buffer->setVolume(-600);
+  EXPECT_EQ(buffer->currentPosition(), 0u);
+  buffer.reset();
+}
+
+TEST_F(SoundMixTest, LockIsCutAtTheEndOfTheBuffer) {
+  auto buffer = device_->createBuffer(pcmFormat(2, 44100), 1000);
+  EXPECT_EQ(buffer->size(), 1000u);
+  EXPECT_EQ(buffer->lock(800, 400).bytes, 200u);
+  EXPECT_FALSE(buffer->lock(1000, 4));
+  EXPECT_EQ(buffer->frequency(), 44100u);
+  buffer->setFrequency(10);
+  EXPECT_EQ(buffer->frequency(), SoundBuffer::kMinFrequency);
+}
+
+}  // namespace

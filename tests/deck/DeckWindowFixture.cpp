@@ -1,0 +1,102 @@
+#include "DeckWindowFixture.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <cstring>
+#include <fstream>
+
+#include "deck/DeckController.h"
+#include "deck/EnginePlayback.h"
+
+namespace {
+
+SongRecord makeRecord(const std::string& path, const char* artist, const char* name) {
+  SongRecord r;
+  SongRecord::setField(r.path, path);
+  SongRecord::setField(r.artist, artist);
+  SongRecord::setField(r.songname, name);
+  return r;
+}
+
+}  // namespace
+
+DeckWindowFixture::DeckWindowFixture(bool withPrelisten) : pack(LanguagePack::load(QStringLiteral("leng.dll"))) {
+  sound_ = SoundSystem::create("manual");
+  main_ = sound_->open("");
+  if (withPrelisten) {
+    const auto devices = sound_->devices();
+    prelisten_ = sound_->open(devices.size() > 1 ? devices[1].identity : "");
+  }
+  const std::string data = dir_.filePath(QStringLiteral("Data")).toStdString();
+  database_ = std::make_unique<SongDatabase>(data);
+  database_->load();
+  database_->addToWorkingList(makeRecord(dir_.filePath(QStringLiteral("a-missing.mp3")).toStdString(), "Nobody", "Gone"));
+  database_->addToWorkingList(makeRecord(songPath(Short).toStdString(), "Tester", "Short one"));
+  database_->addToWorkingList(makeRecord(songPath(Tone).toStdString(), "Tester", "Tone"));
+  database_->commitWorkingList();
+  database_->rewriteFiles();
+  database_->rebuildIndexes();
+  database_->setCurrent(Tone);
+  deck_ = new PlayerWindow(pack);
+  deck_->attach(database_.get(), nullptr);
+  deck_->create(nullptr, main_.get(), prelisten_.get(), 0, 0, 250, 300, QStringLiteral("Player 00"), 0, 1);
+}
+
+DeckWindowFixture::~DeckWindowFixture() {
+  delete deck_.data();
+  prelisten_.reset();
+  main_.reset();
+}
+
+QString DeckWindowFixture::songPath(Song song) const {
+  switch (song) {
+    case Short: return QStringLiteral(DECK_FIXTURES "/short.mp3");
+    case Tone: return QStringLiteral(DECK_FIXTURES "/tone.mp3");
+    default: return dir_.filePath(QStringLiteral("a-missing.mp3"));
+  }
+}
+
+std::string DeckWindowFixture::dataFile() const { return dir_.filePath(QStringLiteral("Data/Data.sdb")).toStdString(); }
+
+int DeckWindowFixture::storedCue(int recordNumber) const {
+  std::ifstream in(dataFile(), std::ios::binary);
+  in.seekg(8 + recordNumber * 360 + 348);
+  std::int32_t cue = -1;
+  in.read(reinterpret_cast<char*>(&cue), sizeof cue);
+  return in ? cue : -1;
+}
+
+DeckEngine& DeckWindowFixture::engine() {
+  return dynamic_cast<EnginePlayback&>(deck_->controller().playback()).engine();
+}
+
+SoundBuffer* DeckWindowFixture::mainPlayBuffer() { return engine().playBuffer(0); }
+SoundBuffer* DeckWindowFixture::prelistenPlayBuffer() { return engine().playBuffer(1); }
+
+void DeckWindowFixture::advance(int ms) {
+  main_->render(static_cast<std::size_t>(44100 * ms / 1000));
+  if (prelisten_) prelisten_->render(static_cast<std::size_t>(44100 * ms / 1000));
+  deck_->controller().onTimerPeriod();
+  QCoreApplication::processEvents();
+}
+
+bool DeckWindowFixture::playToEnd() {
+  for (int i = 0; i < 400 && status() == QLatin1String("playing"); ++i) advance(100);
+  return status() == QLatin1String("ended");
+}
+
+QList<QWidget*> DeckWindowFixture::controls() const {
+  QList<QWidget*> list;
+  for (QObject* child : deck_->children()) {
+    auto* widget = qobject_cast<QWidget*>(child);
+    if (widget && !widget->isWindow() && list.size() < 24) list.append(widget);
+  }
+  return list;
+}
+
+QString DeckWindowFixture::status() {
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  if (!deck_) return QStringLiteral("(closed)");
+  return deck_->statusText();
+}

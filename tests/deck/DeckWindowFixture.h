@@ -1,0 +1,55 @@
+#pragma once
+// A deck window on a hand-driven sound device, with a small song library in a temporary
+// folder: the songs "tone" (2 s) and "short" (1 s) and a record whose file is missing.
+#include <QPointer>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "app/lang/LanguagePack.h"
+#include "audio/sound/SoundDevice.h"
+#include "audio/sound/SoundSystem.h"
+#include "deck/PlayerWindow.h"
+#include "library/SongDatabase.h"
+
+class DeckEngine;
+class SoundBuffer;
+
+class DeckWindowFixture {
+ public:
+  enum Song { Missing = 0, Short = 1, Tone = 2 };  // record numbers (sorted by path)
+
+  explicit DeckWindowFixture(bool withPrelisten = false);
+  ~DeckWindowFixture();
+
+  PlayerWindow& deck() { return *deck_; }
+  bool deckExists() const { return !deck_.isNull(); }
+  std::string folder() const { return dir_.path().toStdString(); }
+  SongDatabase& database() { return *database_; }
+  void select(Song song) { database_->setCurrent(song); }
+  QString songPath(Song song) const;
+  std::string dataFile() const;
+  // The cue point as Data/Data.sdb holds it for record n.
+  int storedCue(int recordNumber) const;
+  // Plays on the hand-driven device until the deck shows "ended" (false when it did not).
+  bool playToEnd();
+  // Renders `ms` of sound and runs one deck period.
+  void advance(int ms);
+  DeckEngine& engine();
+  SoundBuffer* mainPlayBuffer();
+  SoundBuffer* prelistenPlayBuffer();
+  SoundDevice& mainDevice() { return *main_; }
+  // The deck's controls in their order of creation.
+  QList<QWidget*> controls() const;
+  // The deck's state after one more trip through the event loop.
+  QString status();
+
+  LanguagePack pack;
+
+ private:
+  QTemporaryDir dir_;
+  std::unique_ptr<SoundSystem> sound_;
+  std::unique_ptr<SoundDevice> main_;
+  std::unique_ptr<SoundDevice> prelisten_;
+  std::unique_ptr<SongDatabase> database_;
+  QPointer<PlayerWindow> deck_;  // a deck closes itself for good
+};

@@ -1,0 +1,371 @@
+// The deck window on a hand-driven sound device: the transition table, loading and cue
+// points, the layout, the owner-drawn play button, pitch, bend, volumes and keys.
+#include <QCheckBox>
+#include <QImage>
+#include <QLabel>
+#include <QMessageBox>
+#include <QScrollBar>
+#include <QtTest>
+
+#include "DeckWindowFixture.h"
+#include "audio/DeckEngine.h"
+#include "audio/sound/SoundBuffer.h"
+#include "deck/DeckController.h"
+#include "deck/DeckLayout.h"
+#include "app/IniFile.h"
+#include "mixer/MixerDialog.h"
+
+namespace {
+
+enum class Event { Load, LoadMissing, Drop, Play, Cue, Position, Period, SongEnds, Close };
+
+// Brings a fresh deck into `state` the way a user would.
+bool reach(DeckWindowFixture& f, const QString& state) {
+  PlayerWindow& d = f.deck();
+  if (state == QLatin1String("Status")) return d.statusText() == state;
+  d.loadSong();
+  if (state == QLatin1String("playing")) d.onPlay();
+  if (state == QLatin1String("paused")) { d.onPlay(); d.onPlay(); }
+  if (state == QLatin1String("seeking")) d.onPosition(3, 0);
+  if (state == QLatin1String("cued")) d.onCue();
+  if (state == QLatin1String("ended")) { d.onPlay(); f.playToEnd(); }
+  return f.status() == state;
+}
+
+void fire(DeckWindowFixture& f, Event event) {
+  PlayerWindow& d = f.deck();
+  switch (event) {
+    case Event::Load: f.select(DeckWindowFixture::Short); d.loadSong(); break;
+    case Event::LoadMissing: f.select(DeckWindowFixture::Missing); d.loadSong(); break;
+    case Event::Drop: d.loadDroppedFile(f.songPath(DeckWindowFixture::Short)); break;
+    case Event::Play: d.onPlay(); break;
+    case Event::Cue: d.onCue(); break;
+    case Event::Position: d.onPosition(3, 0); break;
+    case Event::Period: f.advance(100); break;
+    case Event::SongEnds: f.playToEnd(); break;
+    case Event::Close: d.close(); break;
+  }
+}
+
+int warnings(PlayerWindow& d) { return static_cast<int>(d.findChildren<QMessageBox*>().size()); }
+
+// The pixel just inside the left edge of a grabbed button, half way down: the frame's
+// first pen (white raised, black pushed).
+QColor leftEdge(QWidget* button) {
+  const QImage image = button->grab().toImage();
+  return image.pixelColor(0, image.height() / 2);
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Event)
+
+class PlayerWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void transitionTable_data();
+  void transitionTable();
+  void loadingKeepsTheSongWhenTheFileDoesNotOpen();
+  void cueSetWhileSeekingIsStoredAndUsedByCueLoad();
+  void droppedFileCueChangesNoRecord();
+  void layoutAtStandardAndDoubleSize();
+  void keepProportionsAndStandardLayout();
+  void playButtonDrawsSunkenOnlyWhilePlaying();
+  void pitchBarAndDisplay();
+  void bendRaisesAndRestoresThePitch();
+  void volumesAndPrelistening();
+  void keysActOnlyWhenTheWindowHasTheFocus();
+  void timeModeAndNoSong();
+  void destroyedDeckLeavesTheMixersLists();
+};
+
+void PlayerWindowTest::transitionTable_data() {
+  QTest::addColumn<QString>("from");
+  QTest::addColumn<Event>("event");
+  QTest::addColumn<QString>("to");
+  QTest::addColumn<bool>("playPushed");
+  QTest::addColumn<bool>("cuePushed");
+  QTest::addColumn<bool>("warned");
+
+  const QStringList idle = {"Status", "loaded", "paused", "cued", "ended"};
+  for (const QString& s : idle) {
+    QTest::addRow("%s: load, file opens", qPrintable(s)) << s << Event::Load << "loaded" << false << true << false;
+    QTest::addRow("%s: drop", qPrintable(s)) << s << Event::Drop << "loaded" << false << true << false;
+  }
+  QTest::newRow("loaded: load, file does not open") << "loaded" << Event::LoadMissing << "loaded" << false << true << true;
+  QTest::newRow("cued: load, file does not open") << "cued" << Event::LoadMissing << "cued" << false << true << true;
+  QTest::newRow("playing: load") << "playing" << Event::Load << "playing" << true << false << false;
+  QTest::newRow("seeking: load") << "seeking" << Event::Load << "seeking" << false << false << false;
+  QTest::newRow("playing: drop") << "playing" << Event::Drop << "playing" << true << false << false;
+  QTest::newRow("seeking: drop") << "seeking" << Event::Drop << "seeking" << false << false << false;
+  for (const char* s : {"loaded", "paused", "cued", "ended", "seeking"})
+    QTest::addRow("%s: play", s) << QString(s) << Event::Play << "playing" << true << false << false;
+  QTest::newRow("playing: play") << "playing" << Event::Play << "paused" << false << false << false;
+  QTest::newRow("cued: CUE") << "cued" << Event::Cue << "cued" << false << true << false;
+  for (const char* s : {"playing", "seeking", "loaded", "paused", "ended"})
+    QTest::addRow("%s: CUE", s) << QString(s) << Event::Cue << "cued" << false << true << false;
+  for (const char* s : {"playing", "loaded", "paused", "cued", "ended", "seeking"})
+    QTest::addRow("%s: position bar", s) << QString(s) << Event::Position << "seeking" << false << false << false;
+  QTest::newRow("playing: period") << "playing" << Event::Period << "playing" << true << false << false;
+  QTest::newRow("playing: song ends") << "playing" << Event::SongEnds << "ended" << false << true << false;
+  QTest::newRow("playing: close refused") << "playing" << Event::Close << "playing" << true << false << false;
+  for (const char* s : {"Status", "loaded", "paused", "seeking", "cued", "ended"})
+    QTest::addRow("%s: close", s) << QString(s) << Event::Close << "(closed)" << false << false << false;
+  // "Status": play, CUE and the bar do nothing.
+  for (Event e : {Event::Play, Event::Cue, Event::Position})
+    QTest::addRow("Status: event %d", int(e)) << "Status" << e << "Status" << false << false << false;
+}
+
+void PlayerWindowTest::transitionTable() {
+  QFETCH(QString, from);
+  QFETCH(Event, event);
+  QFETCH(QString, to);
+  QFETCH(bool, playPushed);
+  QFETCH(bool, cuePushed);
+  QFETCH(bool, warned);
+  DeckWindowFixture f;
+  QVERIFY(reach(f, from));
+  fire(f, event);
+  QCOMPARE(f.status(), to);
+  if (!f.deckExists()) {  // closed: its sound is released with it, also while seeking
+    QCOMPARE(f.mainDevice().bufferCount(), std::size_t{0});
+    return;
+  }
+  QCOMPARE(f.deck().playLooksPushed(), playPushed);
+  QCOMPARE(f.deck().cueLooksPushed(), cuePushed);
+  QCOMPARE(warnings(f.deck()) > 0, warned);
+  QVERIFY(f.deck().isVisible());
+  QCOMPARE(f.deck().controller().timerRunning(), to == QLatin1String("playing"));
+}
+
+void PlayerWindowTest::loadingKeepsTheSongWhenTheFileDoesNotOpen() {
+  DeckWindowFixture f;
+  f.deck().loadSong();
+  f.deck().onPlay();
+  f.deck().onPlay();  // paused
+  f.select(DeckWindowFixture::Missing);
+  f.deck().loadSong();
+  QCOMPARE(warnings(f.deck()), 1);
+  QCOMPARE(f.status(), QStringLiteral("paused"));
+  QCOMPARE(f.controls()[23]->property("text").toString(), QStringLiteral("Tone"));
+  QVERIFY(f.deck().isLoaded());
+  f.deck().onPlay();  // the old song plays on
+  QCOMPARE(f.status(), QStringLiteral("playing"));
+  // A file that opens but does not decode is refused the same way.
+  f.deck().onPlay();
+  f.deck().loadDroppedFile(QStringLiteral(DECK_FIXTURES "/noise.mp3"));
+  QCOMPARE(warnings(f.deck()), 2);
+  QCOMPARE(f.controls()[23]->property("text").toString(), QStringLiteral("Tone"));
+}
+
+void PlayerWindowTest::cueSetWhileSeekingIsStoredAndUsedByCueLoad() {
+  DeckWindowFixture f;
+  f.deck().loadSong();
+  f.deck().onPosition(4, 120);
+  f.deck().onCue();
+  QCOMPARE(f.storedCue(DeckWindowFixture::Tone), 120);
+  QCOMPARE(f.storedCue(DeckWindowFixture::Short), 0);
+  f.select(DeckWindowFixture::Short);
+  f.deck().loadSong();
+  f.deck().findChild<QCheckBox*>(QStringLiteral("309"))->setChecked(true);
+  f.select(DeckWindowFixture::Tone);
+  f.deck().loadSong();
+  QCOMPARE(f.deck().positionBarValue(), 120);
+  QCOMPARE(f.deck().timeDisplayText(), QStringLiteral("00:00:01:20"));
+  f.deck().onPlay();
+  QVERIFY(f.playToEnd());
+  QCOMPARE(f.deck().positionBarValue(), 120);  // ended at the cue point with "Cue-Load"
+}
+
+void PlayerWindowTest::droppedFileCueChangesNoRecord() {
+  DeckWindowFixture f;
+  const QByteArray before = [&] { QFile file(QString::fromStdString(f.dataFile())); file.open(QIODevice::ReadOnly); return file.readAll(); }();
+  f.deck().loadDroppedFile(f.songPath(DeckWindowFixture::Tone));
+  QCOMPARE(f.status(), QStringLiteral("loaded"));
+  QCOMPARE(f.controls()[22]->property("text").toString(), QStringLiteral("/tone.mp3"));
+  f.deck().onPosition(4, 50);
+  f.deck().onCue();
+  QFile file(QString::fromStdString(f.dataFile()));
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  QCOMPARE(file.readAll(), before);
+  f.deck().loadDroppedFile(QStringLiteral(DECK_FIXTURES "/stamp"));  // not an MP3: ignored
+  QCOMPARE(f.status(), QStringLiteral("cued"));
+}
+
+void PlayerWindowTest::layoutAtStandardAndDoubleSize() {
+  DeckWindowFixture f;
+  const QList<QWidget*> controls = f.controls();
+  QCOMPARE(controls.size(), 24);
+  for (int i = 0; i < 24; ++i) {
+    const PixelRect r = deckControlRect(static_cast<DeckControl>(i), 250, 300);
+    QCOMPARE(controls[i]->geometry(), QRect(r.left, r.top, r.width, r.height));
+  }
+  QCOMPARE(controls[8]->font().pixelSize(), 25);  // the time display
+  QCOMPARE(controls[8]->font().family(), QStringLiteral("Arial"));
+  QVERIFY(controls[8]->font().bold());
+  QCOMPARE(controls[2]->objectName(), QStringLiteral("305"));
+  QCOMPARE(controls[13]->objectName(), QStringLiteral("302"));
+  QCOMPARE(controls[17]->objectName(), QStringLiteral("312"));
+  QList<QRect> standard;
+  for (QWidget* c : controls) standard.append(c->geometry());
+  f.deck().resizeOuter(500, 600);
+  QCoreApplication::processEvents();
+  for (int i = 0; i < 24; ++i) {
+    const QRect big = controls[i]->geometry();
+    QVERIFY2(std::abs(big.x() - 2 * standard[i].x()) <= 1 && std::abs(big.y() - 2 * standard[i].y()) <= 1 &&
+                 std::abs(big.width() - 2 * standard[i].width()) <= 1 &&
+                 (i == 14 || std::abs(big.height() - 2 * standard[i].height()) <= 1),
+             qPrintable(QString::number(i)));
+  }
+  QVERIFY(std::abs(controls[8]->font().pixelSize() - 50) <= 1);  // doubled within a pixel
+}
+
+void PlayerWindowTest::keepProportionsAndStandardLayout() {
+  DeckWindowFixture f;
+  f.deck().setKeepProportions(true);
+  f.deck().resizeOuter(400, 300);
+  QCoreApplication::processEvents();
+  QCOMPARE(f.deck().frameGeometry().size(), QSize(250, 300));
+  f.deck().resizeOuter(300, 480);
+  QCoreApplication::processEvents();
+  QCOMPARE(f.deck().frameGeometry().size(), QSize(400, 480));
+  f.deck().setKeepProportions(false);
+  f.deck().resizeOuter(500, 600);
+  QCoreApplication::processEvents();
+  f.deck().standardLayout();
+  QCOMPARE(f.deck().frameGeometry().size(), QSize(500, 600));  // the window keeps its size
+  QCOMPARE(f.controls()[13]->geometry(), QRect(168, 114, 40, 40));
+}
+
+void PlayerWindowTest::playButtonDrawsSunkenOnlyWhilePlaying() {
+  DeckWindowFixture f;
+  QWidget* play = f.controls()[13];
+  QWidget* cue = f.controls()[12];
+  f.deck().loadSong();
+  QCOMPARE(leftEdge(play), QColor(Qt::white));
+  QCOMPARE(leftEdge(cue), QColor(Qt::black));  // CUE pushed in "loaded"
+  f.deck().onPlay();
+  QCOMPARE(leftEdge(play), QColor(Qt::black));
+  QCOMPARE(leftEdge(cue), QColor(Qt::white));
+  f.deck().onPlay();
+  QCOMPARE(leftEdge(play), QColor(Qt::white));
+  const QImage image = play->grab().toImage();  // green face, black sign in the middle
+  QCOMPARE(image.pixelColor(image.width() / 2, 3), QColor(0, 255, 0));
+  QCOMPARE(image.pixelColor(4 * image.width() / 16, image.height() / 2), QColor(Qt::black));
+}
+
+void PlayerWindowTest::pitchBarAndDisplay() {
+  DeckWindowFixture f;
+  PlayerWindow& d = f.deck();
+  d.onPitch(1, 0);  // no song: nothing
+  QCOMPARE(d.pitchDisplayText(), QStringLiteral("0"));
+  d.loadSong();
+  struct Row { int code, thumb; const char* text; int bar; };
+  const Row rows[] = {{1, 0, "0.1", 201}, {0, 0, "0.", 200}, {0, 0, "-0.1", 199}, {3, 0, "0.9", 209},
+                      {5, 323, "12.3", 209}, {4, 323, "12.3", 323}, {6, 0, "-20.", 0}, {0, 0, "-20.", 0},
+                      {7, 0, "20.", 400}, {2, 0, "19.", 390}};
+  for (const Row& r : rows) {
+    d.onPitch(r.code, r.thumb);
+    QCOMPARE(d.pitchDisplayText(), QString::fromLatin1(r.text));
+    QCOMPARE(d.pitchPosition(), r.bar);
+  }
+  d.onPitch(7, 0);
+  QCOMPARE(f.mainPlayBuffer()->frequency(), 52900u);
+  d.resetPitch();
+  QCOMPARE(d.pitchDisplayText(), QStringLiteral("0."));
+  QCOMPARE(f.mainPlayBuffer()->frequency(), 44100u);
+}
+
+void PlayerWindowTest::bendRaisesAndRestoresThePitch() {
+  DeckWindowFixture f;
+  f.deck().loadSong();
+  f.deck().startBend(+1);
+  for (int i = 0; i < 20; ++i) f.deck().bendTick();  // two seconds of 100 ms periods
+  QCOMPARE(f.mainPlayBuffer()->frequency(), 44100u + 200u * 44u);
+  for (int i = 0; i < 10; ++i) f.deck().bendTick();
+  QCOMPARE(f.mainPlayBuffer()->frequency(), 44100u + 300u * 44u);
+  for (int i = 0; i < 10; ++i) f.deck().bendTick();
+  QCOMPARE(f.mainPlayBuffer()->frequency(), 44100u + 300u * 44u);
+  QCOMPARE(f.deck().pitchDisplayText(), QStringLiteral("0"));  // the display does not move
+  f.deck().stopBend();
+  QCOMPARE(f.mainPlayBuffer()->frequency(), 44100u);
+}
+
+void PlayerWindowTest::volumesAndPrelistening() {
+  DeckWindowFixture f(true);
+  PlayerWindow& d = f.deck();
+  d.loadSong();
+  d.setMainVolumePosition(2900);
+  QCOMPARE(f.mainPlayBuffer()->volume(), -2900);
+  d.onMainVolume(1, 0);
+  QCOMPARE(d.mainVolumePosition(), 2910);
+  QCOMPARE(f.mainPlayBuffer()->volume(), -10000);
+  QCOMPARE(f.prelistenPlayBuffer()->volume(), -10000);
+  d.onPrelistenVolume(4, 500);
+  QCOMPARE(d.prelistenVolumePosition(), 0);  // LED off: the bar does not move
+  d.togglePrelisten();
+  QVERIFY(d.prelistenOn());
+  QCOMPARE(f.prelistenPlayBuffer()->volume(), 0);
+  d.onPrelistenVolume(4, 500);
+  QCOMPARE(f.prelistenPlayBuffer()->volume(), -500);
+  d.togglePrelisten();
+  QCOMPARE(f.prelistenPlayBuffer()->volume(), -10000);
+  DeckWindowFixture single;  // no pre-listening device: its controls are greyed
+  QVERIFY(!single.controls()[16]->isEnabled());
+  QVERIFY(!single.controls()[17]->isEnabled());
+  QVERIFY(!single.controls()[21]->isEnabled());
+}
+
+void PlayerWindowTest::keysActOnlyWhenTheWindowHasTheFocus() {
+  DeckWindowFixture f;
+  PlayerWindow& d = f.deck();
+  d.activateWindow();
+  d.setFocus();
+  QTest::keyClick(&d, Qt::Key_L, Qt::NoModifier);
+  QCOMPARE(f.status(), QStringLiteral("loaded"));
+  QTest::keyClicks(&d, QStringLiteral("p"));
+  QCOMPARE(f.status(), QStringLiteral("playing"));
+  QTest::keyClicks(&d, QStringLiteral("P"));
+  QCOMPARE(f.status(), QStringLiteral("paused"));
+  QTest::keyClicks(&d, QStringLiteral("C"));
+  QCOMPARE(f.status(), QStringLiteral("cued"));
+  QWidget* bar = f.controls()[15];  // the main volume bar
+  bar->setFocus();
+  QTest::keyClicks(bar, QStringLiteral("p"));
+  QCOMPARE(f.status(), QStringLiteral("cued"));
+}
+
+void PlayerWindowTest::timeModeAndNoSong() {
+  DeckWindowFixture f;
+  PlayerWindow& d = f.deck();
+  QCOMPARE(d.timeDisplayText(), QStringLiteral("No Song"));
+  d.toggleTimeMode();
+  QVERIFY(d.showElapsed());
+  d.loadSong();
+  QCOMPARE(d.timeDisplayText(), QStringLiteral("00:00:00:00"));
+  d.toggleTimeMode();
+  QVERIFY(!d.showElapsed());
+  QVERIFY(d.timeDisplayText().startsWith(QLatin1Char('-')));
+  d.onPosition(5, 100);  // dragging the thumb: only the time display follows
+  QCOMPARE(d.positionBarValue(), 0);
+}
+
+void PlayerWindowTest::destroyedDeckLeavesTheMixersLists() {
+  DeckWindowFixture f;
+  IniFile ini(f.folder() + "/mxl.ini");
+  MixerDialog mixer(f.pack, ini, f.database());
+  f.deck().attach(&f.database(), &mixer);
+  mixer.registerDeck(f.deck().name(), &f.deck());
+  QCOMPARE(mixer.leftSelectorText(), QStringLiteral("Player 00"));
+  f.deck().loadSong();
+  f.deck().onPosition(3, 0);  // seeking: the cue loop sounds
+  f.deck().close();
+  QCOMPARE(f.status(), QStringLiteral("(closed)"));
+  QVERIFY(mixer.deckNames().isEmpty());
+  QCOMPARE(mixer.leftSelectorText(), QString());
+  QCOMPARE(mixer.leftDeck(), nullptr);
+}
+
+QTEST_MAIN(PlayerWindowTest)
+#include "PlayerWindowTest.moc"

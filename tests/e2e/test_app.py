@@ -1,0 +1,117 @@
+"""The application shell end to end: the first start's language, the single instance,
+SIGKILL, SIGINT and SIGTERM, and screenshots of the main window in English and German."""
+
+import signal
+import unittest
+
+from mixtrel_e2e import E2ETestCase, make_ini
+
+SONGS = [
+    ("Aretha Franklin", "Respect", "Soul", "1967", "/music/respect.mp3"),
+    ("Daft Punk", "One More Time", "House", "2000", "/music/one_more_time.mp3"),
+    ("Kraftwerk", "Das Model", "Electronic", "1978", "/music/das_model.mp3"),
+    ("Nina Simone", "Feeling Good", "Jazz", "1965", "/music/feeling_good.mp3"),
+    ("Stromae", "Alors on danse", "Pop", "2009", "/music/alors_on_danse.mp3"),
+]
+
+MENU_BAR = (0, 0, 300, 18)  # the left of the main window's menu bar: the pack's menu names
+
+
+def started(session, ini, **env):
+    """The program started with `ini` and the five songs; returns (program, main window)."""
+    session.write_ini(ini)
+    session.write_library(SONGS)
+    program = session.start(**env)
+    return program, program.main_window()
+
+
+class FirstStart(E2ETestCase):
+    """An empty working directory: the language of the locale is on file when the first
+    window (the device dialog) appears."""
+
+    ROWS = [
+        ("de_DE.UTF-8", "lger.dll"),
+        ("fr_FR.UTF-8", "lfra.dll"),
+        ("it_IT.UTF-8", "leng.dll"),
+        ("es_ES.UTF-8", "leng.dll"),
+        ("C", "leng.dll"),
+    ]
+
+    def test_language_from_locale(self):
+        for locale, pack in self.ROWS:
+            with self.subTest(locale=locale):
+                s = self.session(locale)
+                program = s.start(LANG=locale)
+                program.wait_window()  # the first window of any kind
+                self.assertEqual(s.ini_value("MainWnd", "Language"), pack)
+                self.assertTrue(s.path("Data").is_dir())
+                self.assertTrue(s.path("Playlist").is_dir())
+                self.assertEqual(program.terminate(), 0, program.log())
+
+    def test_existing_ini_without_language_loads_english(self):
+        # The menu bar shows the pack's menu names; the same pack draws the same pixels.
+        menus = {}
+        for name, language, locale in (("without", None, "de_DE.UTF-8"), ("english", "leng.dll", "C"),
+                                       ("german", "lger.dll", "C")):
+            s = self.session(name)
+            program, window = started(s, make_ini(language=language), LANG=locale)
+            menus[name] = s.capture(window, MENU_BAR)
+            s.screenshot("main")
+            self.assertEqual(program.terminate(), 0, program.log())
+            if language is None:
+                self.assertIsNone(s.ini_value("MainWnd", "Language"))  # a start writes nothing
+        self.assertEqual(menus["without"], menus["english"])
+        self.assertNotEqual(menus["without"], menus["german"])
+
+
+class SingleInstance(E2ETestCase):
+    def test_second_start_exits_without_window(self):
+        s = self.session()
+        first, _ = started(s, make_ini())
+        windows_before = sorted(s.find_windows())
+        second = s.start()
+        self.assertEqual(second.wait(15), 0, second.log())
+        self.assertEqual(sorted(s.find_windows()), windows_before)
+        self.assertTrue(first.running())
+        self.assertEqual(first.terminate(), 0, first.log())
+
+    def test_new_start_after_sigkill(self):
+        s = self.session()
+        first, _ = started(s, make_ini())
+        first.kill()
+        again = s.start()
+        again.main_window()
+        self.assertEqual(again.terminate(), 0, again.log())
+
+    def test_sigint_and_sigterm_quit_cleanly(self):
+        for number in (signal.SIGTERM, signal.SIGINT):
+            with self.subTest(signal=number.name):
+                s = self.session(number.name)
+                program, _ = started(s, make_ini())
+                ini_before = s.ini_text()
+                program.signal(number)
+                self.assertEqual(program.wait(15), 0, program.log())
+                self.assertEqual(s.ini_text(), ini_before)  # settings are never written at exit
+
+
+class Screenshots(E2ETestCase):
+    LAYOUT = {
+        "MainWnd": {"Left": 0, "Top": 0, "Width": 760, "Height": 300},
+        "Player 00": {"Left": 0, "Top": 330},
+        "Player 01": {"Left": 260, "Top": 330},
+    }
+
+    def test_main_window_in_english_and_german(self):
+        for pack in ("leng.dll", "lger.dll"):
+            with self.subTest(pack=pack):
+                s = self.session(pack)
+                program, window = started(s, make_ini(language=pack, sections=self.LAYOUT))
+                self.assertEqual(s.window_geometry(window)[2:], (760, 300))
+                self.assertTrue(s.window_name(window).endswith("5 Songs"))
+                s.screenshot("screen")
+                s.screenshot("main", window)
+                self.assertEqual(program.terminate(), 0, program.log())
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "library/TextKeySort.h"
+#include "library/TextOrder.h"
+
+namespace {
+
+struct OrderRow {
+  std::string a;
+  std::string b;
+  int sign;  // of textCompare(a, b)
+};
+
+class TextOrderTable : public ::testing::TestWithParam<OrderRow> {};
+
+TEST_P(TextOrderTable, ComparesAsTheLibraryOrders) {
+  const OrderRow& row = GetParam();
+  const int c = textCompare(row.a, row.b);
+  EXPECT_EQ((c > 0) - (c < 0), row.sign) << '"' << row.a << "\" vs \"" << row.b << '"';
+  EXPECT_EQ(textLess(row.a, row.b), row.sign < 0);
+  EXPECT_EQ(textLess(row.b, row.a), row.sign > 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, TextOrderTable,
+    ::testing::Values(OrderRow{"abba", "ABBA", 0}, OrderRow{"ABBA", "Abc", -1}, OrderRow{"abba", "Abc", -1},
+                      OrderRow{"ab", "a_", -1},          // B (0x42) before _ (0x5F)
+                      OrderRow{"Ab", "AB_", -1},         // a prefix first
+                      OrderRow{"~", "\x80", -1},         // bytes >= 0x80 after ASCII
+                      OrderRow{"zzz", "\xE9t\xE9", -1},  // and are not folded
+                      OrderRow{"\xE9", "\xC9", 1}, OrderRow{"", "1999", -1}, OrderRow{"1999", "2000", -1},
+                      OrderRow{"2000", "99", -1}, OrderRow{"", "", 0},
+                      OrderRow{std::string("ab\0x", 4), "AB", 0},  // a text ends at its NUL
+                      OrderRow{"D:/Music/A.mp3", "d:/music/a.MP3", 0}, OrderRow{"d:/b.mp3", "D:/A.MP3", 1}));
+
+// The sort by precomputed keys gives exactly the text order, also for texts that agree in
+// their first eight bytes, differ only in case, or fill their whole field without a NUL.
+TEST(TextKeySort, OrdersLikeTheTextOrder) {
+  constexpr std::size_t width = 31;
+  std::mt19937 random(7);
+  const std::string alphabet = "aAbB_ \x7F\x80\xE9z";
+  std::vector<char> texts;
+  const std::size_t count = 3000;
+  for (std::size_t i = 0; i < count; ++i) {
+    char field[width] = {};
+    const std::size_t length = random() % (width + 1);  // up to the whole field, no NUL
+    const bool commonHead = random() % 2 == 0;
+    for (std::size_t k = 0; k < length; ++k)
+      field[k] = commonHead && k < 9 ? "ABBAabba_"[k] : alphabet[random() % alphabet.size()];
+    texts.insert(texts.end(), field, field + width);
+  }
+  const std::vector<std::uint32_t> order = sortedOrder(texts.data(), width, width, count);
+  ASSERT_EQ(order.size(), count);
+  std::vector<std::uint32_t> seen(order);
+  std::sort(seen.begin(), seen.end());
+  for (std::size_t i = 0; i < count; ++i) ASSERT_EQ(seen[i], i);
+  for (std::size_t k = 1; k < count; ++k) {
+    const std::string_view before(texts.data() + order[k - 1] * width, width);
+    const std::string_view after(texts.data() + order[k] * width, width);
+    ASSERT_LE(textCompare(before, after), 0) << "at " << k;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,397 @@
+// The mixer with two fake decks: the cross-fader, the cut and centre buttons, the fade
+// button, automatic playback through the playlist, the deck lists and the settings.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTest>
+
+#include "MixerFixture.h"
+#include "playlist/PlaylistWindow.h"
+
+using Songs = std::vector<std::string>;
+Q_DECLARE_METATYPE(Qt::MouseButton)
+
+class MixerDialogTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<MixerFixture> f;
+
+  // Left deck playing the first song, right deck idle: the start of every fade.
+  void leftPlaying() {
+    f->database->selectByPath(MixerFixture::songs()[0]);
+    f->mixer->startLeft();
+  }
+  // Runs fade steps until the fade ends; the number of steps, and the step at which the
+  // fader first stood at `end`.
+  std::pair<int, int> runFade(int end) {
+    int steps = 0;
+    int reached = -1;
+    while (f->mixer->isFading() && steps < 1000) {
+      f->mixer->fadeStep();
+      ++steps;
+      if (reached < 0 && f->mixer->faderPosition() == end) reached = steps;
+    }
+    return {steps, reached};
+  }
+
+ private slots:
+  void init() { f = std::make_unique<MixerFixture>(); }
+  void cleanup() { f.reset(); }
+
+  void templateGivesEveryControl() {
+    QVERIFY(f->mixer->dialog() != nullptr);
+    QCOMPARE(f->control<QSlider>(805)->minimum(), -3000);
+    QCOMPARE(f->control<QSlider>(805)->maximum(), 3000);
+    QCOMPARE(f->control<QSlider>(805)->singleStep(), 10);
+    QCOMPARE(f->control<QSlider>(805)->pageStep(), 100);
+    QCOMPARE(f->control<QSpinBox>(809)->value(), 7);
+    QCOMPARE(f->control<QLineEdit>(808)->text(), QStringLiteral("7"));
+    QCOMPARE(f->control<QSpinBox>(812)->value(), 5);
+    QCOMPARE(f->control<QLineEdit>(811)->text(), QStringLiteral("5"));
+  }
+
+  void faderSetsTheMainVolumeBars_data() {
+    QTest::addColumn<int>("fader");
+    QTest::addColumn<int>("leftBar");
+    QTest::addColumn<int>("rightBar");
+    QTest::newRow("left -15 dB") << 1500 << 1500 << 0;
+    QTest::newRow("left silent") << 2950 << 2950 << 0;
+    QTest::newRow("right -15 dB") << -1500 << 0 << 1500;
+    QTest::newRow("right silent") << -3000 << 0 << 3000;
+    QTest::newRow("centre") << 0 << 0 << 0;
+  }
+  void faderSetsTheMainVolumeBars() {
+    QFETCH(int, fader);
+    QFETCH(int, leftBar);
+    QFETCH(int, rightBar);
+    f->left->loaded = f->right->loaded = true;
+    f->control<QSlider>(805)->setValue(fader);  // as the user drags it
+    QCOMPARE(f->left->bar, leftBar);
+    QCOMPARE(f->right->bar, rightBar);
+  }
+
+  void deckWithoutSongKeepsItsBar() {
+    f->left->loaded = true;
+    f->mixer->setFader(2000);
+    QCOMPARE(f->left->bar, 2000);
+    QCOMPARE(f->right->bar, 0);
+    f->mixer->setFader(-2000);
+    QCOMPARE(f->right->bar, 0);  // no song: the action is ignored
+  }
+
+  void centreButton() {
+    f->left->loaded = f->right->loaded = true;
+    f->mixer->setFader(1200);
+    QTest::mouseClick(f->control<QPushButton>(802), Qt::LeftButton);
+    QCOMPARE(f->mixer->faderPosition(), 0);
+    QCOMPARE(f->control<QSlider>(805)->value(), 0);
+    QCOMPARE(f->left->bar, 0);
+    QCOMPARE(f->right->bar, 0);
+  }
+
+  void cutButtons_data() {
+    QTest::addColumn<int>("button");
+    QTest::addColumn<Qt::MouseButton>("mouse");
+    QTest::addColumn<int>("whilePressed");
+    QTest::addColumn<int>("afterRelease");
+    QTest::newRow("left click on cut-left stays") << 804 << Qt::LeftButton << -3000 << -3000;
+    QTest::newRow("right button held on cut-right") << 806 << Qt::RightButton << 3000 << 0;
+    QTest::newRow("right button held on cut-left") << 804 << Qt::RightButton << -3000 << 0;
+    QTest::newRow("left click on cut-right stays") << 806 << Qt::LeftButton << 3000 << 3000;
+  }
+  void cutButtons() {
+    QFETCH(int, button);
+    QFETCH(Qt::MouseButton, mouse);
+    QFETCH(int, whilePressed);
+    QFETCH(int, afterRelease);
+    f->left->loaded = f->right->loaded = true;
+    auto* widget = f->control<QPushButton>(button);
+    QTest::mousePress(widget, mouse);
+    QCOMPARE(f->mixer->faderPosition(), whilePressed);
+    QCOMPARE(f->control<QSlider>(805)->value(), whilePressed);
+    QTest::mouseRelease(widget, mouse);
+    QCOMPARE(f->mixer->faderPosition(), afterRelease);
+    QCOMPARE(f->left->bar, std::max(0, afterRelease));
+    QCOMPARE(f->right->bar, std::max(0, -afterRelease));
+  }
+
+  void fadeButtonCrossFadesToTheIdleDeck_data() {
+    QTest::addColumn<int>("fadeTime");
+    QTest::addColumn<bool>("fading");
+    QTest::addColumn<int>("firstStep");     // the fader after the first step
+    QTest::addColumn<int>("reachedAfter");  // steps until the fader stands at +3000
+    QTest::addColumn<int>("endsAfter");     // steps until the left deck is cued
+    QTest::newRow("5 s: 50 steps of 120") << 5 << true << -2880 << 50 << 51;
+    QTest::newRow("7 s: 71 steps of 85") << 7 << true << -2915 << 71 << 72;
+    QTest::newRow("fade time 0 cuts") << 0 << true << 3000 << 1 << 1;
+    QTest::newRow("fading off cuts") << 5 << false << 3000 << 1 << 1;
+  }
+  void fadeButtonCrossFadesToTheIdleDeck() {
+    QFETCH(int, fadeTime);
+    QFETCH(bool, fading);
+    QFETCH(int, firstStep);
+    QFETCH(int, reachedAfter);
+    QFETCH(int, endsAfter);
+    f->control<QSpinBox>(812)->setValue(fadeTime);
+    if (!fading) f->control<QCheckBox>(813)->click();
+    f->fillPlaylist({"/music/3.mp3", "/music/5.mp3"});
+    leftPlaying();
+
+    QTest::mouseClick(f->control<QPushButton>(807), Qt::LeftButton);
+    QCOMPARE(f->right->loads, Songs{"/music/3.mp3"});
+    QVERIFY(f->right->playing);
+    QCOMPARE(f->right->bar, 3000);  // starts from silence
+    QCOMPARE(f->left->bar, 0);
+    QVERIFY(!f->control<QPushButton>(807)->isEnabled());
+    QCOMPARE(f->mixer->playlist().nextEntry(), 1);
+
+    f->mixer->fadeStep();
+    QCOMPARE(f->mixer->faderPosition(), firstStep);
+    const auto [steps, reached] = runFade(3000);
+    QCOMPARE(reached < 0 ? 1 : reached + 1, reachedAfter);
+    QCOMPARE(steps + 1, endsAfter);
+    QCOMPARE(f->mixer->faderPosition(), 3000);
+    QCOMPARE(f->left->cues, 1);
+    QVERIFY(!f->left->playing);
+    QVERIFY(f->right->playing);
+    QCOMPARE(f->right->bar, 0);
+    QVERIFY(f->control<QPushButton>(807)->isEnabled());
+  }
+
+  void fadeButtonTowardsTheLeft() {
+    f->fillPlaylist({"/music/2.mp3"});
+    f->database->selectByPath("/music/6.mp3");
+    f->mixer->startRight();
+    f->mixer->fadeButton();
+    QCOMPARE(f->left->loads, Songs{"/music/2.mp3"});
+    QVERIFY(f->left->playing);
+    QCOMPARE(f->mixer->faderPosition(), 3000);
+    runFade(-3000);
+    QCOMPARE(f->mixer->faderPosition(), -3000);
+    QCOMPARE(f->right->cues, 1);
+  }
+
+  void fadeButtonDoesNothingWhileBothPlay() {
+    f->fillPlaylist({"/music/2.mp3"});
+    f->mixer->startLeft();
+    f->mixer->startRight();
+    f->mixer->setFader(400);
+    f->mixer->fadeButton();
+    QCOMPARE(f->mixer->faderPosition(), 400);
+    QVERIFY(!f->mixer->isFading());
+    QCOMPARE(f->mixer->playlist().nextEntry(), 0);
+    QCOMPARE(f->left->loads.size() + f->right->loads.size(), std::size_t{2});
+  }
+
+  void fadeButtonNeedsBothSides() {
+    f->mixer->unregisterDeck(f->right.get());
+    f->mixer->fadeButton();
+    QVERIFY(!f->mixer->isFading());
+    QVERIFY(f->left->loads.empty());
+  }
+
+  // Playlist 1, 2, 3: each song nears its end, the other deck starts the next entry.
+  void automaticPlaybackPlaysTheListRound() {
+    f->fillPlaylist({"/music/1.mp3", "/music/2.mp3", "/music/3.mp3"});
+    QTest::mouseClick(f->mixer->playlist().window()->findChild<QPushButton*>(QStringLiteral("501")), Qt::LeftButton);
+    QVERIFY(f->mixer->automaticPlayback());
+    QVERIFY(f->control<QCheckBox>(810)->isChecked());
+    f->mixer->fadeButton();  // the first entry on the idle right deck
+    runFade(3000);
+    FakeDeck* playing = f->right.get();
+    Songs played = {playing->song};
+    for (int round = 0; round < 4; ++round) {
+      f->mixer->autoCheck();  // nothing is near its end
+      QVERIFY(!f->mixer->isFading());
+      playing->near = true;
+      f->mixer->autoCheck();
+      QVERIFY(f->mixer->isFading());
+      FakeDeck* next = playing == f->right.get() ? f->left.get() : f->right.get();
+      QVERIFY(next->playing);
+      QCOMPARE(next->bar, 3000);  // from silence
+      played.push_back(next->song);
+      runFade(next == f->left.get() ? -3000 : 3000);
+      QVERIFY(!playing->playing);  // cued at the end of the fade
+      playing = next;
+    }
+    QCOMPARE(played, (Songs{"/music/1.mp3", "/music/2.mp3", "/music/3.mp3", "/music/1.mp3", "/music/2.mp3"}));
+  }
+
+  void automaticPlaybackWithoutFadingLetsTheOldSongEnd() {
+    f->control<QCheckBox>(813)->click();
+    f->control<QCheckBox>(810)->click();
+    QVERIFY(f->mixer->automaticPlayback());
+    f->fillPlaylist({"/music/4.mp3"});
+    leftPlaying();
+    f->mixer->setFader(3000);  // the left deck silent: the right one is what plays
+    f->left->near = true;
+    f->mixer->autoCheck();
+    QVERIFY(f->right->playing);
+    QVERIFY(f->left->playing);
+    QVERIFY(!f->mixer->isFading());
+    QCOMPARE(f->mixer->faderPosition(), 3000);
+    // From the far other end the new song would stay silent: the fader goes to the centre.
+    f->right->end();
+    f->left->end();
+    f->mixer->setFader(-3000);
+    f->left->playing = true;
+    f->left->near = true;
+    f->mixer->autoCheck();
+    QVERIFY(f->right->playing);
+    QCOMPARE(f->mixer->faderPosition(), 0);
+  }
+
+  void automaticPlaybackWithoutPlaylistTakesTheSelectedSong() {
+    f->mixer->setAutomaticPlayback(true);
+    leftPlaying();
+    f->database->selectByPath("/music/5.mp3");  // the song list's selection
+    f->left->near = true;
+    f->mixer->autoCheck();
+    QCOMPARE(f->right->loads, Songs{"/music/5.mp3"});
+    QVERIFY(f->right->playing);
+  }
+
+  void entriesNoLongerInTheLibraryAreSkipped() {
+    f->fillPlaylist({"/music/gone.mp3", "/music/2.mp3", "/music/3.mp3"});
+    leftPlaying();
+    f->mixer->fadeButton();
+    QCOMPARE(f->right->loads, Songs{"/music/2.mp3"});
+    QCOMPARE(f->mixer->playlist().nextEntry(), 2);
+    QCOMPARE(f->database->sortKey(), std::string("Path"));
+  }
+
+  void noPlayableEntryStartsNothing() {
+    f->fillPlaylist({"/music/gone.mp3", "/other/x.mp3"});
+    leftPlaying();
+    f->mixer->fadeButton();
+    QVERIFY(f->right->loads.empty());
+    QVERIFY(!f->right->playing);
+    QVERIFY(!f->mixer->isFading());
+    QCOMPARE(f->mixer->faderPosition(), 0);
+    f->mixer->setAutomaticPlayback(true);
+    f->left->near = true;
+    f->mixer->autoCheck();
+    QVERIFY(f->right->loads.empty());
+  }
+
+  void pickMovesTheMarkAndWraps() {
+    f->fillPlaylist({"/music/1.mp3", "/music/2.mp3", "/music/3.mp3", "/music/4.mp3", "/music/5.mp3", "/music/6.mp3"});
+    PlaylistWindow& list = f->mixer->playlist();
+    list.setNextEntry(4);  // entry 5
+    QVERIFY(f->mixer->pickNextSong());
+    QCOMPARE(f->database->copyCurrent().pathText(), std::string_view("/music/5.mp3"));
+    QCOMPARE(list.nextEntry(), 5);
+    QVERIFY(list.isBold(5));
+    QVERIFY(f->mixer->pickNextSong());
+    QCOMPARE(list.nextEntry(), 0);
+    list.setNextEntry(17);  // past the end: the first entry
+    QVERIFY(f->mixer->pickNextSong());
+    QCOMPARE(f->database->copyCurrent().pathText(), std::string_view("/music/1.mp3"));
+  }
+
+  void deckListsAndThePair() {
+    auto third = std::make_unique<FakeDeck>(*f->database);
+    f->mixer->registerDeck(QStringLiteral("Player 02"), third.get());
+    QCOMPARE(f->mixer->deckNames(), (QStringList{"Player 00", "Player 01", "Player 02"}));
+    QCOMPARE(f->mixer->leftSelectorText(), QStringLiteral("Player 00"));
+    QCOMPARE(f->mixer->rightSelectorText(), QStringLiteral("Player 01"));
+    auto* rightList = f->control<QComboBox>(803);
+    QCOMPARE(rightList->count(), 3);
+    QCOMPARE(rightList->currentText(), QStringLiteral("Player 01"));
+    rightList->setCurrentIndex(2);
+    emit rightList->activated(2);  // the drop-down closes on the third deck
+    QCOMPARE(f->mixer->rightMixerDeck(), third.get());
+    f->mixer->unregisterDeck(third.get());
+    QCOMPARE(f->mixer->rightMixerDeck(), nullptr);
+    QCOMPARE(f->mixer->rightSelectorText(), QString());
+    QCOMPARE(rightList->currentText(), QString());
+    QCOMPARE(rightList->count(), 2);
+    QCOMPARE(f->control<QComboBox>(801)->currentText(), QStringLiteral("Player 00"));
+  }
+
+  void deckListsWorkWithoutAWindow() {
+    MixerDialog bare(LanguagePack(), *f->ini, *f->database);
+    QVERIFY(!bare.create());
+    FakeDeck a(*f->database), b(*f->database);
+    bare.registerDeck(QStringLiteral("Player 00"), &a);
+    bare.registerDeck(QStringLiteral("Player 01"), &b);
+    QCOMPARE(bare.leftMixerDeck(), &a);
+    QCOMPARE(bare.rightMixerDeck(), &b);
+    QCOMPARE(bare.playStartSeconds(), 7);
+    bare.unregisterDeck(&a);
+    QCOMPARE(bare.leftSelectorText(), QString());
+    QCOMPARE(bare.deckNames(), QStringList{"Player 01"});
+  }
+
+  void upDownArrowsAreReversedAndBounded_data() {
+    QTest::addColumn<int>("id");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("play-start up lowers") << 809 << 7 << int(Qt::Key_Up) << 6;
+    QTest::newRow("play-start down raises") << 809 << 7 << int(Qt::Key_Down) << 8;
+    QTest::newRow("fade time stops at 0") << 812 << 0 << int(Qt::Key_Up) << 0;
+    QTest::newRow("fade time stops at 100") << 812 << 100 << int(Qt::Key_Down) << 100;
+  }
+  void upDownArrowsAreReversedAndBounded() {
+    QFETCH(int, id);
+    QFETCH(int, start);
+    QFETCH(int, key);
+    QFETCH(int, expected);
+    auto* box = f->control<QSpinBox>(id);
+    box->setValue(start);
+    QTest::keyClick(box, Qt::Key(key));
+    QCOMPARE(box->value(), expected);
+    QCOMPARE(f->control<QLineEdit>(id - 1)->text(), QString::number(expected));
+    QCOMPARE(id == 809 ? f->mixer->playStartSeconds() : f->mixer->fadeTimeSeconds(), expected);
+  }
+
+  void playStartReachesLoadedDecks() {
+    f->left->loaded = true;
+    QTest::keyClick(f->control<QSpinBox>(809), Qt::Key_Down);
+    QCOMPARE(f->left->lead, 8);
+    QCOMPARE(f->right->lead, -1);  // not loaded: it takes the value at its load
+    auto* edit = f->control<QLineEdit>(808);
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("12"));
+    QCOMPARE(f->mixer->playStartSeconds(), 12);
+    QCOMPARE(f->left->lead, 12);
+    QCOMPARE(f->control<QSpinBox>(809)->value(), 12);
+  }
+
+  void settingsComeFromTheConfiguration() {
+    f->ini->writeInt("Mixer", "Playstart", 3);
+    f->ini->writeInt("Mixer", "Fadetime", 1);
+    f->ini->writeInt("Mixer", "Left", 120);
+    f->ini->writeInt("Mixer", "Top", 40);
+    MixerDialog other(f->pack, *f->ini, *f->database);
+    QVERIFY(other.create());
+    QCOMPARE(other.playStartSeconds(), 3);
+    QCOMPARE(other.fadeTimeSeconds(), 1);
+    QCOMPARE(other.place(), QPoint(120, 40));
+    QVERIFY(!other.isShown());
+    other.show();
+    QVERIFY(other.isShown());
+    QCOMPARE(other.dialog()->pos(), QPoint(120, 40));
+    QCOMPARE(other.dialog()->size(), QSize(280, 170));
+    other.dialog()->move(150, 60);
+    other.hide();
+    QCOMPARE(other.place(), QPoint(150, 60));
+  }
+
+  void closeBoxAndEscapeLeaveTheMixerShown() {
+    f->mixer->show();
+    f->mixer->dialog()->close();
+    QVERIFY(f->mixer->isShown());
+    QTest::keyClick(f->mixer->dialog(), Qt::Key_Escape);
+    QVERIFY(f->mixer->isShown());
+  }
+};
+
+QTEST_MAIN(MixerDialogTest)
+#include "MixerDialogTest.moc"

@@ -1,0 +1,59 @@
+#include "MixerFixture.h"
+
+#include <QFile>
+#include <QTest>
+
+#include "library/SongRecord.h"
+#include "playlist/PlaylistWindow.h"
+
+const std::vector<std::string>& MixerFixture::songs() {
+  static const std::vector<std::string> paths = {"/music/1.mp3", "/music/2.mp3", "/music/3.mp3",
+                                                 "/music/4.mp3", "/music/5.mp3", "/music/6.mp3"};
+  return paths;
+}
+
+MixerFixture::MixerFixture() : oldDir(QDir::currentPath()) {
+  QDir::setCurrent(dir.path());
+  QFile::copy(QStringLiteral(MIXTREL_RUNTIME_DIR "/leng.dll"), dir.filePath(QStringLiteral("leng.dll")));
+  pack = LanguagePack::load(QStringLiteral("leng.dll"));
+  ini = std::make_unique<IniFile>(dir.filePath(QStringLiteral("mxl.ini")).toStdString());
+  database = std::make_unique<SongDatabase>("Data");
+  database->load();
+  for (const std::string& path : songs()) {
+    SongRecord r;
+    SongRecord::setField(r.path, path);
+    SongRecord::setField(r.artist, "Artist " + path.substr(7, 1));
+    SongRecord::setField(r.songname, "Song " + path.substr(7, 1));
+    database->addToWorkingList(r);
+  }
+  database->commitWorkingList();
+  database->sortIndexes();
+  database->rewriteFiles();
+  database->setSortKey("Artist");
+  mixer = std::make_unique<MixerDialog>(pack, *ini, *database);
+  mixer->driveTimersByHand(true);
+  mixer->create();
+  left = std::make_unique<FakeDeck>(*database);
+  right = std::make_unique<FakeDeck>(*database);
+  mixer->registerDeck(QStringLiteral("Player 00"), left.get());
+  mixer->registerDeck(QStringLiteral("Player 01"), right.get());
+}
+
+MixerFixture::~MixerFixture() {
+  mixer.reset();
+  QDir::setCurrent(oldDir);
+}
+
+void MixerFixture::fillPlaylist(const std::vector<std::string>& paths) {
+  PlaylistWindow& playlist = mixer->playlist();
+  playlist.create();
+  for (const std::string& p : paths) {
+    database->selectByPath(p);
+    SongRecord r = database->copyCurrent();
+    if (r.pathText() != p) {  // a song the library does not hold (any more)
+      r = SongRecord{};
+      SongRecord::setField(r.path, p);
+    }
+    playlist.addSong(r);
+  }
+}

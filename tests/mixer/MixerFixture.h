@@ -1,0 +1,43 @@
+// A mixer in a temporary working folder with the English language pack, a small library
+// and two fake decks registered as the pair; the timers are driven by hand.
+#pragma once
+
+#include <QDialog>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FakeDeck.h"
+#include "app/IniFile.h"
+#include "app/lang/LanguagePack.h"
+#include "library/SongDatabase.h"
+#include "mixer/MixerDialog.h"
+
+class MixerFixture {
+ public:
+  // Songs of the library, in path order.
+  static const std::vector<std::string>& songs();
+
+  MixerFixture();
+  ~MixerFixture();
+
+  // Opens the playlist window and fills it with the library's songs in `paths` order.
+  void fillPlaylist(const std::vector<std::string>& paths);
+  // The control `id` of the mixer dialog.
+  template <class Control>
+  Control* control(int id) const {
+    return qobject_cast<Control*>(findControl(mixer->dialog(), id));
+  }
+
+  QTemporaryDir dir;
+  QString oldDir;
+  LanguagePack pack;
+  std::unique_ptr<IniFile> ini;
+  std::unique_ptr<SongDatabase> database;
+  std::unique_ptr<MixerDialog> mixer;
+  std::unique_ptr<FakeDeck> left;
+  std::unique_ptr<FakeDeck> right;
+};

@@ -1,0 +1,157 @@
+// Playlist files: what a saved list holds, and which songs reading a file finds.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "library/SongDatabase.h"
+#include "library/SongRecord.h"
+#include "playlist/PlaylistFile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kLongPath = "/music/" + std::string(248, 'x') + ".mp3";  // 259 bytes
+
+// A temporary folder with a library of a few songs.
+class PlaylistFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/mixtrel-playlist-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    database_ = std::make_unique<SongDatabase>(dir_ + "/Data");
+    database_->load();
+    for (const std::string& path : {std::string("/music/A.mp3"), std::string("/music/b.mp3"),
+                                    std::string("/music/Sub/c.mp3"), kLongPath}) {
+      SongRecord r;
+      SongRecord::setField(r.path, path);
+      SongRecord::setField(r.artist, "Artist of " + path.substr(7, 5));
+      database_->addToWorkingList(r);
+    }
+    database_->commitWorkingList();
+    database_->sortIndexes();
+    ASSERT_TRUE(database_->rewriteFiles());
+  }
+  void TearDown() override {
+    database_.reset();
+    fs::remove_all(dir_);
+  }
+
+  std::string writeFile(const std::string& name, const std::string& bytes) {
+    const std::string path = dir_ + "/" + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+  static std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  std::vector<std::string> songPaths(const std::string& fileName) {
+    std::vector<std::string> paths;
+    for (const SongRecord& r : PlaylistFile::readSongs(fileName, *database_)) paths.emplace_back(r.pathText());
+    return paths;
+  }
+
+  std::string dir_;
+  std::unique_ptr<SongDatabase> database_;
+};
+
+struct ReadCase {
+  const char* what;
+  const char* fileName;
+  std::string contents;
+  std::vector<std::string> songs;  // the paths of the entries, as the library stores them
+};
+
+const std::string kBinary("\x00\xff\xfe#\x01\r\n\x00/music/A.mp3\x00\n\x80\x81", 24);
+
+const ReadCase kReadCases[] = {
+    {"own format with CR LF", "list.mxp", "/music/A.mp3\r\n/music/b.mp3\r\n/music/Sub/c.mp3\r\n",
+     {"/music/A.mp3", "/music/b.mp3", "/music/Sub/c.mp3"}},
+    {"line feeds alone", "list.mxp", "/music/b.mp3\n/music/A.mp3\n", {"/music/b.mp3", "/music/A.mp3"}},
+    {"last line without line end", "list.mxp", "/music/A.mp3\r\n/music/b.mp3", {"/music/A.mp3", "/music/b.mp3"}},
+    {"the same song twice", "list.mxp", "/music/b.mp3\r\n/music/b.mp3\r\n", {"/music/b.mp3", "/music/b.mp3"}},
+    {"extended M3U", "list.m3u",
+     "#EXTM3U\r\n#EXTINF:123,Artist - Song\r\n/music/b.mp3\r\n#EXTINF:5,x\r\n/music/A.mp3\r\n",
+     {"/music/b.mp3", "/music/A.mp3"}},
+    {"M3U line from the root", "list.m3u", "\\music\\Sub\\c.mp3\r\n", {"/music/Sub/c.mp3"}},
+    {"relative paths and songs not in the library", "list.m3u",
+     "A.mp3\r\nmusic/A.mp3\r\n/music/zzz.mp3\r\n/music/\r\n\r\n", {}},
+    {"a path in other letter case", "list.mxp", "/MUSIC/a.MP3\r\n", {"/music/A.mp3"}},
+    {"capital extension reads nothing", "list.M3U", "/music/A.mp3\r\n", {}},
+    {"other extension reads nothing", "list.txt", "/music/A.mp3\r\n", {}},
+    {"longest library path", "list.mxp", kLongPath + "\r\n", {kLongPath}},
+    {"over-long line gives nothing", "list.mxp", "/music/" + std::string(300, 'x') + "\r\n/music/b.mp3\r\n",
+     {"/music/b.mp3"}},
+    {"byte order mark", "list.m3u", "\xEF\xBB\xBF/music/A.mp3\r\n", {"/music/A.mp3"}},
+    {"binary file", "list.mxp", kBinary, {}},
+    {"empty file", "list.m3u", "", {}},
+};
+
+TEST_F(PlaylistFileTest, ReadsTheSongsTheLibraryHolds) {
+  for (const ReadCase& c : kReadCases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(songPaths(writeFile(c.fileName, c.contents)), c.songs);
+  }
+}
+
+TEST_F(PlaylistFileTest, MissingFileReadsNothing) {
+  EXPECT_TRUE(songPaths(dir_ + "/absent.mxp").empty());
+  EXPECT_TRUE(songPaths(dir_).empty());  // a folder
+}
+
+TEST_F(PlaylistFileTest, SavedListHasOneLinePerEntryAndReadsBack) {
+  const std::vector<std::string> paths = {"/music/Sub/c.mp3", "/music/A.mp3", "/music/b.mp3", "/music/A.mp3"};
+  const std::string file = dir_ + "/saved.mxp";
+  ASSERT_TRUE(PlaylistFile::write(file, paths));
+  EXPECT_EQ(readFile(file), "/music/Sub/c.mp3\r\n/music/A.mp3\r\n/music/b.mp3\r\n/music/A.mp3\r\n");
+  EXPECT_EQ(songPaths(file), paths);
+}
+
+TEST_F(PlaylistFileTest, SavingReplacesAnExistingFile) {
+  const std::string file = writeFile("old.mxp", "/music/A.mp3\r\n/music/b.mp3\r\n/music/Sub/c.mp3\r\n");
+  ASSERT_TRUE(PlaylistFile::write(file, {"/music/b.mp3"}));
+  EXPECT_EQ(readFile(file), "/music/b.mp3\r\n");
+  ASSERT_TRUE(PlaylistFile::write(file, {}));
+  EXPECT_EQ(readFile(file), "");
+  // Nothing is left beside it.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);  // Data and old.mxp
+}
+
+TEST_F(PlaylistFileTest, PathsALineCannotHoldAreLeftOut) {
+  const std::string file = dir_ + "/odd.mxp";
+  ASSERT_TRUE(PlaylistFile::write(file, {"/music/A.mp3", "/music/two\nlines.mp3", "/music/b.mp3"}));
+  EXPECT_EQ(readFile(file), "/music/A.mp3\r\n/music/b.mp3\r\n");
+}
+
+TEST_F(PlaylistFileTest, UnwritableFolderFailsAndKeepsTheOldFile) {
+  EXPECT_FALSE(PlaylistFile::write(dir_ + "/no/such/folder/list.mxp", {"/music/A.mp3"}));
+  const std::string file = writeFile("keep.mxp", "/music/A.mp3\r\n");
+  fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+  const bool mayWriteAnyway = ::access(dir_.c_str(), W_OK) == 0;  // root
+  if (!mayWriteAnyway) {
+    EXPECT_FALSE(PlaylistFile::write(file, {"/music/b.mp3"}));
+  }
+  fs::permissions(dir_, fs::perms::owner_all);
+  EXPECT_EQ(readFile(file), "/music/A.mp3\r\n");
+}
+
+TEST(PlaylistFileType, ByTheExactEnding) {
+  const std::pair<const char*, PlaylistFile::Type> rows[] = {
+      {"/p/a.mxp", PlaylistFile::Type::Own},   {"/p/a.m3u", PlaylistFile::Type::M3u},
+      {"/p/a.M3U", PlaylistFile::Type::None},  {"/p/a.MXP", PlaylistFile::Type::None},
+      {"/p/a.m3u8", PlaylistFile::Type::None}, {"/p/a", PlaylistFile::Type::None},
+      {"/p.m3u/a", PlaylistFile::Type::None},  {"/p/x.mp3.m3u", PlaylistFile::Type::M3u},
+  };
+  for (const auto& [name, type] : rows) EXPECT_EQ(PlaylistFile::typeOf(name), type) << name;
+}
+
+}  // namespace

@@ -1,0 +1,244 @@
+// The playlist window: what it draws, the mouse rules, the mark of the next entry, its
+// commands, its two ways of closing and its place.
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QImage>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <fstream>
+#include <iterator>
+
+#include "MixerFixture.h"
+#include "library/SongRecord.h"
+#include "playlist/PlaylistWindow.h"
+
+using Rows = std::vector<int>;
+
+class PlaylistWindowTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<MixerFixture> f;
+
+  PlaylistWindow& list() { return f->mixer->playlist(); }
+  QWidget* viewport() { return list().listView()->viewport(); }
+  QPoint rowPoint(int row) { return list().listView()->visualRect(list().listView()->model()->index(row, 0)).center(); }
+  // The entries in list order, as their song numbers (1 for /music/1.mp3, ...).
+  Rows songOrder() {
+    Rows songs;
+    for (int i = 0; i < list().count(); ++i) songs.push_back(list().path(i)[7] - '0');
+    return songs;
+  }
+  void click(int row, Qt::KeyboardModifiers keys = {}) {
+    QTest::mouseClick(viewport(), Qt::LeftButton, keys, rowPoint(row));
+  }
+  QPushButton* button(int id) { return list().window()->findChild<QPushButton*>(QString::number(id)); }
+  // Six songs sent from the song list, in library order.
+  void sixSongs() { f->fillPlaylist(MixerFixture::songs()); }
+  // Dark pixels of a row as drawn: bold text has more ink.
+  int ink(int row) {
+    const QImage image = viewport()->grab(list().listView()->visualRect(list().listView()->model()->index(row, 0))).toImage();
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) dark += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+    return dark;
+  }
+
+ private slots:
+  void init() { f = std::make_unique<MixerFixture>(); }
+  void cleanup() { f.reset(); }
+
+  void opensWithButtonsAndAnEmptyList() {
+    list().create();
+    QWidget* window = list().window();
+    QVERIFY(window != nullptr);
+    QCOMPARE(window->windowTitle(), QStringLiteral("Playlist"));
+    QCOMPARE(window->size(), QSize(500, 300));
+    QCOMPARE(list().count(), 0);
+    QCOMPARE(button(501)->text(), QStringLiteral("&Start"));
+    QCOMPARE(button(502)->text(), f->pack.text(922, 64));
+    QCOMPARE(button(2)->text(), f->pack.text(919, 64));
+    QCOMPARE(button(9)->text(), f->pack.text(920, 64));
+    for (int i = 0; i < 4; ++i) {
+      const int id = std::array{501, 502, 2, 9}[static_cast<std::size_t>(i)];
+      QCOMPARE(button(id)->geometry(), QRect(75 * i, 300 - 27, 75, 25));
+    }
+    QCOMPARE(list().listView()->geometry(), QRect(0, 0, 500, 270));
+  }
+
+  void sentSongsAreNumberedAndStartMarksTheFirst() {
+    f->fillPlaylist({"/music/1.mp3", "/music/2.mp3", "/music/3.mp3"});
+    QCOMPARE(list().drawnText(0), QStringLiteral("1. Artist 1 - Song 1"));
+    QCOMPARE(list().drawnText(2), QStringLiteral("3. Artist 3 - Song 3"));
+    list().setNextEntry(2);
+    QTest::mouseClick(button(501), Qt::LeftButton);
+    QCOMPARE(list().nextEntry(), 0);
+    QVERIFY(list().isBold(0));
+    QVERIFY(!list().isBold(1));
+    QVERIFY(ink(0) > ink(1));  // drawn in the bold font
+    QVERIFY(f->mixer->automaticPlayback());
+  }
+
+  void draggingMovesTheSelectedEntries_data() {
+    QTest::addColumn<Rows>("selected");
+    QTest::addColumn<int>("pressRow");
+    QTest::addColumn<Rows>("moves");  // vertical mouse positions relative to the press
+    QTest::addColumn<Rows>("order");
+    QTest::addColumn<Rows>("selectedAfter");
+    QTest::newRow("two entries up by 24 px") << Rows{3, 4} << 3 << Rows{-12, -24} << Rows{1, 4, 5, 2, 3, 6} << Rows{1, 2};
+    QTest::newRow("11 px is not a step") << Rows{3, 4} << 3 << Rows{-11} << Rows{1, 2, 3, 4, 5, 6} << Rows{3, 4};
+    QTest::newRow("first entry up does nothing") << Rows{0} << 0 << Rows{-12, -24} << Rows{1, 2, 3, 4, 5, 6} << Rows{0};
+    QTest::newRow("down to the end and no further") << Rows{4} << 4 << Rows{12, 24, 36} << Rows{1, 2, 3, 4, 6, 5} << Rows{5};
+  }
+  void draggingMovesTheSelectedEntries() {
+    QFETCH(Rows, selected);
+    QFETCH(int, pressRow);
+    QFETCH(Rows, moves);
+    QFETCH(Rows, order);
+    QFETCH(Rows, selectedAfter);
+    sixSongs();
+    list().setNextEntry(1);
+    click(selected.front());
+    for (std::size_t i = 1; i < selected.size(); ++i) click(selected[i], Qt::ControlModifier);
+    const QPoint start = rowPoint(pressRow);
+    QTest::mousePress(viewport(), Qt::LeftButton, {}, start);
+    for (int dy : moves) QTest::mouseMove(viewport(), start + QPoint(0, dy));
+    QTest::mouseRelease(viewport(), Qt::LeftButton, {}, start + QPoint(0, moves.back()));
+    QCOMPARE(songOrder(), order);
+    QCOMPARE(list().selectedIndices(), selectedAfter);
+    QCOMPARE(list().nextEntry(), 1);  // the mark stays at its place
+  }
+
+  void shiftAndCtrlClicks() {
+    sixSongs();
+    click(1);
+    click(4, Qt::ShiftModifier);
+    QCOMPARE(list().selectedIndices(), (Rows{1, 2, 3, 4}));
+    click(0, Qt::ControlModifier);
+    QCOMPARE(list().selectedIndices(), (Rows{0, 1, 2, 3, 4}));
+    click(5, Qt::ControlModifier);
+    QCOMPARE(list().selectedIndices(), (Rows{0, 1, 2, 3, 4, 5}));
+    click(2);  // a plain click on a selected entry leaves it alone selected
+    QCOMPARE(list().selectedIndices(), Rows{2});
+    click(3);
+    QCOMPARE(list().selectedIndices(), Rows{3});
+  }
+
+  void doubleClickMarksTheNextEntry_data() {
+    QTest::addColumn<int>("row");       // -1: below the last entry
+    QTest::addColumn<int>("plays");     // the song the next pick takes
+    QTest::addColumn<int>("markAfter");
+    QTest::newRow("entry 5, then 6") << 4 << 5 << 5;
+    QTest::newRow("the last, then the first") << 5 << 6 << 0;
+    QTest::newRow("below the list: the first") << -1 << 1 << 1;
+  }
+  void doubleClickMarksTheNextEntry() {
+    QFETCH(int, row);
+    QFETCH(int, plays);
+    QFETCH(int, markAfter);
+    sixSongs();
+    const QPoint at = row >= 0 ? rowPoint(row) : QPoint(20, viewport()->height() - 5);
+    QTest::mouseDClick(viewport(), Qt::LeftButton, {}, at);
+    if (row >= 0) QVERIFY(list().isBold(row));
+    for (int i = 0; i < list().count(); ++i) QCOMPARE(list().isBold(i), i == row);
+    QVERIFY(f->mixer->pickNextSong());
+    QCOMPARE(f->database->copyCurrent().pathText()[7] - '0', plays);
+    QCOMPARE(list().nextEntry(), markAfter);
+  }
+
+  void deleteRemovesTheSelectedAndRenumbers() {
+    sixSongs();
+    click(1);
+    click(3, Qt::ControlModifier);
+    list().carryOut(PlaylistWindow::kDelete);
+    QCOMPARE(songOrder(), (Rows{1, 3, 5, 6}));
+    QCOMPARE(list().drawnText(1), QStringLiteral("2. Artist 3 - Song 3"));
+    list().listView()->selectionModel()->clearSelection();
+    list().carryOut(PlaylistWindow::kDelete);  // nothing selected: nothing happens
+    QCOMPARE(list().count(), 4);
+  }
+
+  void popupMenuDeletes() {
+    sixSongs();
+    click(2);
+    QTest::mouseClick(viewport(), Qt::RightButton, {}, rowPoint(2));
+    QMenu* menu = list().window()->findChild<QMenu*>();
+    QVERIFY(menu != nullptr);
+    QTRY_VERIFY(menu->isVisible());
+    QAction* remove = nullptr;
+    for (QAction* action : menu->actions())
+      if (action->data().toInt() == PlaylistWindow::kDelete) remove = action;
+    QVERIFY(remove != nullptr);
+    remove->trigger();
+    QCOMPARE(songOrder(), (Rows{1, 2, 4, 5, 6}));
+  }
+
+  void closeButtonSwitchesAutomaticPlaybackOff() {
+    sixSongs();
+    QTest::mouseClick(button(501), Qt::LeftButton);
+    list().setNextEntry(3);
+    QTest::mouseClick(button(2), Qt::LeftButton);
+    QTRY_VERIFY(!list().isOpen());
+    QVERIFY(!f->mixer->automaticPlayback());
+    QVERIFY(!f->control<QCheckBox>(810)->isChecked());
+    QCOMPARE(list().nextEntry(), 0);
+    QCOMPARE(list().count(), 0);
+  }
+
+  void closeBoxLeavesAutomaticPlaybackOn() {
+    sixSongs();
+    QTest::mouseClick(button(501), Qt::LeftButton);
+    list().window()->close();
+    QTRY_VERIFY(!list().isOpen());
+    QVERIFY(f->mixer->automaticPlayback());
+    QVERIFY(f->control<QCheckBox>(810)->isChecked());
+    list().create();
+    QCOMPARE(list().count(), 0);  // the entries went with the window
+  }
+
+  void reopensAtTheDefaultOrSavedPlace() {
+    list().create();
+    list().window()->resize(300, 200);
+    list().window()->close();
+    QTRY_VERIFY(!list().isOpen());
+    list().create();
+    QCOMPARE(list().window()->size(), QSize(500, 300));  // nothing saved meanwhile
+    list().window()->close();
+    QTRY_VERIFY(!list().isOpen());
+    f->ini->writeInt("Playlist", "Left", 40);
+    f->ini->writeInt("Playlist", "Top", 50);
+    f->ini->writeInt("Playlist", "Width", 320);
+    f->ini->writeInt("Playlist", "Height", 240);
+    list().create();
+    QCOMPARE(list().window()->pos(), QPoint(40, 50));
+    QCOMPARE(list().window()->size(), QSize(320, 240));
+  }
+
+  void saveButtonWritesThePlaylistFolder() {
+    QDir().mkdir(QStringLiteral("Playlist"));
+    f->fillPlaylist({"/music/3.mp3", "/music/1.mp3"});
+    QTimer::singleShot(0, this, [] {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<QFileDialog*>(w)) {
+          QCOMPARE(dialog->directory().absolutePath(), QDir::current().absoluteFilePath(QStringLiteral("Playlist")));
+          QCOMPARE(dialog->nameFilters(), QStringList{QStringLiteral("Mixtrel Playlist (*.mxp)")});
+          dialog->selectFile(QStringLiteral("evening"));
+          QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+        }
+      }
+    });
+    QTest::mouseClick(button(502), Qt::LeftButton);
+    std::ifstream in("Playlist/evening.mxp", std::ios::binary);
+    const std::string saved{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    QCOMPARE(saved, std::string("/music/3.mp3\r\n/music/1.mp3\r\n"));
+  }
+};
+
+QTEST_MAIN(PlaylistWindowTest)
+#include "PlaylistWindowTest.moc"

@@ -1,0 +1,236 @@
+// The main window's song list over a real library in a temporary folder: keys, mouse,
+// search boxes and what each row shows.
+#include <QAbstractItemModel>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <memory>
+
+#include "SongTree.h"
+#include "TestLibrary.h"
+#include "app/lang/LanguagePack.h"
+#include "library/SongDatabase.h"
+#include "library/TextCodec.h"
+#include "songlist/SongList.h"
+
+namespace {
+
+struct Song {
+  const char* artist;
+  const char* year;
+};
+
+class Fixture {
+ public:
+  explicit Fixture(const std::vector<Song>& songs) : database(folder.path("Data")) {
+    database.load();
+    std::vector<SongRecord> records;
+    int n = 0;
+    for (const Song& s : songs)
+      records.push_back(songRecord(s.artist, "title", "genre", s.year, "/m/" + std::to_string(1000 + n++) + ".mp3"));
+    commitLibrary(database, records);
+    database.setSortKey("Artist");
+    window.resize(500, 300);
+    auto* layout = new QVBoxLayout(&window);
+    for (auto& box : boxes) {
+      box = new QLineEdit(&window);
+      layout->addWidget(box);
+    }
+    list = new SongList(database, pack, &window);
+    layout->addWidget(list);
+    list->attachSearchBoxes(boxes);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+  }
+
+  QString cell(int row, int column) const { return list->model()->index(row, column).data().toString(); }
+  int selectedRow() const {
+    const auto rows = list->selectionModel()->selectedRows();
+    return rows.size() == 1 ? rows.front().row() : -1;
+  }
+  void click(int row) {
+    list->scrollTo(list->model()->index(row, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 1)).center());
+  }
+  // The record shown at a row under the current key.
+  int recordAt(int row) const { return database.recordNumberAt(row); }
+
+  SongTree folder;
+  SongDatabase database;
+  LanguagePack pack;
+  QWidget window;
+  std::array<QLineEdit*, 4> boxes{};
+  SongList* list = nullptr;
+};
+
+std::vector<Song> numberedSongs(int n) {
+  std::vector<Song> songs;
+  static std::vector<std::string> names;
+  names.clear();
+  for (int i = 0; i < n; ++i) names.push_back("Artist " + std::to_string(100 + i));
+  for (const std::string& name : names) songs.push_back({name.c_str(), "2000"});
+  return songs;
+}
+
+}  // namespace
+
+class SongListTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void keyboardTable_data() {
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("expected");  // -2: nothing happens at all
+    const int n = 40;
+    QTest::newRow("Down") << 3 << int(Qt::Key_Down) << 4;
+    QTest::newRow("Down on the last row") << n - 1 << int(Qt::Key_Down) << -2;
+    QTest::newRow("Up") << 3 << int(Qt::Key_Up) << 2;
+    QTest::newRow("Up on the first row") << 0 << int(Qt::Key_Up) << 0;
+    QTest::newRow("Home") << 17 << int(Qt::Key_Home) << 0;
+    QTest::newRow("End") << 2 << int(Qt::Key_End) << n - 1;
+    QTest::newRow("Page Down near the end") << n - 3 << int(Qt::Key_PageDown) << n - 1;
+    QTest::newRow("Page Up near the top") << 2 << int(Qt::Key_PageUp) << 0;
+    QTest::newRow("another key is swallowed") << 5 << int(Qt::Key_A) << -2;
+    QTest::newRow("Enter is swallowed") << 5 << int(Qt::Key_Return) << -2;
+  }
+
+  void keyboardTable() {
+    QFETCH(int, start);
+    QFETCH(int, key);
+    QFETCH(int, expected);
+    Fixture f(numberedSongs(40));
+    f.click(start);
+    QCOMPARE(f.list->position(), start);
+    QCOMPARE(f.database.current(), f.recordAt(start));
+    f.database.setCurrent(-7);  // shows whether the key made a song current
+    QTest::keyClick(f.list, Qt::Key(key));
+    if (expected == -2) {
+      QCOMPARE(f.list->position(), start);
+      QCOMPARE(f.selectedRow(), start);
+      QCOMPARE(f.database.current(), -7);
+    } else {
+      QCOMPARE(f.list->position(), expected);
+      QCOMPARE(f.selectedRow(), expected);
+      QCOMPARE(f.database.current(), f.recordAt(expected));
+    }
+  }
+
+  void pageKeysMoveByWholePages() {
+    Fixture f(numberedSongs(200));
+    const int page = f.list->pageRows();
+    QVERIFY(page > 1);
+    f.click(10);
+    QTest::keyClick(f.list, Qt::Key_PageDown);
+    QCOMPARE(f.list->position(), 10 + page);
+    QTest::keyClick(f.list, Qt::Key_PageUp);
+    QCOMPARE(f.list->position(), 10);
+  }
+
+  void clickBelowTheLastRowChangesNothing() {
+    Fixture f({{"A", ""}, {"B", ""}, {"C", ""}});
+    f.click(1);
+    const int current = f.database.current();
+    const QRect last = f.list->visualRect(f.list->model()->index(2, 0));
+    QTest::mouseClick(f.list->viewport(), Qt::LeftButton, {}, QPoint(20, last.bottom() + 30));
+    QCOMPARE(f.selectedRow(), 1);
+    QCOMPARE(f.list->position(), 1);
+    QCOMPARE(f.database.current(), current);
+  }
+
+  void rightClickAndDragChangeNothing() {
+    Fixture f(numberedSongs(20));
+    f.click(4);
+    const QPoint other = f.list->visualRect(f.list->model()->index(8, 0)).center();
+    QTest::mouseClick(f.list->viewport(), Qt::RightButton, {}, other);
+    QCOMPARE(f.selectedRow(), 4);
+    QCOMPARE(f.database.current(), f.recordAt(4));
+  }
+
+  void doubleClickAsksToSend() {
+    Fixture f(numberedSongs(5));
+    QSignalSpy send(f.list, &SongList::sendRequested);
+    const QPoint at = f.list->visualRect(f.list->model()->index(3, 0)).center();
+    QTest::mousePress(f.list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(f.list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(f.list->viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(send.count(), 1);
+    QCOMPARE(f.database.current(), f.recordAt(3));
+  }
+
+  void yearBoxShowsTextOrder() {
+    Fixture f({{"w", "99"}, {"x", "2000"}, {"y", ""}, {"z", "1999"}});
+    f.boxes[3]->setFocus();
+    QTRY_VERIFY(f.boxes[3]->hasFocus());
+    QCOMPARE(QString::fromStdString(f.database.sortKey()), QString("Year"));
+    QStringList years;
+    for (int row = 0; row < 4; ++row) years << f.cell(row, 3);
+    QCOMPARE(years, (QStringList{"", "1999", "2000", "99"}));
+  }
+
+  void typingInTheArtistBoxFindsAndDownMovesOn() {
+    Fixture f({{"Cher", ""}, {"abba", ""}, {"Beatles", ""}, {"AZ", ""}, {"bee gees", ""}, {"B", ""}});
+    f.boxes[1]->setFocus();  // another order first
+    f.boxes[0]->setFocus();
+    QTRY_VERIFY(f.boxes[0]->hasFocus());
+    QTest::keyClicks(f.boxes[0], "be");
+    const int row = f.selectedRow();
+    QCOMPARE(f.cell(row, 0), QString("Beatles"));
+    QCOMPARE(f.cell(row - 1, 0), QString("B"));
+    QCOMPARE(f.database.current(), f.recordAt(row));
+    QCOMPARE(f.list->position(), row);
+    QTest::keyClick(f.list, Qt::Key_Down);
+    QCOMPARE(f.cell(f.selectedRow(), 0), QString("bee gees"));
+    QCOMPARE(f.database.current(), f.recordAt(row + 1));
+  }
+
+  void foundRowScrollsNearTheTop() {
+    Fixture f(numberedSongs(300));
+    f.boxes[0]->setFocus();
+    QTRY_VERIFY(f.boxes[0]->hasFocus());
+    QTest::keyClicks(f.boxes[0], "Artist 350");
+    QCOMPARE(f.selectedRow(), 250);
+    const QRect rect = f.list->visualRect(f.list->model()->index(250, 0));
+    QVERIFY2(rect.top() >= 0 && rect.top() <= 2 * rect.height(), qPrintable(QString::number(rect.top())));
+  }
+
+  void pathOrderShowsRecordNumbers() {
+    Fixture f({{"Zed", ""}, {"Ann", ""}, {"Mo", ""}, {"Bj\xF6rk", ""}});
+    f.database.setSortKey("Path");
+    f.list->setRowCount(f.database.count());
+    QCOMPARE(f.list->rowCount(), 4);
+    for (int p = 0; p < 4; ++p) {
+      QCOMPARE(f.database.recordNumberAt(p), p);
+      QCOMPARE(f.cell(p, 0).toUtf8(),
+               QByteArray::fromStdString(displayUtf8(f.database.record(p).artistText())));
+    }
+    QCOMPARE(f.cell(3, 0), QString::fromUtf8("Bj\xC3\xB6rk"));  // Windows-1252 shown as such
+  }
+
+  void newOrderKeepsTheSelectedSong() {
+    Fixture f({{"C", "1"}, {"A", "3"}, {"B", "2"}});
+    f.click(0);  // "A" in artist order
+    const int song = f.database.current();
+    f.boxes[3]->setFocus();
+    QTRY_VERIFY(f.boxes[3]->hasFocus());
+    QCOMPARE(f.recordAt(f.selectedRow()), song);
+    QCOMPARE(f.recordAt(f.list->position()), song);
+  }
+
+  void columnsAndHeaders() {
+    Fixture f(numberedSongs(2));
+    QHeaderView* header = f.list->horizontalHeader();
+    QCOMPARE(f.list->model()->columnCount(), 4);
+    const int widths[] = {180, 181, 72, 36};
+    for (int c = 0; c < 4; ++c) QCOMPARE(header->sectionSize(c), widths[c]);
+    QVERIFY(!header->sectionsClickable());
+    QCOMPARE(f.list->selectionMode(), QAbstractItemView::SingleSelection);
+    QCOMPARE(f.list->selectionBehavior(), QAbstractItemView::SelectRows);
+  }
+};
+
+QTEST_MAIN(SongListTest)
+#include "SongListTest.moc"

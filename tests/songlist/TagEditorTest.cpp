@@ -1,0 +1,220 @@
+// The tag editor over a real library whose songs are real files in a temporary folder:
+// commits write the record, Data.sdb and the file's ID3v1 tag; the cell editor's keys;
+// closing rebuilds the indexes only after an edit.
+#include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTableView>
+#include <QtTest>
+
+#include "SongTree.h"
+#include "TestLibrary.h"
+#include "app/lang/LanguagePack.h"
+#include "library/SongDatabase.h"
+#include "songlist/TagEditor.h"
+
+namespace {
+
+constexpr int kSongs = 8;
+const char* const kIndexFiles[] = {"a.sdx", "s.sdx", "g.sdx", "y.sdx", "Data.sdb"};
+
+class Fixture {
+ public:
+  Fixture() : database(data.path("Data")) {
+    database.load();
+    std::vector<SongRecord> records;
+    for (int i = 0; i < kSongs; ++i) {
+      const std::string artist = "Artist " + std::to_string(i);
+      const std::string file = "song" + std::to_string(i) + ".mp3";
+      music.writeSong(file, {artist, "Title " + std::to_string(i), "Rock", std::to_string(1990 + i)});
+      records.push_back(songRecord(artist, "Title " + std::to_string(i), "Rock", std::to_string(1990 + i), music.path(file)));
+    }
+    commitLibrary(database, records);
+    database.setSortKey("Artist");
+    owner.resize(300, 200);
+    owner.show();
+    editor = new TagEditor(database, pack, &owner);
+    editor->open();
+    QVERIFY(QTest::qWaitForWindowExposed(editor.data()));
+  }
+
+  std::string file(const char* name) const { return SongTree::readAll(database.folder() + "/" + name); }
+  void press(int row, int column) {
+    QTableView* list = editor->list();
+    const QRect cell = list->visualRect(list->model()->index(row, column));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+  }
+  QLineEdit* cell() const { return editor->cellEditor(); }
+  int recordAt(int row) const { return database.recordNumberAt(row); }
+
+  SongTree music;
+  SongTree data;
+  SongDatabase database;
+  LanguagePack pack;
+  QWidget owner;
+  QPointer<TagEditor> editor;
+};
+
+}  // namespace
+
+class TagEditorTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void windowAndModality() {
+    Fixture f;
+    QCOMPARE(f.editor->windowTitle(), QString("Id3Editor"));
+    QCOMPARE(f.editor->objectName(), QString("IdEdit"));
+    QCOMPARE(f.editor->size(), QSize(500, 300));
+    QCOMPARE(QApplication::activeModalWidget(), f.editor.data());
+    QCOMPARE(f.editor->list()->model()->rowCount(), kSongs);
+  }
+
+  void genreTypedInRow5AndTabWritesEverywhere() {
+    Fixture f;
+    f.press(5, 2);
+    QVERIFY(f.cell());
+    QCOMPARE(f.cell()->objectName(), QString("1101"));
+    QCOMPARE(f.cell()->text(), QString("Rock"));
+    const int record = f.recordAt(5);
+    QTest::keyClicks(f.cell(), "Jazz");
+    QTest::keyClick(f.cell(), Qt::Key_Tab);
+
+    const SongRecord& stored = f.database.record(record);
+    QCOMPARE(QByteArray(stored.genre), QByteArray("Jazz"));
+    const std::string sdb = f.file("Data.sdb");
+    QCOMPARE(QByteArray(sdb.data() + 8 + record * 360 + 68), QByteArray("Jazz"));
+    const std::string tag = SongTree::lastBytes(stored.path);
+    QCOMPARE(QByteArray::fromStdString(tag.substr(97, 30)), QByteArray("Jazz").leftJustified(30, ' '));
+    QCOMPARE(QByteArray::fromStdString(tag.substr(33, 30)), QByteArray(stored.artist).leftJustified(30, ' '));
+    // The editor moved on to the year of the same row, showing the stored year.
+    QCOMPARE(f.editor->editedRow(), 5);
+    QCOMPARE(f.editor->editedColumn(), 3);
+    QCOMPARE(f.cell()->text(), QString(stored.year));
+  }
+
+  void typedTextIsStoredAsWindows1252() {
+    Fixture f;
+    f.press(0, 0);
+    const int record = f.recordAt(0);
+    for (const QChar c : QString::fromUtf8("Bj\xC3\xB6rk"))
+      QTest::sendKeyEvent(QTest::Click, f.cell(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+    QTest::keyClick(f.cell(), Qt::Key_Down);
+    QCOMPARE(QByteArray(f.database.record(record).artist), QByteArray("Bj\xF6rk"));
+    QCOMPARE(QByteArray::fromStdString(SongTree::lastBytes(f.database.record(record).path).substr(33, 5)),
+             QByteArray("Bj\xF6rk"));
+  }
+
+  void edgesStayPutAfterTheCommit_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("shift");
+    QTest::newRow("Tab on the last row's year") << kSongs - 1 << 3 << false;
+    QTest::newRow("Shift+Tab on the first row's artist") << 0 << 0 << true;
+  }
+
+  void edgesStayPutAfterTheCommit() {
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(bool, shift);
+    Fixture f;
+    f.press(row, column);
+    const int record = f.recordAt(row);
+    QTest::keyClicks(f.cell(), "77");
+    QTest::keyClick(f.cell(), Qt::Key_Tab, shift ? Qt::ShiftModifier : Qt::NoModifier);
+    QCOMPARE(f.editor->editedRow(), row);
+    QCOMPARE(f.editor->editedColumn(), column);
+    const SongRecord& stored = f.database.record(record);
+    QCOMPARE(QByteArray(column == 3 ? stored.year : stored.artist), QByteArray("77"));
+    QCOMPARE(f.cell()->text(), QString("77"));
+  }
+
+  void upOnFirstAndDownOnLastLeaveThePendingText_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("key");
+    QTest::newRow("Up on the first row") << 0 << int(Qt::Key_Up);
+    QTest::newRow("Down on the last row") << kSongs - 1 << int(Qt::Key_Down);
+  }
+
+  void upOnFirstAndDownOnLastLeaveThePendingText() {
+    QFETCH(int, row);
+    QFETCH(int, key);
+    Fixture f;
+    f.press(row, 1);
+    const int record = f.recordAt(row);
+    QLineEdit* before = f.cell();
+    QTest::keyClicks(f.cell(), "pending");
+    QTest::keyClick(f.cell(), Qt::Key(key));
+    QCOMPARE(f.cell(), before);
+    QCOMPARE(f.cell()->text(), QString("pending"));
+    QCOMPARE(f.editor->editedRow(), row);
+    QVERIFY(QByteArray(f.database.record(record).songname) != QByteArray("pending"));
+  }
+
+  void downAndTabWalkTheCells() {
+    Fixture f;
+    f.press(2, 1);
+    QTest::keyClick(f.cell(), Qt::Key_Down);
+    QCOMPARE(f.editor->editedRow(), 3);
+    QCOMPARE(f.database.current(), f.recordAt(3));
+    QTest::keyClick(f.cell(), Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(f.editor->editedColumn(), 0);
+    QTest::keyClick(f.cell(), Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(f.editor->editedRow(), 2);
+    QCOMPARE(f.editor->editedColumn(), 3);
+    QTest::keyClick(f.cell(), Qt::Key_PageDown);
+    QCOMPARE(f.editor->editedRow(), kSongs - 1);
+    QTest::keyClick(f.cell(), Qt::Key_PageUp);
+    QCOMPARE(f.editor->editedRow(), 0);
+  }
+
+  void aFifthYearCharacterIsRefused() {
+    Fixture f;
+    f.press(1, 3);
+    QTest::keyClicks(f.cell(), "12345");
+    QCOMPARE(f.cell()->text(), QString("1234"));
+  }
+
+  void closingWithAPendingChangeCommitsAndRebuilds() {
+    Fixture f;
+    f.press(0, 0);
+    const int record = f.recordAt(0);
+    QTest::keyClicks(f.cell(), "Zappa");
+    QCOMPARE(f.recordAt(0), record);  // the row keeps its place while the window is open
+    const std::string before = f.file("a.sdx");
+    f.editor->close();
+    QTRY_VERIFY(f.editor.isNull());
+    QCOMPARE(QByteArray(f.database.record(record).artist), QByteArray("Zappa"));
+    QVERIFY(f.file("a.sdx") != before);
+    QCOMPARE(f.database.recordNumberAt(kSongs - 1), record);  // Zappa sorts last now
+    SongDatabase reread(f.database.folder());
+    QCOMPARE(reread.load(), SongDatabase::kLoaded);
+    reread.setSortKey("Artist");
+    QCOMPARE(reread.recordNumberAt(kSongs - 1), record);
+  }
+
+  void closingWithoutACommitLeavesTheIndexFiles() {
+    Fixture f;
+    std::vector<std::string> before;
+    for (const char* name : kIndexFiles) before.push_back(f.file(name));
+    f.press(3, 1);
+    QTest::keyClick(f.cell(), Qt::Key_Tab);  // moving without a change commits nothing
+    f.editor->close();
+    QTRY_VERIFY(f.editor.isNull());
+    for (std::size_t i = 0; i < std::size(kIndexFiles); ++i) QCOMPARE(f.file(kIndexFiles[i]), before[i]);
+  }
+
+  void pressBelowTheLastRowCommitsAndOpensNothing() {
+    Fixture f;
+    f.press(kSongs - 1, 1);
+    const int record = f.recordAt(kSongs - 1);
+    QTest::keyClicks(f.cell(), "Last");
+    const QRect last = f.editor->list()->visualRect(f.editor->list()->model()->index(kSongs - 1, 1));
+    QTest::mouseClick(f.editor->list()->viewport(), Qt::LeftButton, {}, QPoint(50, last.bottom() + 40));
+    QCOMPARE(QByteArray(f.database.record(record).songname), QByteArray("Last"));
+  }
+};
+
+QTEST_MAIN(TagEditorTest)
+#include "TagEditorTest.moc"

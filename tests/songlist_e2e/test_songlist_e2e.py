@@ -1,0 +1,70 @@
+"""The library from an empty start: the scan dialog opens by itself, a music folder is
+scanned, the title counts the songs and the song list shows them."""
+import struct
+import subprocess
+import unittest
+
+from mixtrel_e2e import E2ETestCase, make_ini, wait_until
+
+SONGS = [  # file, artist, title, genre (the tag's comment), year
+    ("Rock/queen.mp3", "Queen", "Innuendo", "Rock", "1991"),
+    ("Rock/abba.mp3", "ABBA", "Waterloo", "Pop", "1974"),
+    ("Jazz/.hidden/davis.MP3", "Miles Davis", "So What", "Jazz", "1959"),
+    ("Jazz/coltrane.mp3", "John Coltrane", "Naima", "Jazz", "1960"),
+]
+
+
+def make_tagged_mp3(session, path, artist, title, genre, year):
+    """A short sine MP3 with an ID3v1 tag (the genre text in the comment, as the library
+    keeps it)."""
+    path.parent.mkdir(parents=True, exist_ok=True)
+    wav = path.with_suffix(".wav")
+    subprocess.run(["sox", "-n", "-r", "44100", "-c", "2", "-b", "16", str(wav), "synth", "0.5", "sine", "440"],
+                   check=True)
+    subprocess.run(["lame", "--quiet", "-b", "128", "--id3v1-only", "--ta", artist, "--tt", title, "--tc", genre,
+                    "--ty", year, str(wav), str(path)], check=True)
+    wav.unlink()
+
+
+class LibraryFromEmptyStart(E2ETestCase):
+    def test_scan_fills_the_song_list(self):
+        s = self.session(sound=False)
+        s.write_ini(make_ini())
+        music = s.root / "Music"
+        for file, artist, title, genre, year in SONGS:
+            make_tagged_mp3(s, music / file, artist, title, genre, year)
+        (music / "notes.mp3.txt").write_text("not a song")
+
+        p = s.start()
+        dialog = p.wait_window(name="^Scan library$")
+        main = p.main_window()
+        self.assertRegex(s.window_name(main), r" 0 Songs$")
+        s.screenshot("scan-dialog")
+
+        # Choose the music folder in the list of roots (type-ahead, Space selects) and scan.
+        s.xdotool("windowactivate", "--sync", dialog, check=False)
+        s.key(dialog, "Tab")  # from the default button to the list
+        s.type_text(dialog, str(music))
+        s.key(dialog, "space")
+        s.screenshot("scan-dialog-selected")
+        s.key(dialog, "Return")
+
+        wait_until(lambda: not s.find_windows(pid=p.pid, name="^Scan library$"), 30, what="the scan to end")
+        wait_until(lambda: s.window_name(main).endswith(" 4 Songs"), 10, what="the title to count the songs")
+        self.assertEqual(s.window_name(main), "Mixtrel (Alpha 4) 4 Songs")
+
+        data = s.path("Data", "Data.sdb").read_bytes()
+        self.assertEqual(struct.unpack_from("<ii", data, 0), (1, 4))
+        paths = [data[8 + n * 360 + 84:8 + n * 360 + 344].split(b"\0")[0].decode() for n in range(4)]
+        self.assertEqual(paths, sorted((str(music / f[0]) for f in SONGS), key=str.upper))
+        artists = sorted(data[8 + n * 360:8 + n * 360 + 31].split(b"\0")[0].decode() for n in range(4))
+        self.assertEqual(artists, sorted(song[1] for song in SONGS))
+
+        s.xdotool("windowsize", main, 520, 200, check=False)
+        wait_until(lambda: s.window_geometry(main)[2:] == (520, 200), 5, what="the window size")
+        s.screenshot("song-list", window=main)
+        self.assertEqual(p.terminate(), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
