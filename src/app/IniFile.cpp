@@ -257,10 +257,14 @@ std::string IniFile::readText(std::string_view section, std::string_view key, st
 
 bool IniFile::writeText(std::string_view section, std::string_view key, std::string_view value) {
   if (!writable(section, key, value)) return false;
+  // A file that is present but cannot be read or written (read-only) is kept as it is:
+  // the rename would otherwise replace a file its owner protected.
+  struct stat st {};
+  const bool exists = ::stat(path_.c_str(), &st) == 0;
+  if (exists && ::access(path_.c_str(), R_OK | W_OK) != 0) return false;
   auto content = readFile(path_);
   if (!content) {
-    struct stat st {};
-    if (::stat(path_.c_str(), &st) == 0) return false;  // present but unreadable: keep it
+    if (exists) return false;
     content.emplace();
   }
   const auto lines = parse(*content);

@@ -48,10 +48,11 @@ class IniFile {
                        std::string_view def, std::size_t bufferSize) const;
 
   // Replaces the key's value or adds the key, creating the section and the file when
-  // missing. False when the file cannot be replaced, or when the section, key or value
-  // would break the format (a line break or NUL anywhere, "]" in the section, "=" in the
-  // key, a key starting with ";" or "[", an empty section or key); the file is then
-  // unchanged.
+  // missing. False, with the file unchanged, when it cannot be replaced (also when it is
+  // present but not writable for this user: a read-only mxl.ini stays as it is), or when
+  // the section, key or value would break the format (a line break or NUL anywhere, "]"
+  // in the section, "=" in the key, a key starting with ";" or "[", an empty section or
+  // key).
   bool writeText(std::string_view section, std::string_view key, std::string_view value);
   bool writeInt(std::string_view section, std::string_view key, int value);
 

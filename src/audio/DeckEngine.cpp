@@ -67,18 +67,21 @@ void DeckEngine::fillBlock(std::uint32_t offset) {
   for (auto& output : outputs_) writeRegion(output.play.get(), offset, lastBlock_.data(), blockBytes_);
 }
 
-// The cue loops repeat the start of the most recent block.
+// The cue loops repeat the start of the most recent block. The deck seeks while its cue
+// loop plays (the user drags the position); a playing loop is stopped for the rewrite, so
+// the audio thread never reads the bytes while they change, and started again at once.
 void DeckEngine::fillCueLoop() {
-  for (auto& output : outputs_) {
-    if (output.cueLoop == nullptr) continue;
-    const std::uint32_t bytes = std::min(output.cueLoop->size(), blockBytes_);
-    writeRegion(output.cueLoop.get(), 0, lastBlock_.data(), bytes);
-  }
+  forEach(&OutputBuffers::cueLoop, [this](SoundBuffer& loop) {
+    const bool playing = loop.isPlaying();
+    if (playing) loop.stop();
+    writeRegion(&loop, 0, lastBlock_.data(), std::min(loop.size(), blockBytes_));
+    if (playing) loop.play();
+  });
 }
 
 void DeckEngine::seek(int t) {
-  for (auto& output : outputs_)
-    if (output.play != nullptr) output.play->setCurrentPosition(0);
+  if (!loaded_) return;
+  forEach(&OutputBuffers::play, [](SoundBuffer& buffer) { buffer.setCurrentPosition(0); });
   decoder_.seek(t);
   fillBlock(0);            // half A: the sound from t on
   fillCueLoop();
@@ -87,23 +90,19 @@ void DeckEngine::seek(int t) {
 }
 
 void DeckEngine::play() {
-  for (auto& output : outputs_)
-    if (output.play != nullptr) output.play->play();
+  forEach(&OutputBuffers::play, [](SoundBuffer& buffer) { buffer.play(); });
 }
 
 void DeckEngine::stop() {
-  for (auto& output : outputs_)
-    if (output.play != nullptr) output.play->stop();
+  forEach(&OutputBuffers::play, [](SoundBuffer& buffer) { buffer.stop(); });
 }
 
 void DeckEngine::playCueLoop() {
-  for (auto& output : outputs_)
-    if (output.cueLoop != nullptr) output.cueLoop->play();
+  forEach(&OutputBuffers::cueLoop, [](SoundBuffer& buffer) { buffer.play(); });
 }
 
 void DeckEngine::stopCueLoop() {
-  for (auto& output : outputs_)
-    if (output.cueLoop != nullptr) output.cueLoop->stop();
+  forEach(&OutputBuffers::cueLoop, [](SoundBuffer& buffer) { buffer.stop(); });
 }
 
 SoundBuffer* DeckEngine::clockBuffer() const {
@@ -115,7 +114,7 @@ SoundBuffer* DeckEngine::clockBuffer() const {
 // the decoder's less the sound queued ahead of the cursor.
 int DeckEngine::step() {
   const SoundBuffer* clock = clockBuffer();
-  if (clock == nullptr) return decoder_.positionCs();
+  if (!loaded_ || clock == nullptr) return decoder_.positionCs();
   const std::uint32_t cursor = clock->currentPosition();
   if (cursor >= blockBytes_ && lastPlayCursor_ < blockBytes_) fillBlock(0);   // into half B
   if (cursor < lastPlayCursor_) fillBlock(blockBytes_);                       // wrapped to A
@@ -146,8 +145,8 @@ std::string DeckEngine::timeText(int position, int elapsed) {
 void DeckEngine::setPitch(int q) {
   const int rate = static_cast<int>(format_.samplesPerSec);
   const int hz = rate + q * (rate / 1000);
-  for (auto& output : outputs_)
-    if (output.play != nullptr) output.play->setFrequency(static_cast<std::uint32_t>(std::max(hz, 1)));
+  forEach(&OutputBuffers::play,
+          [hz](SoundBuffer& buffer) { buffer.setFrequency(static_cast<std::uint32_t>(std::max(hz, 1))); });
 }
 
 void DeckEngine::setMainVolume(int hundredthsDb) {

@@ -65,7 +65,7 @@ class DeckEngine {
   void unload();
   bool loaded() const { return loaded_; }
 
-  // Pre: loaded; the play buffers stopped (the deck stops them first).
+  // Pre: the play buffers stopped (the deck stops them first); does nothing unloaded.
   // Puts both play cursors at 0, seeks the decoder to t (centiseconds), fills half A
   // (from t on), the cue loops from that block, then half B. Does not reset
   // blocksPastEnd().
@@ -124,6 +124,12 @@ class DeckEngine {
     std::unique_ptr<SoundBuffer> cueLoop;
   };
 
+  using BufferOf = std::unique_ptr<SoundBuffer> OutputBuffers::*;   // play or cueLoop
+  template <typename Action>
+  void forEach(BufferOf which, Action action) {   // both outputs, skipping absent buffers
+    for (auto& output : outputs_)
+      if (SoundBuffer* buffer = (output.*which).get()) action(*buffer);
+  }
   void fillBlock(std::uint32_t offset);
   void fillCueLoop();
   void createBuffers(OutputBuffers& output);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 
 namespace {
@@ -54,6 +55,9 @@ bool DecoderStream::open(const std::string& path) {
 
 // Creates the decoder, opens the file and decodes the first frame to learn the format.
 bool DecoderStream::probe(const std::string& path) {
+  // Only regular files: a pipe or a device could block the open or never end.
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return false;
   int err = MPG123_OK;
   handle_ = mpg123_new(nullptr, &err);
   if (handle_ == nullptr) return false;
@@ -155,6 +159,10 @@ void DecoderStream::takeCarryFrom(std::size_t offset) {
 
 int DecoderStream::read(void* dest, std::size_t n) {
   auto* out = static_cast<std::uint8_t*>(dest);
+  if (!isOpen()) {   // misuse, answered with silence rather than a crash
+    std::memset(out, 0, n);
+    return kEndOfInput;
+  }
   const auto frameSize = static_cast<std::size_t>(frameBytes_);
   std::size_t frames = n / frameSize + (n % frameSize != 0 ? 1 : 0);
   if (carryLen_ > frameSize && frames > 0) --frames;   // keeps the carry under two frames
@@ -183,12 +191,14 @@ int DecoderStream::read(void* dest, std::size_t n) {
 }
 
 int DecoderStream::timeCodeCs() const {
+  if (sampleRate_ <= 0) return 0;
   return static_cast<int>(decodedSamples_ * 100 / sampleRate_);
 }
 
 int DecoderStream::positionCs() const { return timeCodeCs() - carryCs_; }
 
 unsigned DecoderStream::durationSeconds() const {
+  if (!isOpen()) return 0;
   const off_t samples = mpg123_length(handle_);
   if (samples <= 0 || sampleRate_ <= 0) return 0;
   return static_cast<unsigned>(samples / sampleRate_);
@@ -197,6 +207,7 @@ unsigned DecoderStream::durationSeconds() const {
 // Seeks a frame's length before t, decodes the frame that holds t and keeps what lies
 // after t as the carry. A t inside the first frame restarts at the first sample.
 void DecoderStream::seek(int t) {
+  if (!isOpen()) return;
   carryLen_ = 0;
   inputEnded_ = false;
   std::size_t soundBytes = 0;   // decoded sound at the start of frame_ (the rest is silence)

@@ -46,7 +46,8 @@ class DecoderStream {
   void close();
   bool isOpen() const { return handle_ != nullptr; }
 
-  // --- valid only while open ---
+  // --- meaningful only while open (when closed: read gives silence and kEndOfInput,
+  // seek does nothing, the getters answer 0) ---
   WaveFormat format() const;
   // Writes exactly n bytes to dest. Returns kEndOfInput when a decode of this read met
   // the end of the input, otherwise 0.
@@ -63,7 +64,9 @@ class DecoderStream {
   int bitsPerSample() const { return bitsPerSample_; }
   int sampleRate() const { return sampleRate_; }
   int bytesPerSecond() const { return bytesPerSecond_; }
-  int frameBytes() const { return frameBytes_; }   // PCM bytes of one frame
+  // PCM bytes of one decoded frame (samples per frame of the first frame x channels x 2:
+  // 4608 for MPEG-1 Layer III stereo); the unit in which reads decode.
+  int frameBytes() const { return frameBytes_; }
   int frameMs() const { return frameMs_; }         // frameBytes * 1000 / bytesPerSecond
   std::size_t carryBytes() const { return carryLen_; }
   int carryCs() const { return carryCs_; }

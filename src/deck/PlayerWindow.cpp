@@ -34,6 +34,11 @@ namespace {
 constexpr int kHelpContext = 20;
 constexpr int kBendPeriodMs = 100;
 
+// "Arial", then the fonts made to its measures, so that texts fit where Arial fits.
+const QStringList kArialFamilies = {QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
+                                    QStringLiteral("Arimo"), QStringLiteral("Nimbus Sans"),
+                                    QStringLiteral("Helvetica")};
+
 // QAbstractSlider's actions as the deck's scroll codes (-1: not a code).
 int scrollCodeOf(int action) {
   switch (action) {
@@ -257,7 +262,8 @@ void PlayerWindow::layoutControls(int outerWidth, int outerHeight) {
     control->setGeometry(r.left, r.top, r.width, r.height);
     if (place.font != DeckFont::None) {
       const FontSpec& spec = deckFontTable()[static_cast<std::size_t>(place.font)];
-      QFont font(QStringLiteral("Arial"));
+      QFont font;
+      font.setFamilies(kArialFamilies);
       font.setStyleHint(QFont::SansSerif);
       font.setPixelSize(std::max(1, deckFontPixels(place.font, outerHeight)));
       font.setWeight(spec.weight >= 700 ? QFont::Bold : QFont::Normal);
@@ -439,12 +445,20 @@ bool PlayerWindow::cueLooksPushed() const { return cueButton_ && cueButton_->isP
 // --- events -----------------------------------------------------------------------------
 
 void PlayerWindow::closeEvent(QCloseEvent* event) {
-  if (controller_ && !controller_->requestClose()) {
-    event->ignore();  // a playing deck is not closed
+  // The user's close (the window system's close box) is refused while playing. A close
+  // the program makes (the main window going, the end of the program) always succeeds.
+  if (event->spontaneous() && controller_ && !controller_->requestClose()) {
+    event->ignore();
     return;
   }
+  if (controller_) controller_->shutdown();
   event->accept();
   deleteLater();  // the window is gone for good: it leaves the mixer's lists with it
+}
+
+bool PlayerWindow::closeByUser() {
+  if (controller_ && !controller_->requestClose()) return false;
+  return close();
 }
 
 void PlayerWindow::keyPressEvent(QKeyEvent* event) {

@@ -66,6 +66,9 @@ class PlayerWindow : public QWidget, public MixerDeck {
   void onCue() override;                          // as the left button going down on CUE
   void onPosition(int scrollCode, int thumbPosition);
   void toggleTimeMode();                          // the "Time" button
+  // Closes the window as the user's close box does: refused (false) while "playing".
+  // A close() from the program itself always closes the deck.
+  bool closeByUser();
 
   // --- pitch, bend, volumes, pre-listening ---
   void onPitch(int scrollCode, int thumbPosition);

@@ -84,8 +84,9 @@ void AtomicFileSet::keepBackup(const std::string& backupFolder, const std::strin
 bool AtomicFileSet::publish(const std::string& backupFolder) {
   if (!backupFolder.empty()) {
     ::mkdir(backupFolder.c_str(), 0755);
+    // Not flushed on its own: the flush of the data folder below carries these entries
+    // on journalling file systems, and a lost backup never costs the library itself.
     for (const std::string& name : staged_) keepBackup(backupFolder, name);
-    syncFolder(backupFolder);
   }
   bool ok = true;
   std::size_t renamed = 0;

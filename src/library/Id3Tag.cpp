@@ -55,7 +55,7 @@ bool readTagBytes(std::string_view tag, std::string_view path, SongRecord& recor
 bool readTag(const std::string& path, SongRecord& record) {
   char tag[kId3v1Size];
   std::size_t got = 0;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);  // a FIFO must not block
   if (fd >= 0) {
     struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= static_cast<off_t>(kId3v1Size)) {

@@ -18,7 +18,7 @@
 // Damaged files never crash and never cost records: a negative count reads as 0, a count
 // larger than the file holds is cut to the whole records present, a trailing partial
 // record is ignored; an index file is used only when it holds exactly one entry per
-// record, each record number once, with the record's own text, in text order; otherwise
+// record, each record number once, in text order; otherwise
 // load() reports the indexes as missing and the caller rebuilds them. A Data.sdb whose
 // records are out of path order (put so from outside) is sorted in memory, and in-place
 // writes still go to each record's own place in the file.

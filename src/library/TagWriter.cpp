@@ -64,7 +64,7 @@ bool SongDatabase::writeTag(SongRecord r) {
   const bool known = ::stat(path.c_str(), &st) == 0;
   const bool madeWritable = known && (st.st_mode & S_IWUSR) == 0 && ::chmod(path.c_str(), st.st_mode | S_IWUSR) == 0;
   bool ok = false;
-  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  const int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);  // a FIFO must not block
   if (fd >= 0) {
     ok = putTag(fd, tag);
     ok = ::close(fd) == 0 && ok;

@@ -8,18 +8,43 @@
 
 namespace {
 
+constexpr std::size_t kKeyBytes = 16;
+
 struct SortKey {
-  std::uint64_t head;     // first eight folded bytes, most significant first, 0 after the end
+  std::uint64_t head[2];  // first sixteen folded bytes, most significant first, 0 after the end
   std::uint32_t number;   // which text
-  bool longer;            // the text goes on past its eighth byte
+  bool longer;            // the text goes on past its sixteenth byte
 };
 
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+
+// foldAscii on each byte of a word at once (as in TextOrder.cpp).
+std::uint64_t foldWord(std::uint64_t v) {
+  const std::uint64_t low7 = v & ~kHighs;
+  const std::uint64_t lower = ((low7 + 0x1F * kOnes) & ~(low7 + 0x05 * kOnes) & ~v & kHighs);
+  return v - (lower >> 2);
+}
+
+// The word with every byte from its first NUL on cleared; ended tells whether it had one.
+std::uint64_t untilNul(std::uint64_t v, bool& ended) {
+  const std::uint64_t zeros = (v - kOnes) & ~v & kHighs;  // the lowest flag marks the first NUL
+  ended = zeros != 0;
+  if (!ended) return v;
+  const int bits = __builtin_ctzll(zeros) - 7;  // 8 * index of the first NUL
+  return bits == 0 ? 0 : v & ((std::uint64_t{1} << bits) - 1);
+}
+
 SortKey makeKey(const char* text, std::size_t width, std::uint32_t number) {
-  SortKey key{0, number, false};
-  std::size_t i = 0;
-  for (; i < width && i < 8 && text[i] != '\0'; ++i)
-    key.head |= std::uint64_t{foldAscii(static_cast<unsigned char>(text[i]))} << (56 - 8 * i);
-  key.longer = i == 8 && width > 8 && text[8] != '\0';
+  char bytes[kKeyBytes + 1] = {};
+  std::memcpy(bytes, text, width < kKeyBytes + 1 ? width : kKeyBytes + 1);
+  std::uint64_t w[2] = {0, 0};
+  std::memcpy(w, bytes, kKeyBytes);
+  bool ended = false;
+  w[0] = untilNul(w[0], ended);
+  w[1] = ended ? 0 : untilNul(w[1], ended);
+  SortKey key{{__builtin_bswap64(foldWord(w[0])), __builtin_bswap64(foldWord(w[1]))}, number, false};
+  key.longer = !ended && bytes[kKeyBytes] != '\0';
   return key;
 }
 
@@ -30,12 +55,13 @@ std::vector<std::uint32_t> sortedOrder(const char* base, std::size_t stride, std
   std::vector<SortKey> keys(count);
   for (std::size_t i = 0; i < count; ++i)
     keys[i] = makeKey(base + i * stride, width, static_cast<std::uint32_t>(i));
-  const std::size_t restWidth = width > 8 ? width - 8 : 0;
+  const std::size_t restWidth = width > kKeyBytes ? width - kKeyBytes : 0;
   std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
-    if (a.head != b.head) return a.head < b.head;
+    if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
+    if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
     if (!a.longer || !b.longer) return !a.longer && b.longer;
-    return textCompare(std::string_view(base + a.number * stride + 8, restWidth),
-                       std::string_view(base + b.number * stride + 8, restWidth)) < 0;
+    return textCompare(std::string_view(base + a.number * stride + kKeyBytes, restWidth),
+                       std::string_view(base + b.number * stride + kKeyBytes, restWidth)) < 0;
   });
   std::vector<std::uint32_t> order(count);
   for (std::size_t i = 0; i < count; ++i) order[i] = keys[i].number;

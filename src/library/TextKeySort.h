@@ -1,7 +1,7 @@
 #pragma once
 // Sorting fixed-width texts in the text order (TextOrder.h) without folding both sides at
-// every comparison: each text's first eight folded bytes become one integer key, so most
-// comparisons are one integer comparison; only texts that agree there compare the rest.
+// every comparison: each text's first sixteen folded bytes become two integers, so most
+// comparisons are integer comparisons; only texts that agree there compare the rest.
 // Pure function: any thread.
 
 #include <cstddef>

@@ -34,8 +34,13 @@ constexpr KeyMove kKeyMoves[] = {
 };
 
 // The find of each search box's column.
-constexpr int (SongDatabase::*kFinds[])(std::string_view) = {
-    &SongDatabase::findArtist, &SongDatabase::findSongname, &SongDatabase::findGenre, &SongDatabase::findYear};
+using Find = int (*)(SongDatabase&, std::string_view);
+constexpr Find kFinds[] = {
+    [](SongDatabase& db, std::string_view key) { return db.findArtist(key); },
+    [](SongDatabase& db, std::string_view key) { return db.findSongname(key); },
+    [](SongDatabase& db, std::string_view key) { return db.findGenre(key); },
+    [](SongDatabase& db, std::string_view key) { return db.findYear(key); },
+};
 
 constexpr int kSearchTextCapacity = 254;  // characters read from a search box
 constexpr int kNearTopMargin = 10;       // pixels the found row stays below the top page
@@ -89,7 +94,7 @@ void SongList::searchTextChanged(int column, const QString& text) {
   const QByteArray utf8 = text.left(kSearchTextCapacity).toUtf8();
   const std::string key = storedBytes(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())),
                                       kSearchTextCapacity);
-  const int row = (database_.*kFinds[column])(key);
+  const int row = kFinds[column](database_, key);
   if (row < 0 || row >= rowCount()) return;
   position_ = row;
   markRow(row);

@@ -4,6 +4,7 @@
 #include "app/LanguageDialog.h"
 #include "app/lang/LanguagePack.h"
 #include "library/SongDatabase.h"
+#include "mixer/MixerDialog.h"
 #include "library/SongRecord.h"
 
 #include <QAbstractButton>
@@ -98,6 +99,8 @@ class AppWidgetTest : public QObject {
   void languageDialogOffersPresentPacksInTableOrder();
   void languageDialogChoice_data();
   void languageDialogChoice();
+  void storedLanguageChoosesThePack_data();
+  void storedLanguageChoosesThePack();
   void mainWindowFrame();
   void modalCommandsAreOwnedByTheMainWindow_data();
   void modalCommandsAreOwnedByTheMainWindow();
@@ -164,6 +167,26 @@ void AppWidgetTest::languageDialogChoice() {
   QCOMPARE(app.pack().text(900, 259), LanguagePack::load(QStringLiteral("leng.dll")).text(900, 259));
 }
 
+void AppWidgetTest::storedLanguageChoosesThePack_data() {
+  QTest::addColumn<QString>("ini");
+  QTest::addColumn<QString>("pack");  // the pack whose texts the program shows
+  QTest::newRow("German") << "[MainWnd]\nLanguage=lger.dll\n" << "lger.dll";
+  QTest::newRow("key case does not matter") << "[mainwnd]\nLANGUAGE=lfra.dll\n" << "lfra.dll";
+  QTest::newRow("no Language key") << "[MainWnd]\nTop=10\n" << "leng.dll";
+  QTest::newRow("empty value") << "[MainWnd]\nLanguage=\n" << "leng.dll";
+  QTest::newRow("relative path") << "[MainWnd]\nLanguage=../lger.dll\n" << "leng.dll";
+  QTest::newRow("absolute path") << "[MainWnd]\nLanguage=/tmp/lger.dll\n" << "leng.dll";
+}
+
+void AppWidgetTest::storedLanguageChoosesThePack() {
+  QFETCH(QString, ini);
+  QFETCH(QString, pack);
+  WorkingFolder folder({QStringLiteral("leng.dll"), QStringLiteral("lger.dll"), QStringLiteral("lfra.dll")}, ini);
+  App app;
+  QCOMPARE(app.pack().text(910, 259), LanguagePack::load(pack).text(910, 259));
+  QCOMPARE(QString::fromStdString(WorkingFolder::ini()), ini);  // nothing written at start
+}
+
 void AppWidgetTest::mainWindowFrame() {
   WorkingFolder folder({QStringLiteral("leng.dll")},
                        kEnglishIni + QStringLiteral("Left=30\nTop=40\nWidth=600\nHeight=400\n"));
@@ -177,6 +200,15 @@ void AppWidgetTest::mainWindowFrame() {
   QVERIFY(window->menuWidget());
   QAction* mixerEntry = app.menuAction(131);
   QVERIFY(mixerEntry && mixerEntry->isCheckable());
+  // The menu entry and its key (F9) both run command 131, which sets the check mark.
+  mixerEntry->trigger();
+  QVERIFY(mixerEntry->isChecked());
+  QVERIFY(app.mixer().isShown());
+  QApplication::setActiveWindow(window);
+  QVERIFY(QTest::qWaitForWindowActive(window));
+  QTest::keyClick(window, Qt::Key_F9);
+  QVERIFY(!mixerEntry->isChecked());
+  QVERIFY(!app.mixer().isShown());
 
   const QRect boxes[] = {{0, 0, 180, 21}, {181, 0, 180, 21}, {362, 0, 71, 21}, {434, 0, 33, 21}};
   for (int i = 0; i < 4; ++i) {

@@ -123,6 +123,20 @@ class HelpTest : public QObject {
     QVERIFY(viewer.pageText().contains(QLatin1String("See Mixer and <b>not bold</b>.")));
   }
 
+  void backReturnsToThePreviousPage() {
+    HelpViewer viewer;
+    QVERIFY(viewer.open(QStringLiteral("mxl_e.hlp")));
+    QVERIFY(!viewer.canGoBack());
+    viewer.showTopic(60);
+    viewer.showTopic(70);
+    viewer.showContents();
+    viewer.back();
+    QCOMPARE(viewer.currentContext(), 70);
+    viewer.back();
+    QCOMPARE(viewer.currentContext(), 60);
+    QVERIFY(!viewer.canGoBack());
+  }
+
   void unknownContextShowsTheContents() {
     HelpViewer viewer;
     QVERIFY(viewer.open(QStringLiteral("mxl_e.hlp")));

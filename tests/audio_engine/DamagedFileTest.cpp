@@ -1,6 +1,7 @@
 // Damaged and foreign files: open fails cleanly, or the stream plays and reaches its end;
 // nothing crashes or hangs.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <functional>
@@ -67,6 +68,17 @@ const DamageRow kRows[] = {
 };
 
 class DamagedFile : public testing::TestWithParam<DamageRow> {};
+
+TEST(DamagedFileKinds, FoldersPipesAndDevicesDoNotOpen) {
+  const std::string folder = testfiles::scratchFolder("kinds");
+  const std::string pipe = folder + "/pipe.mp3";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  DecoderStream stream;
+  for (const std::string& path : {folder, pipe, std::string("/dev/zero")}) {
+    SCOPED_TRACE(path);
+    EXPECT_FALSE(stream.open(path));   // a pipe without a writer would block the open
+  }
+}
 
 TEST_P(DamagedFile, FailsToOpenOrPlaysToItsEnd) {
   const DamageRow& row = GetParam();

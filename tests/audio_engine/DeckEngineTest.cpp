@@ -121,6 +121,12 @@ TEST_F(DeckEngineTest, LoadOfAFileThatDoesNotDecodeFails) {
   EXPECT_FALSE(engine_.loaded());
   EXPECT_EQ(engine_.bufferCount(), 0);
   EXPECT_EQ(main_->bufferCount(), 0u);
+  // A deck that calls on regardless gets nothing but zeros and silence.
+  engine_.seek(100);
+  engine_.play();
+  EXPECT_EQ(engine_.step(), 0);
+  EXPECT_EQ(engine_.durationSeconds(), 0u);
+  EXPECT_EQ(engine_.blocksPastEnd(), 0);
   ASSERT_TRUE(engine_.load(fixture("stereo44.mp3"), 10));
   EXPECT_TRUE(engine_.loaded());
 }
@@ -150,6 +156,29 @@ TEST_F(DeckEngineTest, RefillsTheHalfTheCursorHasLeftOnce) {
       EXPECT_EQ(contents(engine_.playBuffer(output), block, block), songBlock("stereo44.mp3", e.halfB));
     }
   }
+}
+
+// Dragging the position: the cue loop plays and each seek refills it from the new place.
+TEST_F(DeckEngineTest, SeekWhileCueingRefillsThePlayingCueLoop) {
+  start("stereo44.mp3");
+  engine_.stop();
+  engine_.playCueLoop();
+  for (int t : {100, 150, 25}) {
+    engine_.seek(t);
+    main_->render(kStepFrames);
+    DecoderStream stream;
+    ASSERT_TRUE(stream.open(fixture("stereo44.mp3")));
+    stream.seek(t);
+    Bytes expected(27136);
+    stream.read(expected.data(), expected.size());
+    for (int output : {0, 1}) {
+      EXPECT_TRUE(engine_.cueLoopBuffer(output)->isPlaying());
+      EXPECT_EQ(contents(engine_.cueLoopBuffer(output), 0, 27136), expected);
+      EXPECT_FALSE(engine_.playBuffer(output)->isPlaying());
+    }
+  }
+  engine_.stopCueLoop();
+  EXPECT_FALSE(engine_.cueLoopBuffer(0)->isPlaying());
 }
 
 // The step reports the sample under the cursor: the seek position plus the time played

@@ -43,7 +43,7 @@ void fire(DeckWindowFixture& f, Event event) {
     case Event::Position: d.onPosition(3, 0); break;
     case Event::Period: f.advance(100); break;
     case Event::SongEnds: f.playToEnd(); break;
-    case Event::Close: d.close(); break;
+    case Event::Close: d.closeByUser(); break;
   }
 }
 
@@ -360,7 +360,7 @@ void PlayerWindowTest::destroyedDeckLeavesTheMixersLists() {
   QCOMPARE(mixer.leftSelectorText(), QStringLiteral("Player 00"));
   f.deck().loadSong();
   f.deck().onPosition(3, 0);  // seeking: the cue loop sounds
-  f.deck().close();
+  f.deck().closeByUser();
   QCOMPARE(f.status(), QStringLiteral("(closed)"));
   QVERIFY(mixer.deckNames().isEmpty());
   QCOMPARE(mixer.leftSelectorText(), QString());

@@ -309,7 +309,7 @@ class Session:
     def find_windows(self, pid=None, name=None):
         """Visible window ids, optionally of one process and/or with a title matching the
         regular expression `name`."""
-        args = ["search", "--onlyvisible"]
+        args = ["search", "--all", "--onlyvisible"]  # --all: every condition must hold
         if pid is not None:
             args += ["--pid", pid]
         args += ["--name", name if name is not None else "."]
@@ -337,9 +337,20 @@ class Session:
         self.xdotool("windowfocus", "--sync", window, check=False)
         self.xdotool("key", "--window", window, *keys)
 
-    def capture(self, window, rect=None):
+    def capture(self, window, rect=None, timeout=10.0):
         """The pixels of `window` (optionally of rect = (x, y, width, height) inside it) as raw
-        RGB bytes, for comparing what two runs showed."""
+        RGB bytes, for comparing what two runs showed: taken once the window is painted
+        (not of one colour) and two captures in a row agree."""
+        previous = [None]
+
+        def settled():
+            pixels = self._capture_once(window, rect)
+            same = pixels == previous[0] and len(set(pixels[:30000:3])) > 1
+            previous[0] = pixels
+            return pixels if same else None
+        return wait_until(settled, timeout, interval=0.1, what="a painted window")
+
+    def _capture_once(self, window, rect):
         args = ["import", "-window", str(window)]
         if rect is not None:
             x, y, width, height = rect

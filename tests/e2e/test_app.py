@@ -68,10 +68,9 @@ class SingleInstance(E2ETestCase):
     def test_second_start_exits_without_window(self):
         s = self.session()
         first, _ = started(s, make_ini())
-        windows_before = sorted(s.find_windows())
         second = s.start()
         self.assertEqual(second.wait(15), 0, second.log())
-        self.assertEqual(sorted(s.find_windows()), windows_before)
+        self.assertEqual(sorted(s.find_windows()), sorted(first.windows()))  # none of the second
         self.assertTrue(first.running())
         self.assertEqual(first.terminate(), 0, first.log())
 
@@ -94,6 +93,16 @@ class SingleInstance(E2ETestCase):
                 self.assertEqual(s.ini_text(), ini_before)  # settings are never written at exit
 
 
+class Commands(E2ETestCase):
+    def test_quit_key_closes_like_the_close_box(self):
+        s = self.session()
+        program, window = started(s, make_ini())
+        ini_before = s.ini_text()
+        s.key(window, "ctrl+q")  # command 107 of the English accelerator table
+        self.assertEqual(program.wait(15), 0, program.log())
+        self.assertEqual(s.ini_text(), ini_before)
+
+
 class Screenshots(E2ETestCase):
     LAYOUT = {
         "MainWnd": {"Left": 0, "Top": 0, "Width": 760, "Height": 300},
@@ -108,6 +117,7 @@ class Screenshots(E2ETestCase):
                 program, window = started(s, make_ini(language=pack, sections=self.LAYOUT))
                 self.assertEqual(s.window_geometry(window)[2:], (760, 300))
                 self.assertTrue(s.window_name(window).endswith("5 Songs"))
+                s.capture(window)  # painted
                 s.screenshot("screen")
                 s.screenshot("main", window)
                 self.assertEqual(program.terminate(), 0, program.log())

@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
         IndexDamageRow{"number_too_large", "y.sdx", [](std::string b, std::size_t e) { return setNumber(b, e, 3); }},
         IndexDamageRow{"number_negative", "g.sdx", [](std::string b, std::size_t) { return setNumber(b, 0, -1); }},
         IndexDamageRow{"huge_number", "s.sdx", [](std::string b, std::size_t) { return setNumber(b, 0, 1 << 30); }},
-        IndexDamageRow{"stale_text", "a.sdx", [](std::string b, std::size_t) { return b.replace(4, 4, "Zulu"); }},
+        IndexDamageRow{"text_out_of_order", "a.sdx", [](std::string b, std::size_t) { return b.replace(4, 4, "Zulu"); }},
         IndexDamageRow{"unsorted", "a.sdx",
                        [](std::string b, std::size_t e) { return b.substr(e, e) + b.substr(0, e) + b.substr(2 * e); }}),
     [](const auto& row) { return row.param.name; });

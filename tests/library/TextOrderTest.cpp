@@ -39,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OrderRow{"D:/Music/A.mp3", "d:/music/a.MP3", 0}, OrderRow{"d:/b.mp3", "D:/A.MP3", 1}));
 
 // The sort by precomputed keys gives exactly the text order, also for texts that agree in
-// their first eight bytes, differ only in case, or fill their whole field without a NUL.
+// their first sixteen bytes, differ only in case, or fill their whole field without a NUL.
 TEST(TextKeySort, OrdersLikeTheTextOrder) {
   constexpr std::size_t width = 31;
   std::mt19937 random(7);
@@ -51,7 +51,7 @@ TEST(TextKeySort, OrdersLikeTheTextOrder) {
     const std::size_t length = random() % (width + 1);  // up to the whole field, no NUL
     const bool commonHead = random() % 2 == 0;
     for (std::size_t k = 0; k < length; ++k)
-      field[k] = commonHead && k < 9 ? "ABBAabba_"[k] : alphabet[random() % alphabet.size()];
+      field[k] = commonHead && k < 18 ? "ABBAabba_abbaABBA_"[k] : alphabet[random() % alphabet.size()];
     texts.insert(texts.end(), field, field + width);
   }
   const std::vector<std::uint32_t> order = sortedOrder(texts.data(), width, width, count);
@@ -63,6 +63,41 @@ TEST(TextKeySort, OrdersLikeTheTextOrder) {
     const std::string_view before(texts.data() + order[k - 1] * width, width);
     const std::string_view after(texts.data() + order[k] * width, width);
     ASSERT_LE(textCompare(before, after), 0) << "at " << k;
+  }
+}
+
+// The word-at-a-time comparison against the order's definition, byte by byte, over texts
+// of every byte value (NULs inside, letters around the folding bounds) and any length.
+int referenceCompare(std::string_view a, std::string_view b) {
+  const auto end = [](std::string_view t) { return t.substr(0, std::min(t.find('\0'), t.size())); };
+  a = end(a);
+  b = end(b);
+  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+    const unsigned char ca = foldAscii(static_cast<unsigned char>(a[i]));
+    const unsigned char cb = foldAscii(static_cast<unsigned char>(b[i]));
+    if (ca != cb) return ca < cb ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+TEST(TextOrder, MatchesTheDefinitionByteForByte) {
+  std::mt19937 random(11);
+  const std::string bytes = std::string("\0\x01 @AZ[`az{\x7F\x80\xC0\xE0\xFF", 16) + "mM";
+  for (int round = 0; round < 20000; ++round) {
+    std::string a;
+    std::string b;
+    const std::size_t length = random() % 40;
+    for (std::size_t k = 0; k < length; ++k) {
+      a += bytes[random() % bytes.size()];
+      // b mostly repeats a, in either case, so the texts agree for long stretches.
+      const char c = a.back();
+      b += random() % 4 == 0 ? bytes[random() % bytes.size()]
+                             : static_cast<char>(random() % 2 && c >= 'a' && c <= 'z' ? c - 32 : c);
+    }
+    b.resize(random() % (length + 2), 'A');
+    const int expected = referenceCompare(a, b);
+    const int c = textCompare(a, b);
+    ASSERT_EQ((c > 0) - (c < 0), expected) << testing::PrintToString(a) << " vs " << testing::PrintToString(b);
   }
 }
 

@@ -1,5 +1,6 @@
 // The mixer with two fake decks: the cross-fader, the cut and centre buttons, the fade
 // button, automatic playback through the playlist, the deck lists and the settings.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -10,6 +11,7 @@
 #include <QTest>
 
 #include "MixerFixture.h"
+#include "app/help/HelpViewer.h"
 #include "playlist/PlaylistWindow.h"
 
 using Songs = std::vector<std::string>;
@@ -382,6 +384,16 @@ class MixerDialogTest : public QObject {
     other.dialog()->move(150, 60);
     other.hide();
     QCOMPARE(other.place(), QPoint(150, 60));
+  }
+
+  void f1OpensTheMixerTopic() {
+    f->mixer->show();
+    QApplication::setActiveWindow(f->mixer->dialog());
+    QVERIFY(QTest::qWaitForWindowActive(f->mixer->dialog()));
+    QTest::keyClick(f->mixer->dialog(), Qt::Key_F1);
+    auto* viewer = f->mixer->dialog()->findChild<HelpViewer*>();
+    QVERIFY(viewer != nullptr);
+    QCOMPARE(viewer->currentContext(), 70);
   }
 
   void closeBoxAndEscapeLeaveTheMixerShown() {

@@ -14,7 +14,9 @@ const std::vector<std::string>& MixerFixture::songs() {
 
 MixerFixture::MixerFixture() : oldDir(QDir::currentPath()) {
   QDir::setCurrent(dir.path());
-  QFile::copy(QStringLiteral(MIXTREL_RUNTIME_DIR "/leng.dll"), dir.filePath(QStringLiteral("leng.dll")));
+  for (const char* name : {"leng.dll", "mxl_e.hlp"}) {
+    QFile::copy(QStringLiteral(MIXTREL_RUNTIME_DIR "/") + name, dir.filePath(QString::fromLatin1(name)));
+  }
   pack = LanguagePack::load(QStringLiteral("leng.dll"));
   ini = std::make_unique<IniFile>(dir.filePath(QStringLiteral("mxl.ini")).toStdString());
   database = std::make_unique<SongDatabase>("Data");

@@ -15,6 +15,7 @@
 #include <iterator>
 
 #include "MixerFixture.h"
+#include "app/help/HelpViewer.h"
 #include "library/SongRecord.h"
 #include "playlist/PlaylistWindow.h"
 
@@ -218,6 +219,26 @@ class PlaylistWindowTest : public QObject {
     list().create();
     QCOMPARE(list().window()->pos(), QPoint(40, 50));
     QCOMPARE(list().window()->size(), QSize(320, 240));
+  }
+
+  void helpOpensThePlaylistTopic_data() {
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("help button") << false;
+    QTest::newRow("F1") << true;
+  }
+  void helpOpensThePlaylistTopic() {
+    QFETCH(bool, byKey);
+    list().create();
+    if (byKey) {
+      QApplication::setActiveWindow(list().window());
+      QVERIFY(QTest::qWaitForWindowActive(list().window()));
+      QTest::keyClick(list().listView(), Qt::Key_F1);
+    } else {
+      QTest::mouseClick(button(9), Qt::LeftButton);
+    }
+    auto* viewer = list().window()->findChild<HelpViewer*>();
+    QVERIFY(viewer != nullptr);
+    QCOMPARE(viewer->currentContext(), 50);
   }
 
   void saveButtonWritesThePlaylistFolder() {

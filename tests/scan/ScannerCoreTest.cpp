@@ -69,7 +69,7 @@ TEST(LibraryScanner, WalkRules) {
     const char* file;
     bool found;
   };
-  const std::string deep = std::string(120, 'd') + "/" + std::string(120, 'e');
+  const std::string tooLong = std::string(120, 'd') + "/" + std::string(120, 'e') + "/far-too-long-a-path.mp3";
   const Row rows[] = {
       {"top.mp3", true},
       {"Album/Song.MP3", true},
@@ -78,7 +78,7 @@ TEST(LibraryScanner, WalkRules) {
       {".hidden/inside.mp3", true},            // hidden folders are entered
       {"a/b/c/d/deep.mP3", true},              // depth first, no limit
       {"pseudo/never.mp3", false},             // a pseudo file system's mount point
-      {(deep + "/far-too-long-a-path.mp3").c_str(), false},  // longer than 259 bytes
+      {tooLong.c_str(), false},                // longer than 259 bytes
   };
   for (const Row& row : rows) tree.writeSong(row.file, {"A", "T", "G", "1999"});
   tree.link("Album", "Album/loop");          // a symbolic-link loop

@@ -36,20 +36,21 @@ class LibraryFromEmptyStart(E2ETestCase):
         (music / "notes.mp3.txt").write_text("not a song")
 
         p = s.start()
-        dialog = p.wait_window(name="^Scan library$")
-        main = p.main_window()
+        wait_until(lambda: s.find_windows(name="^Scan library$"), 20, what="the scan dialog")
+        dialog = s.find_windows(name="^Scan library$")[0]
+        main = s.find_windows(name=" Songs$")[0]
         self.assertRegex(s.window_name(main), r" 0 Songs$")
         s.screenshot("scan-dialog")
 
-        # Choose the music folder in the list of roots (type-ahead, Space selects) and scan.
-        s.xdotool("windowactivate", "--sync", dialog, check=False)
-        s.key(dialog, "Tab")  # from the default button to the list
-        s.type_text(dialog, str(music))
-        s.key(dialog, "space")
+        # The list of roots has the focus: choose the music folder (type-ahead, Space selects)
+        # and scan (Return presses the default button).
+        s.xdotool("windowfocus", "--sync", dialog, check=False)
+        s.xdotool("type", "--delay", "30", str(music))
+        s.xdotool("key", "space")
         s.screenshot("scan-dialog-selected")
-        s.key(dialog, "Return")
+        s.xdotool("key", "Return")
 
-        wait_until(lambda: not s.find_windows(pid=p.pid, name="^Scan library$"), 30, what="the scan to end")
+        wait_until(lambda: not s.find_windows(name="^Scan library$"), 30, what="the scan to end")
         wait_until(lambda: s.window_name(main).endswith(" 4 Songs"), 10, what="the title to count the songs")
         self.assertEqual(s.window_name(main), "Mixtrel (Alpha 4) 4 Songs")
 
@@ -63,6 +64,14 @@ class LibraryFromEmptyStart(E2ETestCase):
         s.xdotool("windowsize", main, 520, 200, check=False)
         wait_until(lambda: s.window_geometry(main)[2:] == (520, 200), 5, what="the window size")
         s.screenshot("song-list", window=main)
+
+        # A double-click on a row sends its song to the two idle decks.
+        decks = s.find_windows(name="^Player [0-9][0-9]$")
+        self.assertEqual(len(decks), 2)
+        before = [s.capture(deck) for deck in decks]
+        s.xdotool("mousemove", "--window", main, 60, 67, "click", "--repeat", "2", "--delay", "60", "1")
+        wait_until(lambda: all(s.capture(d) != b for d, b in zip(decks, before)), 10, what="both decks to load")
+        s.screenshot("song-sent")
         self.assertEqual(p.terminate(), 0)
 
 

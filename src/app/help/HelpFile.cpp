@@ -20,6 +20,7 @@ void readLabel(const QString& rest, HelpLabels& labels) {
   if (name == QLatin1String("contents")) labels.contents = text;
   else if (name == QLatin1String("index")) labels.index = text;
   else if (name == QLatin1String("search")) labels.search = text;
+  else if (name == QLatin1String("back")) labels.back = text;
   else if (name == QLatin1String("notopic") && text.contains(QLatin1String("%1"))) labels.noTopic = text;
 }
 

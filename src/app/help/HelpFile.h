@@ -24,6 +24,7 @@ struct HelpLabels {
   QString contents = QStringLiteral("Contents");
   QString index = QStringLiteral("Index");
   QString search = QStringLiteral("Search:");
+  QString back = QStringLiteral("Back");
   QString noTopic = QStringLiteral("There is no help topic %1 in this help file.");
 };
 

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMap>
+#include <QPushButton>
 #include <QShortcut>
 #include <QSplitter>
 #include <QTabWidget>
@@ -43,9 +44,16 @@ void HelpViewer::build() {
 
   page_ = new QTextBrowser;
   page_->setOpenLinks(false);
+  back_ = new QPushButton;
+  back_->setEnabled(false);
+  auto* pagePane = new QWidget;
+  auto* pageLayout = new QVBoxLayout(pagePane);
+  pageLayout->setContentsMargins(0, 0, 0, 0);
+  pageLayout->addWidget(back_, 0, Qt::AlignLeft);
+  pageLayout->addWidget(page_);
   auto* splitter = new QSplitter;
   splitter->addWidget(tabs_);
-  splitter->addWidget(page_);
+  splitter->addWidget(pagePane);
   splitter->setStretchFactor(1, 1);
   splitter->setSizes({220, 500});
   auto* layout = new QHBoxLayout(this);
@@ -62,6 +70,9 @@ void HelpViewer::build() {
   connect(search_, &QLineEdit::returnPressed, this, &HelpViewer::showIndexSelection);
   connect(index_, &QListWidget::itemActivated, this, &HelpViewer::showItemTopic);
   connect(index_, &QListWidget::itemClicked, this, &HelpViewer::showItemTopic);
+  connect(back_, &QPushButton::clicked, this, &HelpViewer::back);
+  auto* backKey = new QShortcut(QKeySequence::Back, this);
+  connect(backKey, &QShortcut::activated, this, &HelpViewer::back);
   auto* close = new QShortcut(QKeySequence::Cancel, this);
   connect(close, &QShortcut::activated, this, &QWidget::close);
   applyLabels();
@@ -70,6 +81,9 @@ void HelpViewer::build() {
 bool HelpViewer::open(const QString& helpFile) {
   fileName_ = helpFile;
   file_ = HelpFile::read(locateRuntimeFile(helpFile));
+  history_.clear();
+  pageShown_ = false;
+  back_->setEnabled(false);
   applyLabels();
   fillLists();
   setWindowTitle(file_.isValid() && !file_.title().isEmpty() ? file_.title() : helpFile);
@@ -82,6 +96,7 @@ void HelpViewer::applyLabels() {
   tabs_->setTabText(0, labels.contents);
   tabs_->setTabText(1, labels.index);
   searchLabel_->setText(labels.search);
+  back_->setText(labels.back);
 }
 
 void HelpViewer::fillLists() {
@@ -126,6 +141,13 @@ void HelpViewer::showIndexSelection() {
   if (item != nullptr && !item->isHidden()) showTopic(item->data(Qt::UserRole).toInt());
 }
 
+// Keeps the page now shown for back() before another page replaces it.
+void HelpViewer::remember(int nextContext) {
+  if (pageShown_ && nextContext != context_) history_.append(context_);
+  pageShown_ = true;
+  back_->setEnabled(!history_.isEmpty());
+}
+
 void HelpViewer::showPage(const QString& html, int context) {
   context_ = context;
   page_->setHtml(html);
@@ -135,17 +157,21 @@ void HelpViewer::showTopic(int context) {
   if (!file_.isValid()) return;
   const HelpTopic* topic = file_.topic(context);
   if (topic == nullptr) {
+    remember(0);  // the message comes with the contents
     showPage(messageHtml(file_.labels().noTopic.arg(context)) + contentsHtml(file_), 0);
     return;
   }
   for (int row = 0; row < contents_->count(); ++row)
     if (contents_->item(row)->data(Qt::UserRole).toInt() == context) contents_->setCurrentRow(row);
+  remember(context);
   showPage(topicHtml(file_, *topic), context);
 }
 
 void HelpViewer::showContents() {
   tabs_->setCurrentIndex(0);
-  if (file_.isValid()) showPage(contentsHtml(file_), 0);
+  if (!file_.isValid()) return;
+  remember(0);
+  showPage(contentsHtml(file_), 0);
 }
 
 void HelpViewer::showIndex() {
@@ -153,7 +179,19 @@ void HelpViewer::showIndex() {
   search_->clear();
   filterIndex(QString());
   search_->setFocus();
-  if (file_.isValid() && context_ == 0) showPage(contentsHtml(file_), 0);
+  if (!file_.isValid() || pageShown_) return;
+  remember(0);
+  showPage(contentsHtml(file_), 0);
+}
+
+void HelpViewer::back() {
+  if (history_.isEmpty()) return;
+  const int previous = history_.takeLast();
+  pageShown_ = false;  // going back is not remembered
+  if (previous == 0) showContents();
+  else showTopic(previous);
+  pageShown_ = true;
+  back_->setEnabled(!history_.isEmpty());
 }
 
 QString HelpViewer::pageText() const { return page_->toPlainText(); }

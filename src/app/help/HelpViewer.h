@@ -8,6 +8,7 @@
 // stay empty. An unknown context shows the file's "no topic" message and the contents.
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QWidget>
 
@@ -17,6 +18,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
+class QPushButton;
 class QTabWidget;
 class QTextBrowser;
 
@@ -37,6 +39,9 @@ class HelpViewer : public QWidget {
   void showContents();
   // The index tab with an empty search field, focused.
   void showIndex();
+  // The page shown before the current one (Alt+Left); nothing when there is none.
+  void back();
+  bool canGoBack() const { return !history_.isEmpty(); }
 
   // What is shown: the topic's context, or 0 for the contents or a message.
   int currentContext() const { return context_; }
@@ -55,14 +60,18 @@ class HelpViewer : public QWidget {
   void showIndexSelection();
   void showItemTopic(QListWidgetItem* item);  // a contents or index entry
   void showPage(const QString& html, int context);
+  void remember(int nextContext);
 
   HelpFile file_;
   QString fileName_;
   int context_ = 0;
+  bool pageShown_ = false;  // a topic or the contents is shown (not a message)
+  QList<int> history_;      // pages shown before: contexts, 0 for the contents
   QTabWidget* tabs_ = nullptr;
   QListWidget* contents_ = nullptr;
   QLabel* searchLabel_ = nullptr;
   QLineEdit* search_ = nullptr;
   QListWidget* index_ = nullptr;
   QTextBrowser* page_ = nullptr;
+  QPushButton* back_ = nullptr;
 };

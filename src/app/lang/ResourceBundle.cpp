@@ -61,7 +61,8 @@ class BundleReader {
   bool checkName(std::int64_t entry) const {
     const std::int64_t name = names_ + u32(entry);
     if (!has(name, 6)) return false;
-    return has(name + 6, std::int64_t{u16(name)} * 2);
+    const std::int64_t length = u16(name);
+    return length < 0x8000 && has(name + 6, length * 2);  // Qt reads the length as signed
   }
 
   bool checkNode(std::int64_t node, std::vector<std::int64_t>& pending) const {

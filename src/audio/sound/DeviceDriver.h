@@ -15,4 +15,6 @@ class DeviceDriver {
   // Ends the stream and joins its audio thread; idempotent.
   virtual void stop() = 0;
   virtual bool isManual() const { return false; }
+  // Times the server ran out of sound from this device (any thread).
+  virtual unsigned underruns() const { return 0; }
 };

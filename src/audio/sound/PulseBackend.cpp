@@ -4,6 +4,7 @@
 // audio thread), mixes straight into the server's memory block.
 #include <pulse/pulseaudio.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -120,6 +121,7 @@ class PulseDriver final : public DeviceDriver {
     bool ok = stream_ != nullptr;
     if (ok) {
       pa_stream_set_write_callback(stream_, &PulseDriver::onWrite, this);
+      pa_stream_set_underflow_callback(stream_, &PulseDriver::onUnderflow, this);
       const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE |
                                                         PA_STREAM_INTERPOLATE_TIMING);
       ok = pa_stream_connect_playback(stream_, sink_.empty() ? nullptr : sink_.c_str(), &attr, flags, nullptr,
@@ -137,6 +139,7 @@ class PulseDriver final : public DeviceDriver {
     if (stream_ != nullptr) {
       connection_.lock();
       pa_stream_set_write_callback(stream_, nullptr, nullptr);
+      pa_stream_set_underflow_callback(stream_, nullptr, nullptr);
       pa_stream_disconnect(stream_);
       pa_stream_unref(stream_);
       stream_ = nullptr;
@@ -150,6 +153,11 @@ class PulseDriver final : public DeviceDriver {
   static void onWrite(pa_stream* stream, std::size_t bytes, void* self) {
     static_cast<PulseDriver*>(self)->write(stream, bytes);
   }
+
+  static void onUnderflow(pa_stream*, void* self) {
+    static_cast<PulseDriver*>(self)->underruns_.fetch_add(1, std::memory_order_relaxed);
+  }
+  unsigned underruns() const override { return underruns_.load(std::memory_order_relaxed); }
 
   void write(pa_stream* stream, std::size_t bytes) {
     if (!realtime::isRealtimeThread()) realtime::markThisThreadRealtime("pulse audio");
@@ -172,6 +180,7 @@ class PulseDriver final : public DeviceDriver {
   PulseConnection connection_;
   pa_stream* stream_ = nullptr;
   VoiceMixer* mixer_ = nullptr;
+  std::atomic<unsigned> underruns_{0};
 };
 
 class PulseBackend final : public SoundBackend {

@@ -27,19 +27,39 @@ void SoundBuffer::unlock(const Region& region) {
 
 void SoundBuffer::play() { voice_->playing.store(true, std::memory_order_release); }
 
-void SoundBuffer::stop() { voice_->playing.store(false, std::memory_order_release); }
+void SoundBuffer::stop() {
+  voice_->playing.store(false, std::memory_order_release);
+  lastHeard_ = -1;
+}
 
 bool SoundBuffer::isPlaying() const { return voice_->playing.load(std::memory_order_acquire); }
 
 void SoundBuffer::setCurrentPosition(std::uint32_t bytes) {
   const std::uint32_t frame = (bytes / voice_->format.blockAlign) % voice_->frames;
   voice_->positionRequest.store(frame, std::memory_order_release);
+  lastHeard_ = -1;
 }
 
 std::uint32_t SoundBuffer::currentPosition() const {
   const Voice& v = *voice_;
   const std::uint64_t request = v.positionRequest.load(std::memory_order_acquire);
   if (request != Voice::kNoRequest) return static_cast<std::uint32_t>(request) * v.format.blockAlign;
+  if (!v.playing.load(std::memory_order_acquire)) {
+    lastHeard_ = -1;
+    return heardFrame() * v.format.blockAlign;
+  }
+  std::uint32_t frame = heardFrame();
+  if (lastHeard_ >= 0) {
+    const auto last = static_cast<std::uint32_t>(lastHeard_);
+    const std::uint32_t ahead = (frame + v.frames - last) % v.frames;
+    if (ahead > v.frames / 2) frame = last;   // a small step back: jitter, not a wrap
+  }
+  lastHeard_ = frame;
+  return frame * v.format.blockAlign;
+}
+
+std::uint32_t SoundBuffer::heardFrame() const {
+  const Voice& v = *voice_;
   (void)v.blocksMixed.load(std::memory_order_acquire);
   double frame = static_cast<double>(v.position.load(std::memory_order_acquire)) / kFixedOne;
   if (v.playing.load(std::memory_order_acquire)) {
@@ -51,7 +71,7 @@ std::uint32_t SoundBuffer::currentPosition() const {
   }
   auto whole = static_cast<std::uint32_t>(frame);
   if (whole >= v.frames) whole = 0;
-  return whole * v.format.blockAlign;
+  return whole;
 }
 
 void SoundBuffer::setFrequency(std::uint32_t hz) {

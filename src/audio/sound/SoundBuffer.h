@@ -63,7 +63,7 @@ class SoundBuffer {
   void setCurrentPosition(std::uint32_t bytes);
   // The play cursor: byte offset of the frame being heard now, i.e. the mixed position
   // less the output latency the backend reports (exact on the manual device). While
-  // stopped: where play() will resume.
+  // playing it only moves forward (and wraps); while stopped: where play() will resume.
   std::uint32_t currentPosition() const;
 
   // Playback rate in Hz (clamped to kMinFrequency..kMaxFrequency). Starts at the
@@ -82,6 +82,13 @@ class SoundBuffer {
   friend class SoundDevice;
   SoundBuffer(std::shared_ptr<VoiceMixer> mixer, Voice* voice);
 
+  std::uint32_t heardFrame() const;
+
   std::shared_ptr<VoiceMixer> mixer_;
   Voice* voice_;   // owned by mixer_ (retired there by the destructor)
+  // The last cursor reported while playing (frames; -1: none since the last set or stop).
+  // The latency estimate jitters; a cursor that stepped back a little would look like a
+  // wrap to the deck, so while playing it never moves backwards by less than half the
+  // buffer. Touched only by the one thread that reads the cursor (see the contract).
+  mutable std::int64_t lastHeard_ = -1;
 };

@@ -64,6 +64,8 @@ std::uint32_t SoundDevice::latencyFrames() const { return mixer_->latencyBehindM
 
 std::uint64_t SoundDevice::framesMixed() const { return mixer_->framesMixed(); }
 
+unsigned SoundDevice::underruns() const { return driver_ ? driver_->underruns() : 0; }
+
 bool SoundDevice::isManual() const { return driver_ && driver_->isManual(); }
 
 std::vector<std::int16_t> SoundDevice::render(std::size_t frames) {

@@ -56,6 +56,8 @@ class SoundDevice {
   // The output latency the backend reports now (frames at 44100 Hz), as used by the
   // play cursors.
   std::uint32_t latencyFrames() const;
+  // Times the backend's server ran short of sound from this device (pulse).
+  unsigned underruns() const;
   // Frames the audio thread has mixed since the device opened.
   std::uint64_t framesMixed() const;
 

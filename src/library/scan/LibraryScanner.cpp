@@ -43,6 +43,22 @@ bool opensAsRegularFile(const std::string& path) {
   return regular;
 }
 
+// readTag() for a file of an open folder: the tag read by one pread of the last 128 bytes
+// (a file that does not open or is too short has no tag: its name becomes the artist).
+void readTagAt(int folderFd, const char* name, const std::string& path, SongRecord& record) {
+  char tag[kId3v1Size];
+  std::size_t got = 0;
+  const int fd = ::openat(folderFd, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd >= 0) {
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= static_cast<off_t>(kId3v1Size) &&
+        ::pread(fd, tag, kId3v1Size, info.st_size - static_cast<off_t>(kId3v1Size)) == static_cast<ssize_t>(kId3v1Size))
+      got = kId3v1Size;
+    ::close(fd);
+  }
+  readTagBytes(std::string_view(tag, got), path, record);
+}
+
 }  // namespace
 
 LibraryScanner::LibraryScanner(const SongDatabase& database, std::vector<std::string> excludedMounts)
@@ -106,7 +122,7 @@ void LibraryScanner::takeFile(int folderFd, const char* name, unsigned char type
   countSong();
   if (database_.containsPath(path)) return;
   SongRecord record{};
-  readTag(path, record);
+  readTagAt(folderFd, name, path, record);
   SongRecord::setField(record.path, path);
   found_.push_back(record);
 }

@@ -14,7 +14,7 @@
 //    cannot be listed.
 // A song already in the library (SongDatabase::containsPath, exact bytes) is left alone:
 // its tag is not read again. A new song becomes a blank record filled by readTag with its
-// path set.
+// path set (the tag read with one pread of its last 128 bytes).
 //
 // Threads: construct on the UI thread. scan() and findMissing() run on ONE worker thread
 // at a time. cancel(), isCancelled() and progress() may be called from any thread while

@@ -1,0 +1,247 @@
+// Figures of the library scan, the song list and the tag editor, each against a baseline
+// measured in the same run:
+//  1. the scan of 20,000 small MP3 files in 400 folders (warm cache) against a bare walk
+//     that opens each .mp3 file and reads its last 128 bytes;
+//  2. the song list's data() per cell with 1,000,000 songs;
+//  3. a type-ahead keystroke (find, select, scroll, repaint) with 1,000,000 songs;
+//  4. the tag editor's commit of one cell against the record write and tag write alone.
+// Run: build/bench/songlist/songlist_bench (QT_QPA_PLATFORM=offscreen).
+#include <QApplication>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "SongTree.h"
+#include "TestLibrary.h"
+#include "app/lang/LanguagePack.h"
+#include "library/SongDatabase.h"
+#include "library/scan/LibraryScanner.h"
+#include "library/scan/ScanSession.h"
+#include "songlist/SongList.h"
+#include "songlist/SongListModel.h"
+#include "songlist/TagEditor.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds(const std::function<void()>& work) {
+  const auto start = Clock::now();
+  work();
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double medianOf(int runs, const std::function<double()>& run) {
+  std::vector<double> times;
+  for (int i = 0; i < runs; ++i) times.push_back(run());
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+// The baseline walk: every entry, folders entered, each .mp3 opened and its last 128 bytes read.
+std::size_t bareWalk(const std::string& folder) {
+  std::size_t files = 0;
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    const std::string path = folder + "/" + name;
+    if (entry->d_type == DT_DIR) {
+      files += bareWalk(path);
+    } else if (name.size() > 4 && name.compare(name.size() - 4, 4, ".mp3") == 0) {
+      const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd < 0) continue;
+      char tag[128];
+      const off_t size = ::lseek(fd, 0, SEEK_END);
+      if (size >= 128 && ::pread(fd, tag, sizeof tag, size - 128) == 128) ++files;
+      ::close(fd);
+    }
+  }
+  ::closedir(dir);
+  return files;
+}
+
+void scanFigures() {
+  SongTree tree;
+  for (int folder = 0; folder < 400; ++folder)
+    for (int song = 0; song < 50; ++song)
+      tree.writeSong("Folder " + std::to_string(folder) + "/Song " + std::to_string(song) + ".mp3",
+                     {"Artist " + std::to_string(folder), "Song " + std::to_string(song), "Rock", "1999"});
+  const std::size_t warm = bareWalk(tree.root());
+  const double bare = medianOf(5, [&] { return seconds([&] { bareWalk(tree.root()); }); });
+  std::size_t found = 0;
+  double commit = 0;
+  const double scan = medianOf(5, [&] {
+    SongTree data;
+    SongDatabase db(data.path("Data"));
+    db.load();
+    std::vector<SongRecord> songs;
+    const double t = seconds([&] { songs = LibraryScanner(db, {}).scan({tree.root()}); });
+    found = songs.size();
+    ScanSession session(db);
+    session.addNewSongs(songs);
+    commit = seconds([&] { session.commit([](std::string_view) {}); });
+    return t;
+  });
+  std::printf("scan of %zu files (%zu found, warm cache): %.1f ms; bare walk: %.1f ms; ratio %.2f (goal <= 1.5)\n",
+              warm, found, scan * 1e3, bare * 1e3, scan / bare);
+  std::printf("  commit of the 20,000 new songs (sort, indexes, files): %.1f ms\n", commit * 1e3);
+}
+
+// Writes Data.sdb with n records in path order (artists in a shuffled order) directly.
+void writeLargeLibrary(const std::string& folder, int n) {
+  std::filesystem::create_directories(folder);
+  std::ofstream out(folder + "/Data.sdb", std::ios::binary | std::ios::trunc);
+  const std::int32_t header[2] = {1, n};
+  out.write(reinterpret_cast<const char*>(header), sizeof header);
+  std::mt19937 random(7);
+  for (int i = 0; i < n; ++i) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/music/%07d.mp3", i);
+    char artist[32];
+    std::snprintf(artist, sizeof artist, "Artist %07u", static_cast<unsigned>(random() % 1000000));
+    const SongRecord r = songRecord(artist, "A song name", "Genre", std::to_string(1950 + i % 70), path);
+    out.write(reinterpret_cast<const char*>(&r), sizeof r);
+  }
+}
+
+void listFigures() {
+  SongTree data;
+  const std::string folder = data.path("Data");
+  constexpr int kSongs = 1000000;
+  writeLargeLibrary(folder, kSongs);
+  SongDatabase db(folder);
+  const double load = seconds([&] {
+    if (db.load() == SongDatabase::kIndexesMissing) db.rebuildIndexes();
+  });
+  db.setSortKey("Artist");
+  std::printf("library of %d songs: load and index rebuild %.0f ms\n", db.count(), load * 1e3);
+
+  const LanguagePack pack;
+  QWidget window;
+  window.resize(520, 420);
+  QLineEdit box(&window);
+  box.setGeometry(0, 0, 180, 21);
+  SongList list(db, pack, &window);
+  list.setGeometry(0, 22, 520, 398);
+  list.attachSearchBoxes({&box, nullptr, nullptr, nullptr});
+  window.show();
+  QApplication::processEvents();
+
+  // data() per cell, rows spread over the whole library.
+  QAbstractItemModel* model = list.model();
+  constexpr int kCells = 2000000;
+  std::mt19937 random(11);
+  std::vector<QModelIndex> cells;
+  cells.reserve(4096);
+  for (int i = 0; i < 4096; ++i) cells.push_back(model->index(static_cast<int>(random() % kSongs), i % 4));
+  std::size_t sink = 0;
+  const double perCell = medianOf(3, [&] {
+    return seconds([&] {
+             for (int i = 0; i < kCells; ++i) sink += static_cast<std::size_t>(model->data(cells[i & 4095]).toString().size());
+           }) / kCells;
+  });
+  // Baseline: the same record fields read without the model (lookup + record access).
+  const double bare = medianOf(3, [&] {
+    return seconds([&] {
+             for (int i = 0; i < kCells; ++i) {
+               const SongRecord& r = db.record(db.recordNumberAt(cells[i & 4095].row()));
+               sink += r.artistText().size();
+             }
+           }) / kCells;
+  });
+  std::printf("data() per cell at %d songs: %.0f ns (goal < 1000 ns); bare lookup + record read %.0f ns\n", kSongs,
+              perCell * 1e9, bare * 1e9);
+
+  // A type-ahead keystroke: text change -> find, select, scroll near the top, repaint.
+  box.setFocus();
+  QApplication::processEvents();
+  std::vector<QString> keys;
+  for (int i = 0; i < 200; ++i) keys.push_back(QStringLiteral("Artist %1").arg(random() % 1000000, 7, 10, QChar('0')).left(8 + i % 6));
+  const double keystroke = medianOf(3, [&] {
+    return seconds([&] {
+             for (const QString& key : keys) {
+               box.setText(key);
+               list.viewport()->repaint();
+             }
+           }) / static_cast<double>(keys.size());
+  });
+  const double repaintOnly = medianOf(3, [&] {
+    return seconds([&] {
+             for (std::size_t i = 0; i < keys.size(); ++i) list.viewport()->repaint();
+           }) / static_cast<double>(keys.size());
+  });
+  std::printf("type-ahead keystroke incl. view update at %d songs: %.2f ms (goal < 5 ms); repaint alone %.2f ms\n",
+              kSongs, keystroke * 1e3, repaintOnly * 1e3);
+  if (sink == 42) std::puts("");
+}
+
+void tagEditorFigures() {
+  SongTree music;
+  SongTree data;
+  SongDatabase db(data.path("Data"));
+  db.load();
+  std::vector<SongRecord> records;
+  for (int i = 0; i < 100; ++i) {
+    const std::string file = "s" + std::to_string(i) + ".mp3";
+    music.writeSong(file, {"Artist", "Song", "Rock", "1999"});
+    records.push_back(songRecord("Artist " + std::to_string(100 + i), "Song", "Rock", "1999", music.path(file)));
+  }
+  commitLibrary(db, records);
+  db.setSortKey("Artist");
+  const LanguagePack pack;
+  QWidget owner;
+  owner.show();
+  auto* editor = new TagEditor(db, pack, &owner);
+  editor->open();
+  QApplication::processEvents();
+  QTableView* list = editor->list();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+  constexpr int kCommits = 200;
+  double total = 0;
+  for (int i = 0; i < kCommits; ++i) {
+    QTest::keyClick(editor->cellEditor(), Qt::Key_X);  // a change, then Tab commits it
+    total += seconds([&] { QTest::keyClick(editor->cellEditor(), Qt::Key_Tab); });
+  }
+  SongRecord r = db.copyCurrent();
+  const double direct = medianOf(3, [&] {
+    return seconds([&] {
+             for (int i = 0; i < kCommits; ++i) {
+               SongRecord::setField(r.genre, i % 2 ? "Jazz" : "Rock");
+               db.updateCurrent(r);
+               SongDatabase::writeTag(r);
+             }
+           }) / kCommits;
+  });
+  std::printf("tag editor commit of one cell (Tab: record write, tag write, next cell): %.3f ms; "
+              "updateCurrent + writeTag alone %.3f ms; ratio %.2f\n",
+              total / kCommits * 1e3, direct * 1e3, total / kCommits / direct);
+  editor->close();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+  QApplication app(argc, argv);
+  scanFigures();
+  listFigures();
+  tagEditorFigures();
+  return 0;
+}

@@ -1,0 +1,149 @@
+// Decks at start-up and the save command, with the real App in a fresh working folder on
+// the hand-driven sound backend.
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <fstream>
+#include <iterator>
+
+#include "app/App.h"
+#include "deck/PlayerWindow.h"
+#include "library/SongDatabase.h"
+#include "mixer/MixerDialog.h"
+
+namespace {
+
+// A working folder with the English pack, the given mxl.ini and a one-song library.
+class Folder {
+ public:
+  explicit Folder(const QString& ini) : previous_(QDir::currentPath()) {
+    QDir::setCurrent(dir_.path());
+    QFile::copy(QStringLiteral(MIXTREL_TEST_RUNTIME_DIR "/leng.dll"), dir_.filePath(QStringLiteral("leng.dll")));
+    std::ofstream(dir_.filePath(QStringLiteral("mxl.ini")).toStdString())
+        << "[MainWnd]\nLanguage=leng.dll\n" << ini.toStdString();
+    QDir().mkdir(QStringLiteral("Data"));
+    SongDatabase db("Data");
+    db.load();
+    SongRecord song;
+    SongRecord::setField(song.path, "/nowhere/test.mp3");
+    db.addToWorkingList(song);
+    db.commitWorkingList();
+    db.sortIndexes();
+    db.rewriteFiles();
+  }
+  ~Folder() { QDir::setCurrent(previous_); }
+  static std::string ini() {
+    std::ifstream in("mxl.ini", std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+
+ private:
+  QTemporaryDir dir_;
+  QString previous_;
+};
+
+const QString kSingle = QStringLiteral("[Devices]\nMode=0\nCount=2\nCard_0=\n");
+
+QPoint outerPlace(PlayerWindow* deck) { return deck->frameGeometry().topLeft(); }
+
+}  // namespace
+
+class AppDecksTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void threeDecksOnOneDevice();
+  void onePerDeckStopsAtTheDeviceCount();
+  void savingWithoutDecksWritesCountZero();
+  void savingWritesEveryDeckAndTheMixer();
+  void addDeckTakesTheLowestFreeName();
+  void deckCommandsDoNothingWithoutADeck();
+};
+
+void AppDecksTest::threeDecksOnOneDevice() {
+  Folder folder(kSingle + QStringLiteral("[Player]\nCount=3\n"));
+  App app;
+  app.createMainWindow();
+  QCOMPARE(app.mixer().deckNames(), QStringList({"Player 00", "Player 01", "Player 02"}));
+  QCOMPARE(outerPlace(app.mixer().playerAt(0)), QPoint(0, 0));
+  QCOMPARE(outerPlace(app.mixer().playerAt(1)), QPoint(250, 0));
+  QCOMPARE(outerPlace(app.mixer().playerAt(2)), QPoint(20, 20));
+  QCOMPARE(app.mixer().playerAt(0)->frameGeometry().size(), QSize(250, 300));
+  QCOMPARE(app.mixer().leftDeck(), app.mixer().playerAt(0));
+  QCOMPARE(app.mixer().rightDeck(), app.mixer().playerAt(1));
+  QCOMPARE(app.mixer().playerAt(2)->windowTitle(), QStringLiteral("Player 02"));
+}
+
+void AppDecksTest::onePerDeckStopsAtTheDeviceCount() {
+  Folder folder(QStringLiteral("[Devices]\nMode=2\nCount=2\nCard_0=\nCard_1=\n[Player]\nCount=3\n"));
+  App app;
+  app.createMainWindow();
+  QCOMPARE(app.mixer().deckNames(), QStringList({"Player 00", "Player 01"}));
+}
+
+void AppDecksTest::savingWithoutDecksWritesCountZero() {
+  Folder folder(kSingle + QStringLiteral("[Player]\nCount=0\n"));
+  {
+    App app;
+    app.createMainWindow();
+    QCOMPARE(app.mixer().deckCount(), 0);
+    app.dispatch(132);
+  }
+  QVERIFY(Folder::ini().find("[Player]\nCount=0") != std::string::npos);
+  App again;
+  again.createMainWindow();
+  QCOMPARE(again.mixer().deckCount(), 0);
+}
+
+void AppDecksTest::savingWritesEveryDeckAndTheMixer() {
+  Folder folder(kSingle + QStringLiteral("[Player]\nCount=2\n[Player 01]\nelapse=0\nAutoCue=1\nLeft=300\nTop=50\n"));
+  App app;
+  app.createMainWindow();
+  QVERIFY(!app.mixer().playerAt(1)->showElapsed());
+  QVERIFY(app.mixer().playerAt(1)->cueLoadChecked());
+  app.mixer().playerAt(0)->resizeOuter(260, 320);
+  app.dispatch(131);  // the mixer shown
+  QCoreApplication::processEvents();
+  app.dispatch(132);
+  const std::string ini = Folder::ini();
+  const auto has = [&ini](const char* text) { return ini.find(text) != std::string::npos; };
+  QVERIFY2(has("Visible=8"), ini.c_str());
+  QVERIFY(has("Fadetime=5"));
+  QVERIFY(has("Playstart=7"));
+  QVERIFY2(has("[Player 00]\nLeft=0\nTop=0\nWidth=260\nHeight=320\nelapse=1\nAutoCue=0"), ini.c_str());
+  QVERIFY2(has("[Player 01]\nelapse=0\nAutoCue=1\nLeft=300\nTop=50\nWidth=250\nHeight=300"), ini.c_str());
+  QVERIFY(has("[Player]\nCount=2"));
+  app.dispatch(131);  // hidden again
+  app.dispatch(132);
+  QVERIFY(Folder::ini().find("Visible=0") != std::string::npos);
+}
+
+void AppDecksTest::addDeckTakesTheLowestFreeName() {
+  Folder folder(kSingle + QStringLiteral("[Player]\nCount=3\n"));
+  App app;
+  app.createMainWindow();
+  app.mixer().playerAt(1)->closeByUser();  // Player 01 goes (it does not play)
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCOMPARE(app.mixer().deckNames(), QStringList({"Player 00", "Player 02"}));
+  QCOMPARE(app.mixer().rightSelectorText(), QString());
+  app.dispatch(101);
+  QCOMPARE(app.mixer().deckNames(), QStringList({"Player 00", "Player 02", "Player 01"}));
+  QCOMPARE(outerPlace(app.mixer().playerAt(2)), QPoint(20, 20));
+}
+
+void AppDecksTest::deckCommandsDoNothingWithoutADeck() {
+  Folder folder(kSingle + QStringLiteral("[Player]\nCount=1\n"));
+  App app;
+  app.createMainWindow();
+  PlayerWindow* left = app.mixer().leftDeck();
+  QVERIFY(left);
+  QCOMPARE(app.mixer().rightDeck(), nullptr);
+  for (int id = 1005; id <= 1007; ++id) app.dispatch(id);  // no right deck: nothing
+  app.dispatch(1003);  // no song yet: the left deck stays as it is
+  QCOMPARE(left->statusText(), QStringLiteral("Status"));
+}
+
+QTEST_MAIN(AppDecksTest)
+#include "AppDecksTest.moc"

@@ -1,0 +1,112 @@
+"""The decks in the real program: main output and pre-listening on two null sinks of a
+private PulseAudio server, keys typed into a deck window, the pitch bar, a song that plays
+to its end, and screenshots of two decks playing."""
+import array
+import math
+import time
+import uuid
+import wave
+
+from mixtrel_e2e import E2ETestCase, SINKS, make_ini, wait_until
+
+# The namespace of the program's device identities (name-based UUIDs of the sink names).
+DEVICE_NAMESPACE = uuid.UUID(bytes=bytes([0x5b, 0x1e, 0x7c, 0x42, 0x93, 0xd0, 0x4f, 0x6a,
+                                          0xa1, 0x38, 0x2c, 0x9e, 0x64, 0x0b, 0xf7, 0x15]))
+
+
+def identity(sink):
+    return "{" + str(uuid.uuid5(DEVICE_NAMESPACE, sink)).upper() + "}"
+
+
+# Places of the deck's controls at the standard size (client coordinates; no window
+# manager, so no frame).
+LED = (48, 180)
+PRELISTEN_BAR_LOW = (48, 245)   # the lower part of the pre-listening bar: page down
+PITCH_BAR = (226, 10)
+PLAY = (168, 114, 40, 40)
+CUE = (120, 114, 40, 40)
+
+
+def analyse(path, skip=0.3):
+    """(rms of the left channel, its frequency from zero crossings) of a recording."""
+    with wave.open(str(path)) as w:
+        rate, channels = w.getframerate(), w.getnchannels()
+        samples = array.array("h", w.readframes(w.getnframes()))
+    left = samples[int(skip * rate) * channels::channels]
+    if len(left) < rate // 10:
+        return 0.0, 0.0
+    rms = math.sqrt(sum(s * s for s in left) / len(left))
+    crossings = sum(1 for a, b in zip(left, left[1:]) if a < 0 <= b)
+    return rms, crossings * rate / len(left)
+
+
+class DeckEndToEnd(E2ETestCase):
+    def test_decks_play_prelisten_pitch_and_end(self):
+        s = self.session()
+        song = s.make_mp3("a-tone.mp3", seconds=7, frequency=440)
+        other = s.make_mp3("b-other.mp3", seconds=30, frequency=330)
+        s.write_library([("Tester", "Tone", "Test", "2024", str(song)),
+                         ("Tester", "Other", "Test", "2024", str(other))])
+        s.write_ini(make_ini(sections={
+            "Devices": {"Mode": "1", "Count": "2", "Card_0": "Main out", "Card_1": "Head out"},
+            "present Devices": {"Main out": "", "Head out": identity(SINKS[1])},
+            "Player": {"Count": "2"},
+        }))
+        p = s.start()
+        p.main_window()
+        left = p.wait_window("^Player 00$")
+        right = p.wait_window("^Player 01$")
+
+        def type_into(window, text):
+            s.xdotool("windowactivate", "--sync", window, check=False)
+            s.xdotool("windowfocus", "--sync", window, check=False)
+            s.xdotool("type", "--delay", 30, text)
+
+        def record(sink, name, seconds=1.5):
+            path = s.root / f"{name}.wav"
+            with s.record(sink, path):
+                time.sleep(seconds)
+            return analyse(path)
+
+        def looks_pushed(window, rect):
+            x, y, w, h = rect
+            pixel = s.capture(window, (x, y + h // 2, 1, 1))
+            return pixel[:3] == b"\x00\x00\x00"
+
+        # The first song of the list is the current record: "l" loads it, "p" plays it.
+        type_into(left, "lp")
+        wait_until(lambda: looks_pushed(left, PLAY), 10, what="the play button pushed")
+        rms, freq = record(SINKS[0], "main")
+        self.assertGreater(rms, 1000, "the song sounds on the main sink")
+        self.assertAlmostEqual(freq, 440, delta=440 * 0.03)
+        rms_off, _ = record(SINKS[1], "prelisten-off", 0.8)
+        self.assertLess(rms_off, 100, "nothing on the pre-listening sink while the LED is off")
+
+        # The LED on: the song sounds on the second sink too, at the bar's level: ten
+        # pages down the pre-listening bar are -10 dB against the main output.
+        s.click(left, *LED)
+        s.click(left, *PRELISTEN_BAR_LOW)  # one page down, and the bar has the focus
+        for _ in range(9):
+            s.xdotool("key", "Next")
+        rms_main, _ = record(SINKS[0], "main-2", 1.0)
+        rms_head, freq_head = record(SINKS[1], "prelisten-on", 1.0)
+        self.assertAlmostEqual(freq_head, 440, delta=440 * 0.03)
+        self.assertAlmostEqual(rms_head / rms_main, 10 ** (-1000 / 2000), delta=0.08)
+
+        # Pitch +20 %: the pitch bar to its bottom end (End on the focused bar).
+        s.click(left, *PITCH_BAR)
+        s.xdotool("key", "End")
+        _, freq_pitched = record(SINKS[0], "pitched", 1.0)
+        self.assertAlmostEqual(freq_pitched / 440, 1.2, delta=0.03)
+
+        # The other deck plays the same song on the same sink: screenshot of both playing.
+        type_into(right, "lp")
+        wait_until(lambda: looks_pushed(right, PLAY), 10, what="the right deck playing")
+        shot = s.screenshot("two-decks-playing")
+        self.assertTrue(shot.exists())
+
+        # The song plays to its end: "ended" shows the play button raised and CUE pushed.
+        wait_until(lambda: looks_pushed(left, CUE) and not looks_pushed(left, PLAY), 20,
+                   what="the left deck ended")
+        s.screenshot("left-ended")
+        self.assertEqual(p.terminate(), 0)

@@ -1,0 +1,130 @@
+// The mixer with two real decks on a hand-driven sound device: what the cross-fader
+// does to the sound, and a fade button press carried through to the decks' states.
+#include <QTest>
+
+#include <cmath>
+
+#include "app/IniFile.h"
+#include "app/lang/LanguagePack.h"
+#include "audio/sound/SoundDevice.h"
+#include "audio/sound/SoundSystem.h"
+#include "deck/PlayerWindow.h"
+#include "MixerFixture.h"
+#include "library/SongRecord.h"
+#include "playlist/PlaylistWindow.h"
+
+namespace {
+
+const std::string kTone = MIXER_FIXTURES "/tone.mp3";
+
+double rms(const std::vector<std::int16_t>& samples) {
+  double sum = 0;
+  for (std::int16_t s : samples) sum += double(s) * s;
+  return samples.empty() ? 0 : std::sqrt(sum / double(samples.size()));
+}
+
+}  // namespace
+
+class MixerRealDeckTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<MixerFixture> f;
+  std::unique_ptr<SoundSystem> sound;
+  std::unique_ptr<SoundDevice> device;
+  PlayerWindow* left = nullptr;
+  PlayerWindow* right = nullptr;
+
+  PlayerWindow* makeDeck(const QString& name, int x) {
+    auto* deck = new PlayerWindow(f->pack);
+    deck->attach(f->database.get(), f->mixer.get());
+    if (!deck->create(nullptr, device.get(), nullptr, x, 0, 250, 300, name, 0, 1)) return nullptr;
+    f->mixer->registerDeck(name, deck);
+    return deck;
+  }
+  // The level the device plays after a change has settled (the gain ramps over a block).
+  double level() {
+    device->render(2048);
+    return rms(device->render(4096));
+  }
+
+ private slots:
+  void init() {
+    f = std::make_unique<MixerFixture>();
+    f->mixer->unregisterDeck(f->left.get());
+    f->mixer->unregisterDeck(f->right.get());
+    // The tone in the library, as the songs' only playable file.
+    f->database->clearWorkingList();
+    SongRecord r;
+    SongRecord::setField(r.path, kTone);
+    SongRecord::setField(r.artist, "Tester");
+    f->database->addToWorkingList(r);
+    f->database->commitWorkingList();
+    f->database->rewriteFiles();
+    sound = SoundSystem::create("manual");
+    device = sound->open("");
+    QVERIFY(device && device->isManual());
+    left = makeDeck(QStringLiteral("Player 00"), 0);
+    right = makeDeck(QStringLiteral("Player 01"), 260);
+    QVERIFY(left && right);
+    QCOMPARE(f->mixer->leftDeck(), left);
+    QCOMPARE(f->mixer->rightDeck(), right);
+  }
+  void cleanup() {
+    delete left;
+    delete right;
+    QCOMPARE(f->mixer->deckCount(), 0);  // each deck left the lists as it went
+    device.reset();
+    sound.reset();
+    f.reset();
+  }
+
+  void faderAttenuatesTheLeftDeck() {
+    f->database->selectByPath(kTone);
+    f->mixer->startLeft();
+    QCOMPARE(left->statusText(), QStringLiteral("playing"));
+    const double full = level();
+    QVERIFY(full > 1000);
+    f->mixer->setFader(1500);
+    QCOMPARE(left->mainVolumePosition(), 1500);
+    QCOMPARE(right->mainVolumePosition(), 0);
+    const double attenuated = level();
+    QVERIFY2(std::abs(20 * std::log10(attenuated / full) + 15) < 0.5, qPrintable(QString::number(attenuated / full)));
+    f->mixer->setFader(2950);
+    QVERIFY(level() < 1);  // beyond 2900: silent
+    f->mixer->centre();
+    QVERIFY(std::abs(level() - full) < 0.05 * full);
+  }
+
+  void fadeButtonBringsTheIdleDeckInAndCuesTheOther() {
+    f->database->selectByPath(kTone);
+    f->mixer->startLeft();
+    f->fillPlaylist({kTone});
+    f->mixer->fadeButton();
+    QCOMPARE(right->statusText(), QStringLiteral("playing"));
+    QCOMPARE(right->mainVolumePosition(), 3000);  // from silence
+    QCOMPARE(left->mainVolumePosition(), 0);
+    for (int step = 0; step < 51 && f->mixer->isFading(); ++step) f->mixer->fadeStep();
+    QVERIFY(!f->mixer->isFading());
+    QCOMPARE(left->statusText(), QStringLiteral("cued"));
+    QCOMPARE(right->statusText(), QStringLiteral("playing"));
+    QCOMPARE(right->mainVolumePosition(), 0);
+    QCOMPARE(left->mainVolumePosition(), 3000);
+  }
+
+  // The deck refreshes its near-end flag with its time display ("Time" redraws it).
+  void playStartReachesTheDecks() {
+    f->database->selectByPath(kTone);
+    left->loadSong();
+    QVERIFY(left->nearEnd());  // 3 s left, play-start 7
+    f->mixer->setPlayStartSeconds(1);
+    left->toggleTimeMode();
+    QVERIFY(!left->nearEnd());
+    f->mixer->setPlayStartSeconds(5);
+    left->toggleTimeMode();
+    QVERIFY(left->nearEnd());
+  }
+};
+
+QTEST_MAIN(MixerRealDeckTest)
+#include "MixerRealDeckTest.moc"
