@@ -10,7 +10,7 @@ PACKAGES=(
   libmpg123-dev libpulse-dev libsamplerate0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  lame sox mpg123 pulseaudio pulseaudio-utils xvfb xauth xdotool imagemagick
+  lame twolame sox mpg123 pulseaudio pulseaudio-utils xvfb xauth xdotool imagemagick
   python3 fonts-dejavu-core
 )
 

@@ -22,6 +22,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "library/IndexEntry.h"
@@ -72,6 +73,18 @@ std::vector<SongRecord> generate(std::size_t count) {
                                      std::to_string(i % 20) + " - " + title + ".mp3");
   }
   return records;
+}
+
+// Best of a few runs of two pieces of work taken in turns, so that a moment when another
+// program loads the disk or the memory bus touches both figures alike.
+std::pair<double, double> bestInTurns(int runs, const std::function<void()>& ours,
+                                      const std::function<void()>& baseline) {
+  std::pair<double, double> fastest{1e300, 1e300};
+  for (int i = 0; i < runs; ++i) {
+    fastest.first = std::min(fastest.first, best(1, ours));
+    fastest.second = std::min(fastest.second, best(1, baseline));
+  }
+  return fastest;
 }
 
 void readWhole(const std::string& path) {
@@ -146,13 +159,15 @@ void runSize(std::size_t count, const std::filesystem::path& folder) {
   const int runs = count > 200000 ? 3 : 5;
 
   // load() against a plain read of the five files.
-  const double plainRead = best(runs, [&] {
-    for (const char* name : kFiles) readWhole((folder / name).string());
-  });
-  const double load = best(runs, [&] {
-    SongDatabase db(folder.string());
-    if (db.load() != SongDatabase::kLoaded) std::printf("  indexes not loaded\n");
-  });
+  const auto [load, plainRead] = bestInTurns(
+      runs,
+      [&] {
+        SongDatabase db(folder.string());
+        if (db.load() != SongDatabase::kLoaded) std::printf("  indexes not loaded\n");
+      },
+      [&] {
+        for (const char* name : kFiles) readWhole((folder / name).string());
+      });
   report("load", load, plainRead, "<= 1.5");
 
   SongDatabase db(folder.string());
@@ -183,12 +198,14 @@ void runSize(std::size_t count, const std::filesystem::path& folder) {
   for (const char* name : kFiles) bytes.push_back(fileBytes((folder / name).string()));
   const std::filesystem::path plainFolder = folder / "plain";
   std::filesystem::create_directories(plainFolder);
-  const double plainWrite = best(runs, [&] {
-    for (std::size_t i = 0; i < bytes.size(); ++i) writeWholeAndFlush((plainFolder / kFiles[i]).string(), bytes[i]);
-  });
-  const double rewrite = best(runs, [&] {
-    if (!db.rewriteFiles()) std::printf("  write failed: %s\n", db.lastError().c_str());
-  });
+  const auto [rewrite, plainWrite] = bestInTurns(
+      runs,
+      [&] {
+        if (!db.rewriteFiles()) std::printf("  write failed: %s\n", db.lastError().c_str());
+      },
+      [&] {
+        for (std::size_t i = 0; i < bytes.size(); ++i) writeWholeAndFlush((plainFolder / kFiles[i]).string(), bytes[i]);
+      });
   report("rewriteFiles", rewrite, plainWrite, "<= 1.5");
 
   // One find per keystroke: an artist's name typed letter by letter, for many names.

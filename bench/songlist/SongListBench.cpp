@@ -189,6 +189,16 @@ void listFigures() {
   });
   std::printf("type-ahead keystroke incl. view update at %d songs: %.2f ms (goal < 5 ms); repaint alone %.2f ms\n",
               kSongs, keystroke * 1e3, repaintOnly * 1e3);
+
+  // A search box's focus: new sort key, new row count, the selected song found in its new row.
+  const double focus = medianOf(5, [&] {
+    return seconds([&] {
+      list.searchFocused(1);
+      list.searchFocused(0);
+      list.viewport()->repaint();
+    }) / 2;
+  });
+  std::printf("search box focus (new order, selected song kept selected) at %d songs: %.1f ms\n", kSongs, focus * 1e3);
   if (sink == 42) std::puts("");
 }
 
@@ -214,24 +224,24 @@ void tagEditorFigures() {
   QTableView* list = editor->list();
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
   constexpr int kCommits = 200;
-  double total = 0;
+  std::vector<double> commits;
   for (int i = 0; i < kCommits; ++i) {
     QTest::keyClick(editor->cellEditor(), Qt::Key_X);  // a change, then Tab commits it
-    total += seconds([&] { QTest::keyClick(editor->cellEditor(), Qt::Key_Tab); });
+    commits.push_back(seconds([&] { QTest::keyClick(editor->cellEditor(), Qt::Key_Tab); }));
   }
+  std::sort(commits.begin(), commits.end());
+  const double commit = commits[commits.size() / 2];
   SongRecord r = db.copyCurrent();
-  const double direct = medianOf(3, [&] {
+  const double direct = medianOf(kCommits, [&] {
+    SongRecord::setField(r.genre, r.genre[0] == 'J' ? "Rock" : "Jazz");
     return seconds([&] {
-             for (int i = 0; i < kCommits; ++i) {
-               SongRecord::setField(r.genre, i % 2 ? "Jazz" : "Rock");
-               db.updateCurrent(r);
-               SongDatabase::writeTag(r);
-             }
-           }) / kCommits;
+      db.updateCurrent(r);
+      SongDatabase::writeTag(r);
+    });
   });
-  std::printf("tag editor commit of one cell (Tab: record write, tag write, next cell): %.3f ms; "
+  std::printf("tag editor commit of one cell (Tab: record write, tag write, next cell; median): %.3f ms; "
               "updateCurrent + writeTag alone %.3f ms; ratio %.2f\n",
-              total / kCommits * 1e3, direct * 1e3, total / kCommits / direct);
+              commit * 1e3, direct * 1e3, commit / direct);
   editor->close();
 }
 

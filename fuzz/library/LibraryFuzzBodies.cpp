@@ -70,7 +70,12 @@ void walk(SongDatabase& db, std::string_view key) {
       (void)displayUtf8(db.record(n).artistText());
     }
   }
-  for (int p = 0; p < count; ++p) check(db.containsPath(db.record(p).pathText()));
+  for (int p = 0; p < count; ++p) {
+    const SongRecord& r = db.record(p);
+    check(r.artist[30] == '\0' && r.songname[30] == '\0' && r.genre[10] == '\0' && r.year[4] == '\0' &&
+          r.path[259] == '\0');
+    check(db.containsPath(r.pathText()));
+  }
   db.findArtist(key);
   db.findSongname(key);
   db.findGenre(key);

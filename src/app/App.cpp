@@ -83,6 +83,10 @@ bool App::quitRequested() const { return quitRequested_; }
 
 int App::run() {
   if (!mainWindow_) return 0;
+  // The main window's end ends the event loop with 0. exit(), not quit(): Qt's quit first
+  // asks every window to close, and a window that refuses (the mixer hides instead)
+  // would cancel it.
+  QObject::connect(mainWindow_.data(), &QObject::destroyed, qApp, [] { QCoreApplication::exit(0); });
   return QApplication::exec();
 }
 

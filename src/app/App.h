@@ -8,8 +8,12 @@
 //   if (!app.claimSingleInstance()) return 0;   // a second instance stops here
 //   app.createMainWindow();       // the main window, database load, devices and decks
 //   return app.run();             // the event loop until the main window is gone
-// ~App: language pack, database, decks still registered, pre-listening device, the device
-// list, the mixer, in that order.
+// ~App: the main window if it is still there (tests), then the language pack, the
+// database, decks still registered, the devices (closeDevices: pre-listening device, then
+// the list), the mixer, the device list, in that order; the single-instance lock last, so
+// a new instance never meets this one's open files.
+// Signals: SIGINT and SIGTERM end modal dialogs one by one and then close the main window,
+// as its close box does (exit code 0).
 //
 // Threads: UI thread only (every member). Nothing here is touched by the audio or deck
 // timer threads; deck timers reach the UI only through queued calls of their own.
@@ -66,6 +70,7 @@ class App {
   void createMainWindow();
 
   // The event loop until the main window has been destroyed; returns its exit code (0).
+  // Returns 0 at once when the main window is already gone (a quit during start-up).
   int run();
 
   // Runs command `id` of the main window's command table (menus, accelerators and the

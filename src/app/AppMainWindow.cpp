@@ -7,7 +7,6 @@
 #include "mixer/MixerDialog.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QShortcut>
@@ -51,7 +50,6 @@ void App::createMainWindow() {
   // 1. Menu, accelerators and the main font.
   auto* window = new MainWindow(helpFileName_);
   mainWindow_ = window;
-  QObject::connect(window, &QObject::destroyed, qApp, [] { QCoreApplication::quit(); });
   QMenuBar* menu = pack_.createMenuBar(QStringLiteral("MAINMENU"), window);
   const QList<Accelerator> accelerators = pack_.accelerators(QStringLiteral("MAINACCELERATOR"));
   mainFont_ = makeMainFont();

@@ -93,9 +93,8 @@ bool DecoderStream::probe(const std::string& path) {
   // The probe frame: the file must yield decoded sound.
   std::vector<std::uint8_t> probeFrame(static_cast<std::size_t>(frameBytes_));
   std::size_t done = 0;
-  const int result = mpg123_read(handle_, probeFrame.data(), probeFrame.size(), &done);
-  if (done == 0) return false;
-  return result == MPG123_OK || result == MPG123_DONE || result == MPG123_NEW_FORMAT;
+  mpg123_read(handle_, probeFrame.data(), probeFrame.size(), &done);
+  return done > 0;   // sound came out, even if the decoder complained after it
 }
 
 void DecoderStream::close() {

@@ -1,5 +1,8 @@
 #include "deck/DeckTimer.h"
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <system_error>
 
 DeckTimer::DeckTimer(std::chrono::milliseconds period) : period_(period) {}
@@ -30,7 +33,21 @@ void DeckTimer::stop() {
 
 void DeckTimer::requestStop() { running_.store(false, std::memory_order_release); }
 
+namespace {
+
+// The deck timer refills the play buffers, so it asks for a low real-time priority, as
+// the platform's multimedia timer thread has one; where the system does not grant it
+// (no rtprio allowance), the thread runs at normal priority.
+void preferRealtime() {
+  sched_param param{};
+  param.sched_priority = sched_get_priority_min(SCHED_FIFO) + 1;
+  pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
+}
+
+}  // namespace
+
 void DeckTimer::run(Period onPeriod) {
+  preferRealtime();
   auto next = Clock::now() + period_;
   while (true) {
     {
@@ -39,9 +56,9 @@ void DeckTimer::run(Period onPeriod) {
       wake_.wait_until(lock, next, [this] { return !running(); });
     }
     if (!running()) return;
+    // The next period is one period after this one really began: a late wake-up makes
+    // one long period, not a long and a short one, and never a burst to catch up.
+    next = Clock::now() + period_;
     onPeriod();
-    next += period_;
-    const auto now = Clock::now();
-    if (next <= now) next = now + period_;  // a whole period behind: no burst to catch up
   }
 }

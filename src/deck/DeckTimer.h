@@ -2,9 +2,11 @@
 // DeckTimer: the periodic timer that drives a playing deck.
 //
 // A deck timer owns one std::thread that wakes every period (100 ms by default) on
-// std::chrono::steady_clock with sleep_until, so lateness of one period does not push the
-// following ones (the schedule is absolute; a period that is more than a whole period late
-// is skipped forward rather than run twice in a row).
+// std::chrono::steady_clock with sleep_until: each period begins one period after the
+// previous one began. A wake-up that comes late makes that one period longer; the next is
+// not shortened to catch up (the engine goes by the play cursor, not by the clock).
+// The thread asks for a low real-time priority (SCHED_FIFO) and runs at normal priority
+// where the system does not allow it.
 //
 // Threads:
 //  - start(), stop(), running() and the destructor are called on the owner's thread (the UI

@@ -97,13 +97,18 @@ void PlayerWindow::attach(SongDatabase* database, MixerDialog* mixer) {
 
 bool PlayerWindow::create(QWidget* owner, SoundDevice* mainDevice, SoundDevice* prelistenDevice, int left, int top,
                           int width, int height, const QString& deckName, int autoCue, int elapse) {
-  if (controller_) return false;
+  return create(owner, std::make_unique<EnginePlayback>(mainDevice, prelistenDevice), prelistenDevice != nullptr,
+                left, top, width, height, deckName, autoCue, elapse);
+}
+
+bool PlayerWindow::create(QWidget* owner, std::unique_ptr<DeckPlayback> playback, bool hasPrelistenDevice, int left,
+                          int top, int width, int height, const QString& deckName, int autoCue, int elapse) {
+  if (controller_ || !playback) return false;
   name_ = deckName;
   helpFile_ = resolveHelpFileName(pack_);
   if (database_) songSource_ = std::make_unique<DatabaseSongSource>(*database_);
-  controller_ = std::make_unique<DeckController>(std::make_unique<EnginePlayback>(mainDevice, prelistenDevice),
-                                                 songSource_.get());
-  controller_->setHasPrelistenDevice(prelistenDevice != nullptr);
+  controller_ = std::make_unique<DeckController>(std::move(playback), songSource_.get());
+  controller_->setHasPrelistenDevice(hasPrelistenDevice);
   controller_->setPlayStartSource([this] { return mixer_ ? mixer_->playStartSeconds() : 7; });
   controller_->setChangeListener([this] { scheduleRefresh(); });
   if (owner) setParent(owner, Qt::Window);
@@ -197,6 +202,8 @@ void PlayerWindow::createControls() {
       const int code = scrollCodeOf(action);
       if (code < 0) return;
       (this->*handler)(code, bar->sliderPosition());
+      // Inside this signal the bar takes the position set here instead of its own guess.
+      if (code != 5) bar->setSliderPosition(deckValueOf(bar));
     });
     connect(bar, &QAbstractSlider::sliderReleased, this, [this, bar, handler] {
       (this->*handler)(4, bar->sliderPosition());
@@ -413,11 +420,19 @@ void PlayerWindow::refreshFromController() {
 
 void PlayerWindow::refreshControls() {
   refreshFromController();
-  const QSignalBlocker a(pitchBar_), b(mainVolumeBar_), c(prelistenBar_);
-  pitchBar_->setValue(controller_->pitchBar());
-  mainVolumeBar_->setValue(controller_->mainBar());
-  prelistenBar_->setValue(controller_->prelistenBar());
+  for (QScrollBar* bar : {pitchBar_, mainVolumeBar_, prelistenBar_}) {
+    if (bar->isSliderDown()) continue;  // the user's drag is not fought
+    const QSignalBlocker blocker(bar);
+    bar->setValue(deckValueOf(bar));
+  }
   pitchDisplay_->setText(QString::fromStdString(controller_->pitchDisplay()));
+}
+
+int PlayerWindow::deckValueOf(const QScrollBar* bar) const {
+  if (bar == pitchBar_) return controller_->pitchBar();
+  if (bar == mainVolumeBar_) return controller_->mainBar();
+  if (bar == prelistenBar_) return controller_->prelistenBar();
+  return controller_->view().position;
 }
 
 // --- readings ---------------------------------------------------------------------------

@@ -25,6 +25,8 @@
 #include "mixer/MixerDeck.h"
 
 class DeckController;
+class DeckPlayback;
+class DeckSongSource;
 class DeckTransportButton;
 class LanguagePack;
 class MixerDialog;
@@ -56,6 +58,11 @@ class PlayerWindow : public QWidget, public MixerDeck {
   // remaining). Shows the window. Returns false when the window cannot be made.
   bool create(QWidget* owner, SoundDevice* mainDevice, SoundDevice* prelistenDevice, int left, int top,
               int width, int height, const QString& deckName, int autoCue, int elapse);
+
+  // The same with the deck's engine given: the program passes an EnginePlayback on the
+  // two devices; a benchmark or test may pass an instrumented or stand-in playback.
+  bool create(QWidget* owner, std::unique_ptr<DeckPlayback> playback, bool hasPrelistenDevice, int left,
+              int top, int width, int height, const QString& deckName, int autoCue, int elapse);
 
   const QString& name() const { return name_; }
 
@@ -127,6 +134,7 @@ class PlayerWindow : public QWidget, public MixerDeck {
   void refreshFromController();       // UI thread: pull state, bar, time from the controller
   void scheduleRefresh();             // any thread: post one queued refresh
   void refreshControls();             // UI thread: bars and pitch display from the controller
+  int deckValueOf(const QScrollBar* bar) const;  // the position the deck holds for a bar
   void showLoadWarning();
   void runPopupCommand(int id);
   void setLedImage(bool on);
@@ -176,5 +184,5 @@ class PlayerWindow : public QWidget, public MixerDeck {
   bool layingOut_ = false;
   // Set by any thread that posts a refresh, cleared by the UI thread when it runs it.
   std::shared_ptr<std::atomic<bool>> refreshPending_ = std::make_shared<std::atomic<bool>>(false);
-  std::unique_ptr<class DeckSongSource> songSource_;
+  std::unique_ptr<DeckSongSource> songSource_;
 };

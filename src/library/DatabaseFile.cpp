@@ -62,6 +62,7 @@ PlainArray<SongRecord> DatabaseFile::readRecords(std::int32_t count, bool& inPat
       fd_, static_cast<off_t>(kHeaderSize), reinterpret_cast<char*>(records.data()), records.size() * sizeof(SongRecord),
       [&](std::size_t bytes) {
         const std::size_t whole = bytes / sizeof(SongRecord);
+        for (std::size_t i = checked; i < whole; ++i) records[i].terminateTexts();
         for (std::size_t i = checked > 0 ? checked : 1; inPathOrder && i < whole; ++i)
           inPathOrder = textCompare(fieldView(records[i - 1].path), fieldView(records[i].path)) <= 0;
         checked = whole;

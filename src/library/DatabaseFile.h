@@ -39,6 +39,7 @@ class DatabaseFile {
   // The whole records after the header, at most count of them: a count larger than the
   // file holds gives the records present; a trailing partial record is left out.
   // inPathOrder tells whether their paths are in the text order, as a commit leaves them.
+  // Every text of every record ends inside its field (SongRecord::terminateTexts).
   PlainArray<SongRecord> readRecords(std::int32_t count, bool& inPathOrder) const;
 
   // Writes size bytes at offset and flushes them to disk; false with error() on failure.

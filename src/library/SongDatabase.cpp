@@ -134,12 +134,14 @@ bool SongDatabase::inFile(int recordNumber) const {
 
 bool SongDatabase::updateCurrent(const SongRecord& r) {
   const int n = currentRecord_ < 0 ? 0 : currentRecord_;
-  if (!inFile(n) || r.pathText() != records_[static_cast<std::size_t>(n)].pathText()) return false;
-  if (!file_->writeAt(recordOffset(n), &r, sizeof r)) {
+  SongRecord stored = r;
+  stored.terminateTexts();
+  if (!inFile(n) || stored.pathText() != records_[static_cast<std::size_t>(n)].pathText()) return false;
+  if (!file_->writeAt(recordOffset(n), &stored, sizeof stored)) {
     lastError_ = file_->error();
     return false;
   }
-  records_[static_cast<std::size_t>(n)] = r;
+  records_[static_cast<std::size_t>(n)] = stored;
   return true;
 }
 

@@ -18,8 +18,8 @@
 // Damaged files never crash and never cost records: a negative count reads as 0, a count
 // larger than the file holds is cut to the whole records present, a trailing partial
 // record is ignored; an index file is used only when it holds exactly one entry per
-// record, each record number once, in text order; otherwise
-// load() reports the indexes as missing and the caller rebuilds them. A Data.sdb whose
+// record, each record number once, in text order; otherwise load() reports the indexes
+// as missing and the caller rebuilds them. A Data.sdb whose
 // records are out of path order (put so from outside) is sorted in memory, and in-place
 // writes still go to each record's own place in the file.
 //
@@ -27,18 +27,21 @@
 //           db.setSortKey("Artist"); title count = db.count().
 // Scan commit: commitWorkingList(); sortIndexes(); rewriteFiles(); setSortKey("Artist").
 //
-// Threads: the UI thread owns the object; no method locks. While a scan worker runs, it
-// may call containsPath(), addToWorkingList(), workingList() and workingListSize(), and the
-// UI thread meanwhile only reads (count, record, recordNumberAt, the finds, setCurrent,
-// selectByPath, copyCurrent, setCuePosition): the scan dialog joins its worker before it
-// calls clearWorkingList() or commits. writeTag() is static and may run on any thread.
+// Threads: the UI thread owns the object; no method locks. While the scan worker runs it
+// may call containsPath() and findPath() (const, no scratch state), and the UI thread
+// meanwhile makes no call that changes records or paths (load, readRecords, updateCurrent,
+// commitWorkingList, rewriteFiles, rebuildIndexes, fillIndexes, sortIndexes); calls that
+// read or change other state go on (count, record, recordNumberAt, the finds, setCurrent,
+// selectByPath, copyCurrent, setCuePosition, which writes only cuePosition). The working
+// list is used by one thread at a time. writeTag() is static and may run on any thread.
 //
 // Bounds: no record number or list position from a caller or a file is used unchecked;
-// out of range, record() gives a blank record and writes do nothing (result false).
+// out of range, record() gives a blank record and writes do nothing (result false). Every
+// text of every record and index entry held here ends with a NUL inside its field, also
+// when the file held none, so a field may be read as a C string.
 
 #include <sys/types.h>
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <list>
@@ -118,7 +121,11 @@ class SongDatabase {
 
   // --- working list (library scan) -------------------------------------------------------
   void clearWorkingList() { workingList_.clear(); }
-  void addToWorkingList(const SongRecord& r) { workingList_.push_back(r); }
+  // A copy of r, its texts ended inside their fields (SongRecord::terminateTexts).
+  void addToWorkingList(const SongRecord& r) {
+    workingList_.push_back(r);
+    workingList_.back().terminateTexts();
+  }
   std::size_t workingListSize() const { return workingList_.size(); }
   // The list itself: the scan removes entries while walking it (std::list::erase returns
   // the entry after the removed one, and other iterators stay valid).

@@ -13,8 +13,8 @@
 
 #include "library/IndexEntry.h"
 #include "library/NoInitAllocator.h"
-#include "library/SongRecord.h"
 #include "library/PieceReader.h"
+#include "library/SongRecord.h"
 #include "library/TextCodec.h"
 #include "library/TextKeySort.h"
 #include "library/TextOrder.h"
@@ -105,8 +105,10 @@ class SongIndex {
 
  private:
   // Entries [from, to): record numbers in range and not seen before, texts in order.
-  bool checkEntries(std::size_t from, std::size_t to, std::vector<std::uint64_t>& seen) const {
+  // Each text is made to end inside its field, as the records' texts are.
+  bool checkEntries(std::size_t from, std::size_t to, std::vector<std::uint64_t>& seen) {
     for (std::size_t p = from; p < to; ++p) {
+      entries_[p].text[width - 1] = '\0';
       const std::int32_t n = entries_[p].recordNumber;
       if (n < 0 || static_cast<std::size_t>(n) >= entries_.size()) return false;
       std::uint64_t& word = seen[static_cast<std::size_t>(n) / 64];

@@ -32,6 +32,17 @@ struct SongRecord {
   std::string_view yearText() const { return fieldText(year); }
   std::string_view pathText() const { return fieldText(path); }
 
+  // Ends every text inside its field: the last byte of each is set to NUL. Records read
+  // from a damaged file may lack a terminator; after this, code that reads a field as a C
+  // string never reads past it.
+  void terminateTexts() {
+    artist[sizeof artist - 1] = '\0';
+    songname[sizeof songname - 1] = '\0';
+    genre[sizeof genre - 1] = '\0';
+    year[sizeof year - 1] = '\0';
+    path[sizeof path - 1] = '\0';
+  }
+
   // Stores text (bytes) into a field: cut to the field's capacity (width - 1) without
   // splitting a UTF-8 sequence, NUL-terminated, the rest of the field zeroed.
   template <std::size_t N>

@@ -48,10 +48,30 @@ SortKey makeKey(const char* text, std::size_t width, std::uint32_t number) {
   return key;
 }
 
+
+// How many leading bytes every text shares in the order (paths of one music folder share
+// a long one); the texts are ordered by what follows.
+std::size_t commonPrefix(const char* base, std::size_t stride, std::size_t width, std::size_t count) {
+  std::size_t common = width;
+  for (std::size_t i = 1; i < count && common > 0; ++i) {
+    const char* a = base;
+    const char* b = base + i * stride;
+    std::size_t k = 0;
+    while (k < common && a[k] != '\0' &&
+           foldAscii(static_cast<unsigned char>(a[k])) == foldAscii(static_cast<unsigned char>(b[k])))
+      ++k;
+    common = k;
+  }
+  return count > 0 && common == width ? width : common;
+}
+
 }  // namespace
 
 std::vector<std::uint32_t> sortedOrder(const char* base, std::size_t stride, std::size_t width,
                                        std::size_t count) {
+  const std::size_t skip = commonPrefix(base, stride, width, count);
+  base += skip;
+  width -= skip;
   std::vector<SortKey> keys(count);
   for (std::size_t i = 0; i < count; ++i)
     keys[i] = makeKey(base + i * stride, width, static_cast<std::uint32_t>(i));

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QShortcut>
 #include <QSlider>
 #include <QTimer>
@@ -56,14 +57,19 @@ Control* control(QWidget* root, int id) {
 
 int clampSeconds(int seconds) { return std::clamp(seconds, 0, kSecondsMax); }
 
-// The edit beside an up-down control shows its number; typing a number there sets it.
-void joinBuddy(QLineEdit* edit, QSpinBox* box, const std::function<void(int)>& set) {
+
+// The edit beside an up-down control shows its number; typing a number from 0 to 100
+// there sets it, and leaving the edit shows the value that holds.
+void joinBuddy(QLineEdit* edit, QSpinBox* box, const std::function<void(int)>& set,
+               const std::function<int()>& get) {
   if (edit == nullptr) return;
   QObject::connect(edit, &QLineEdit::textEdited, edit, [set](const QString& text) {
     bool ok = false;
     const int value = text.trimmed().toInt(&ok);
     if (ok && value >= 0 && value <= kSecondsMax) set(value);
   });
+  QObject::connect(edit, &QLineEdit::editingFinished, edit, [edit, get] { edit->setText(QString::number(get())); });
+  edit->setText(QString::number(get()));
   if (box != nullptr) {
     QObject::connect(box, &QSpinBox::valueChanged, edit, [edit](int value) {
       if (edit->text().trimmed().toInt() != value || edit->text().isEmpty()) edit->setText(QString::number(value));
@@ -107,7 +113,7 @@ bool MixerDialog::createOn(QDialog* dialog) {
   dialog_.reset(dialog);
   // A tool window shown and hidden by the main window's command: no close box, and
   // Escape does not close it (the check mark of the menu entry stays true).
-  dialog->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   dialog->installEventFilter(this);
   auto* help = new QShortcut(QKeySequence(Qt::Key_F1), dialog);
   help->setContext(Qt::WindowShortcut);
@@ -140,8 +146,10 @@ bool MixerDialog::createOn(QDialog* dialog) {
   if (fadeTimeBox_ != nullptr) {
     connect(fadeTimeBox_, &QSpinBox::valueChanged, this, &MixerDialog::setFadeTimeSeconds);
   }
-  joinBuddy(control<QLineEdit>(dialog, kPlayStartText), playStartBox_, [this](int v) { setPlayStartSeconds(v); });
-  joinBuddy(control<QLineEdit>(dialog, kFadeTimeText), fadeTimeBox_, [this](int v) { setFadeTimeSeconds(v); });
+  joinBuddy(control<QLineEdit>(dialog, kPlayStartText), playStartBox_, [this](int v) { setPlayStartSeconds(v); },
+            [this] { return playStart_; });
+  joinBuddy(control<QLineEdit>(dialog, kFadeTimeText), fadeTimeBox_, [this](int v) { setFadeTimeSeconds(v); },
+            [this] { return fadeTime_; });
   if (auto* centreButton = control<QPushButton>(dialog, kCentreButton)) {
     connect(centreButton, &QPushButton::clicked, this, &MixerDialog::centre);
   }
@@ -435,8 +443,11 @@ void MixerDialog::runTimers() {
   }
 }
 
+// A deck's load may open its warning box, whose event loop runs the timers again: no new
+// start begins while one is under way (starting_).
 void MixerDialog::fadeButton() {
-  if (left_ == nullptr || right_ == nullptr) return;
+  if (left_ == nullptr || right_ == nullptr || starting_) return;
+  const QScopedValueRollback<bool> guard(starting_, true);
   if (!right_->isPlaying()) {
     if (!pickNextSong()) return;
     setFader(kFaderMin);
@@ -456,8 +467,11 @@ void MixerDialog::fadeButton() {
   }
 }
 
+// nearEnd() reads a flag the deck's timer thread writes (an atomic in the deck); a value
+// one timer period old only delays the start by that period.
 void MixerDialog::autoCheck() {
-  if (left_ == nullptr || right_ == nullptr) return;
+  if (left_ == nullptr || right_ == nullptr || starting_) return;
+  const QScopedValueRollback<bool> guard(starting_, true);
   if (right_->nearEnd() && !left_->isPlaying()) {
     beginAutomaticStart(left_, kFaderMax);
   } else if (left_->nearEnd() && !right_->isPlaying()) {

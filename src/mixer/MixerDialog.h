@@ -203,5 +203,6 @@ class MixerDialog : public QObject {
   int fadingToLeft_ = 0;
   bool fadeRunning_ = false;
   bool timersByHand_ = false;
+  bool starting_ = false;   // a fade button press or automatic start is loading a deck
   QPoint place_;
 };

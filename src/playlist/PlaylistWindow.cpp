@@ -18,6 +18,7 @@
 #include <climits>
 
 #include "app/IniFile.h"
+#include "app/WindowPlacement.h"
 #include "app/help/Help.h"
 #include "app/lang/LanguagePack.h"
 #include "library/SongRecord.h"
@@ -93,8 +94,11 @@ void PlaylistWindow::create() {
   const int height = ini_.readInt("Playlist", "Height", 300);
   const int left = ini_.readInt("Playlist", "Left", kUnset);
   const int top = ini_.readInt("Playlist", "Top", kUnset);
-  window_->resize(width, height);
-  if (left != kUnset && top != kUnset) window_->move(left, top);
+  if (left != kUnset && top != kUnset) {
+    placeWindow(window_, QRect(left, top, width, height));  // the stored outer rectangle
+  } else {
+    window_->resize(width, height);  // the window system chooses the place
+  }
   window_->show();
 }
 
@@ -121,7 +125,8 @@ void PlaylistWindow::buildWindow() {
   list_->setFrameShape(QFrame::StyledPanel);
   list_->setFrameShadow(QFrame::Sunken);
   list_->setFont(normalFont_);
-  list_->viewport()->installEventFilter(this);
+  listViewport_ = list_->viewport();
+  listViewport_->installEventFilter(this);
 
   for (const ButtonSpec& spec : kButtons) {
     const QString caption = spec.string != 0 ? pack_.text(spec.string, kCaptionCapacity) : QString::fromUtf8(spec.fixedText);
@@ -162,6 +167,7 @@ void PlaylistWindow::layoutControls() {
 void PlaylistWindow::windowDestroyed() {
   window_ = nullptr;
   list_ = nullptr;
+  listViewport_ = nullptr;
   popup_ = nullptr;
   model_->clear();
 }
@@ -278,7 +284,8 @@ bool PlaylistWindow::eventFilter(QObject* watched, QEvent* event) {
     }
     return false;
   }
-  if (list_ != nullptr && watched == list_->viewport()) return onListMouse(event);
+  // Compared by address only: the list may be in its destruction.
+  if (list_ != nullptr && watched == listViewport_) return onListMouse(event);
   return QObject::eventFilter(watched, event);
 }
 
@@ -289,75 +296,76 @@ bool PlaylistWindow::onListMouse(QEvent* event) {
       type != QEvent::MouseButtonDblClick) {
     return false;
   }
-  auto* mouse = static_cast<QMouseEvent*>(event);
+  const auto* mouse = static_cast<QMouseEvent*>(event);
   const QPoint pos = mouse->position().toPoint();
   const QModelIndex under = list_->indexAt(pos);
-  QItemSelectionModel* selection = list_->selectionModel();
-  const Qt::KeyboardModifiers keys = mouse->modifiers();
-
   if (type == QEvent::MouseButtonRelease && mouse->button() == Qt::RightButton) {
     showPopup(mouse->globalPosition().toPoint());
-    return true;
-  }
-  if (type == QEvent::MouseButtonDblClick && mouse->button() == Qt::LeftButton) {
+  } else if (type == QEvent::MouseButtonDblClick && mouse->button() == Qt::LeftButton) {
     setNextEntry(under.isValid() ? under.row() : count());  // below the list: none marked
-    return true;
+  } else if (type == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
+    pressOnList(under, pos.y(), mouse->modifiers());
+  } else if (type == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton) {
+    if (mouse->buttons() == Qt::NoButton && mouse->modifiers() == Qt::NoModifier && !dragged_) clickOnList(under);
+  } else if (type == QEvent::MouseMove && mouse->buttons() == Qt::LeftButton) {
+    dragOnList(pos.y());
+  } else {
+    return false;
   }
-  if (type == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
-    list_->setFocus(Qt::MouseFocusReason);
-    if (keys.testFlag(Qt::ShiftModifier)) {
-      const std::vector<int> rows = selectedIndices();
-      if (under.isValid()) {
-        const int first = rows.empty() ? under.row() : rows.front();
-        const QItemSelection range(model_->index(std::min(first, under.row())), model_->index(std::max(first, under.row())));
-        selection->select(range, QItemSelectionModel::Select);
-      }
-    } else if (keys.testFlag(Qt::ControlModifier)) {
-      if (under.isValid()) selection->select(under, QItemSelectionModel::Select);
-    } else {
-      dragY_ = pos.y();
-      dragged_ = false;
-      if (!under.isValid() || !selection->isSelected(under)) selection->clearSelection();
-      if (under.isValid()) selection->select(under, QItemSelectionModel::Select);
+  return true;
+}
+
+// Without keys: the press starts a possible drag and keeps a selection it lands in.
+// Shift selects from the first selected entry to this one; Ctrl adds this one.
+void PlaylistWindow::pressOnList(const QModelIndex& under, int y, Qt::KeyboardModifiers keys) {
+  QItemSelectionModel* selection = list_->selectionModel();
+  list_->setFocus(Qt::MouseFocusReason);
+  if (keys.testFlag(Qt::ShiftModifier)) {
+    const std::vector<int> rows = selectedIndices();
+    if (under.isValid()) {
+      const int first = rows.empty() ? under.row() : rows.front();
+      const QItemSelection range(model_->index(std::min(first, under.row())), model_->index(std::max(first, under.row())));
+      selection->select(range, QItemSelectionModel::Select);
     }
-    if (under.isValid()) selection->setCurrentIndex(under, QItemSelectionModel::NoUpdate);
-    return true;
+  } else if (keys.testFlag(Qt::ControlModifier)) {
+    if (under.isValid()) selection->select(under, QItemSelectionModel::Select);
+  } else {
+    dragY_ = y;
+    dragged_ = false;
+    if (!under.isValid() || !selection->isSelected(under)) selection->clearSelection();
+    if (under.isValid()) selection->select(under, QItemSelectionModel::Select);
   }
-  if (type == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton) {
-    if (mouse->buttons() == Qt::NoButton && keys == Qt::NoModifier && !dragged_) {
-      if (under.isValid() && selection->isSelected(under)) selection->clearSelection();
-      if (under.isValid()) selection->select(under, QItemSelectionModel::Select);
-    }
-    return true;
-  }
-  if (type == QEvent::MouseMove && mouse->buttons() == Qt::LeftButton) {
-    if (!selectedIndices().empty() && pos.y() != dragY_) {
-      dragged_ = true;
-      if (pos.y() < dragY_ - kDragStep) {
-        moveSelection(-1);
-        dragY_ = pos.y();
-      } else if (pos.y() > dragY_ + kDragStep) {
-        moveSelection(+1);
-        dragY_ = pos.y();
-      }
-    }
-    return true;
-  }
-  return false;
+  if (under.isValid()) selection->setCurrentIndex(under, QItemSelectionModel::NoUpdate);
+}
+
+// A release without a drag leaves the entry under the mouse selected alone.
+void PlaylistWindow::clickOnList(const QModelIndex& under) {
+  QItemSelectionModel* selection = list_->selectionModel();
+  if (under.isValid() && selection->isSelected(under)) selection->clearSelection();
+  if (under.isValid()) selection->select(under, QItemSelectionModel::Select);
+}
+
+// Each time the mouse has gone more than 11 pixels up or down, the selection moves one place.
+void PlaylistWindow::dragOnList(int y) {
+  if (selectedIndices().empty() || y == dragY_) return;
+  dragged_ = true;
+  const int direction = y < dragY_ - kDragStep ? -1 : y > dragY_ + kDragStep ? +1 : 0;
+  if (direction != 0 && moveSelection(direction)) dragY_ = y;
 }
 
 // Every selected entry moves one place up (-1) or down (+1), keeping its selection;
-// nothing moves when the selection already touches that end. nextEntry stays.
-void PlaylistWindow::moveSelection(int direction) {
+// nothing moves (false) when the selection already touches that end. nextEntry stays.
+bool PlaylistWindow::moveSelection(int direction) {
   std::vector<int> rows = selectedIndices();
-  if (rows.empty()) return;
-  if (direction < 0 && rows.front() == 0) return;
-  if (direction > 0 && rows.back() == count() - 1) return;
+  if (rows.empty()) return false;
+  if (direction < 0 && rows.front() == 0) return false;
+  if (direction > 0 && rows.back() == count() - 1) return false;
   if (direction > 0) std::reverse(rows.begin(), rows.end());
   QItemSelectionModel* selection = list_->selectionModel();
   selection->clearSelection();
   for (int row : rows) model_->swapWithNext(direction < 0 ? row - 1 : row);
   for (int row : rows) selection->select(model_->index(row + direction), QItemSelectionModel::Select);
+  return true;
 }
 
 void PlaylistWindow::showPopup(const QPoint& globalPos) {

@@ -26,6 +26,7 @@ class MixerDialog;
 class PlaylistModel;
 class QListView;
 class QMenu;
+class QModelIndex;
 class QPushButton;
 class QWidget;
 struct SongRecord;
@@ -100,7 +101,10 @@ class PlaylistWindow : public QObject {
   void layoutControls();
   void windowDestroyed();
   bool onListMouse(QEvent* event);
-  void moveSelection(int direction);
+  void pressOnList(const QModelIndex& under, int y, Qt::KeyboardModifiers keys);
+  void clickOnList(const QModelIndex& under);
+  void dragOnList(int y);
+  bool moveSelection(int direction);
   void showPopup(const QPoint& globalPos);
 
   MixerDialog& mixer_;
@@ -110,6 +114,7 @@ class PlaylistWindow : public QObject {
   std::unique_ptr<PlaylistModel> model_;
   QWidget* window_ = nullptr;        // owned while open (deleted on close)
   QListView* list_ = nullptr;
+  QWidget* listViewport_ = nullptr;  // the list's viewport, whose mouse events we take
   QMenu* popup_ = nullptr;
   int nextEntry_ = 0;
   bool dragged_ = false;

@@ -21,6 +21,7 @@ void setUpSongView(QTableView* view) {
   view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   view->setFrameStyle(static_cast<int>(QFrame::StyledPanel) | static_cast<int>(QFrame::Sunken));
   view->setFocusPolicy(Qt::StrongFocus);
+  view->setTabKeyNavigation(false);  // Tab moves the focus on, as in a dialog
 
   QPalette palette = view->palette();
   for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "app/IniFile.h"
+#include "app/help/HelpViewer.h"
 #include "app/lang/LanguagePack.h"
 #include "audio/devices/DeviceSetup.h"
 #include "audio/devices/OutputDevice.h"
@@ -187,6 +188,15 @@ class DeviceSetupTest : public QObject {
     QTest::mouseClick(button(d, 202), Qt::LeftButton);
     QCOMPARE(d->height(), 225);
     QVERIFY(button(d, 1) != nullptr);
+  }
+
+  void helpShowsContextForty() {
+    QDialog* d = openDialog(2, "0");
+    QTest::mouseClick(button(d, 9), Qt::LeftButton);
+    const auto viewers = d->findChildren<HelpViewer*>();
+    QCOMPARE(viewers.size(), 1);
+    QCOMPARE(viewers.front()->currentContext(), 40);
+    QVERIFY(!d->isHidden() || d->result() == 0);   // help does not close the dialog
   }
 
   void outputDeviceOpensByIdentityOrTheDefault() {

@@ -15,7 +15,7 @@ load-module module-null-sink sink_name=mixtrel_e2e_2 sink_properties=device.desc
 set-default-sink mixtrel_e2e_1
 PA
   export PULSE_SERVER="unix:$PULSE_DIR/native"
-  pulseaudio -n --daemonize=no --exit-idle-time=-1 --system=false --disallow-exit \
+  pulseaudio -n --daemonize=no --realtime=true --high-priority=true --exit-idle-time=-1 --system=false --disallow-exit \
     --use-pid-file=false --log-target=file:"$PULSE_DIR/server.log" -F "$PULSE_DIR/server.pa" &
   PULSE_PID=$!
   for _ in $(seq 1 100); do

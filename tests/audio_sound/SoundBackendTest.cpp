@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -112,6 +113,41 @@ TEST(NullBackendTest, BuffersComeAndGoWhileTheDeviceMixes) {
   }
   EXPECT_GT(device->framesMixed(), 0u);
   EXPECT_EQ(device->bufferCount(), 0u);
+}
+
+// The deck's protocol on a device with its own audio thread: the writer refills the half
+// the cursor has left while the buffer plays, and rewrites all of it once stop() has
+// returned. ThreadSanitizer checks that these writes never meet the mix's reads.
+TEST(NullBackendTest, RefillingLeftHalvesAndRewritingAfterStopDoNotRace) {
+  auto system = SoundSystem::create("null");
+  auto device = system->open("");
+  auto buffer = device->createBuffer(pcmFormat(2, 44100), 88200);
+  const std::uint32_t half = 44100;
+  auto write = [&](std::uint32_t offset, std::uint32_t bytes, std::uint8_t value) {
+    auto region = buffer->lock(offset, bytes);
+    std::memset(region.data, value, region.bytes);
+    buffer->unlock(region);
+  };
+  buffer->play();
+  std::uint32_t last = 0;
+  int refills = 0;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(700);
+  while (std::chrono::steady_clock::now() < until) {
+    const std::uint32_t p = buffer->currentPosition();
+    if (p >= half && last < half) write(0, half, static_cast<std::uint8_t>(++refills));
+    if (p < last) write(half, half, static_cast<std::uint8_t>(++refills));
+    last = p;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_GE(refills, 1);
+  for (int round = 0; round < 20; ++round) {
+    buffer->stop();
+    write(0, buffer->size(), static_cast<std::uint8_t>(round));
+    buffer->setCurrentPosition(0);
+    buffer->play();
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+  }
+  buffer->stop();
 }
 
 TEST(WavBackendTest, RecordsEachDevicesMixIntoAWavFile) {

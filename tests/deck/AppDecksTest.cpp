@@ -55,6 +55,7 @@ class AppDecksTest : public QObject {
 
  private slots:
   void threeDecksOnOneDevice();
+  void mixerShownAtStartWhenVisible();
   void onePerDeckStopsAtTheDeviceCount();
   void savingWithoutDecksWritesCountZero();
   void savingWritesEveryDeckAndTheMixer();
@@ -74,6 +75,14 @@ void AppDecksTest::threeDecksOnOneDevice() {
   QCOMPARE(app.mixer().leftDeck(), app.mixer().playerAt(0));
   QCOMPARE(app.mixer().rightDeck(), app.mixer().playerAt(1));
   QCOMPARE(app.mixer().playerAt(2)->windowTitle(), QStringLiteral("Player 02"));
+}
+
+void AppDecksTest::mixerShownAtStartWhenVisible() {
+  Folder folder(kSingle + QStringLiteral("[Player]\nCount=2\n[Mixer]\nVisible=8\n"));
+  App app;
+  app.createMainWindow();
+  QVERIFY(app.mixer().isShown());
+  QVERIFY(app.menuAction(131) && app.menuAction(131)->isChecked());
 }
 
 void AppDecksTest::onePerDeckStopsAtTheDeviceCount() {

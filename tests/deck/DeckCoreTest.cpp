@@ -59,7 +59,9 @@ TEST(DeckLayout, StandardSizeGivesThePixelTableAndDoubleSizeDoublesIt) {
     EXPECT_NEAR(big.left, 2 * s.left, 1) << i;
     EXPECT_NEAR(big.top, 2 * s.top, 1) << i;
     EXPECT_NEAR(big.width, 2 * s.width, 1) << i;
-    if (control != DeckControl::Separator) EXPECT_NEAR(big.height, 2 * s.height, 1) << i;
+    if (control != DeckControl::Separator) {
+      EXPECT_NEAR(big.height, 2 * s.height, 1) << i;
+    }
   }
 }
 

@@ -10,7 +10,10 @@
 
 #include "FakePlayback.h"
 #include "FakeSongs.h"
+#include "audio/sound/SoundDevice.h"
+#include "audio/sound/SoundSystem.h"
 #include "deck/DeckController.h"
+#include "deck/EnginePlayback.h"
 
 namespace {
 
@@ -39,14 +42,46 @@ TEST(DeckRace, PressesAndEndsOfSongNeverShareTheEngine) {
     // The deck timer runs exactly while "playing", once the press has been handled; a
     // period may end the song at any moment, so "ended" with no timer is also fine.
     const DeckState s = deck.state();
-    if (s != DeckState::Playing) EXPECT_FALSE(deck.timerRunning()) << statusText(s);
-    // the engine's cue loop sounds exactly while "seeking" (read under no race: the
-    // period never touches the cue loop)
+    if (s != DeckState::Playing) {
+      EXPECT_FALSE(deck.timerRunning()) << statusText(s);
+    }
   }
   deck.shutdown();
   EXPECT_EQ(fake->overlaps.load(), 0);
   EXPECT_GT(fake->ends.load(), 100);  // the race really happened, many times
   EXPECT_GT(changes.load(), 0);
+}
+
+// The same race over the real engine on a hand-driven device: the song (1 s) plays out
+// again and again on the timer's thread while presses, pitch and volume changes come from
+// this thread, which also drives the device.
+TEST(DeckRace, RealEngineEndsAndPressesStayApart) {
+  auto sound = SoundSystem::create("manual");
+  auto device = sound->open("");
+  ASSERT_TRUE(device);
+  FakeSongs songs;
+  songs.records = {{DECK_FIXTURES "/short.mp3", 0}};
+  DeckController deck(std::make_unique<EnginePlayback>(device.get(), nullptr), &songs,
+                      std::make_unique<DeckTimer>(std::chrono::milliseconds(2)));
+  ASSERT_EQ(deck.loadSong(), DeckController::LoadOutcome::Loaded);
+  std::mt19937 random(99);
+  int ends = 0;
+  for (int i = 0; i < 800; ++i) {
+    device->render(2205);  // 50 ms of sound
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
+    if (deck.state() == DeckState::Ended) ++ends;
+    switch (random() % 10) {
+      case 0: case 1: case 2: case 3: if (deck.state() != DeckState::Playing) deck.onPlay(); break;
+      case 4: deck.onPlay(); break;
+      case 5: deck.onCue(); break;
+      case 6: deck.onPosition(static_cast<int>(random() % 8), static_cast<int>(random() % 100)); break;
+      case 7: deck.onPitch(static_cast<int>(random() % 8), static_cast<int>(random() % 400)); break;
+      case 8: deck.onMainVolume(static_cast<int>(random() % 8), static_cast<int>(random() % 3000)); break;
+      case 9: deck.toggleTimeMode(); break;
+    }
+  }
+  deck.shutdown();
+  EXPECT_GT(ends, 0);  // songs did end on the timer's thread during the run
 }
 
 TEST(DeckRace, TimerStopWaitsForARunningPeriod) {

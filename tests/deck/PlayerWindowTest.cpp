@@ -3,7 +3,9 @@
 #include <QCheckBox>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
+#include <QAbstractButton>
 #include <QScrollBar>
 #include <QtTest>
 
@@ -78,6 +80,8 @@ class PlayerWindowTest : public QObject {
   void keysActOnlyWhenTheWindowHasTheFocus();
   void timeModeAndNoSong();
   void destroyedDeckLeavesTheMixersLists();
+  void popupCommandsAndLedImages();
+  void barsTurnTheirActionsIntoScrollCodes();
 };
 
 void PlayerWindowTest::transitionTable_data() {
@@ -365,6 +369,52 @@ void PlayerWindowTest::destroyedDeckLeavesTheMixersLists() {
   QVERIFY(mixer.deckNames().isEmpty());
   QCOMPARE(mixer.leftSelectorText(), QString());
   QCOMPARE(mixer.leftDeck(), nullptr);
+}
+
+void PlayerWindowTest::popupCommandsAndLedImages() {
+  DeckWindowFixture f(true);
+  PlayerWindow& d = f.deck();
+  QMenu* popup = d.findChild<QMenu*>();
+  QVERIFY2(popup, "PLAYERPOPUP from the language pack");
+  const auto trigger = [popup](int id) {
+    for (QAction* action : popup->findChildren<QAction*>())
+      if (action->data().toInt() == id) action->trigger();
+  };
+  trigger(324);
+  QCOMPARE(f.status(), QStringLiteral("loaded"));
+  trigger(322);
+  QCOMPARE(f.status(), QStringLiteral("playing"));
+  trigger(323);
+  QCOMPARE(f.status(), QStringLiteral("cued"));
+  trigger(320);
+  QVERIFY(d.keepProportions());
+  d.resizeOuter(400, 300);
+  QCoreApplication::processEvents();
+  QCOMPARE(d.frameGeometry().size(), QSize(250, 300));
+  auto* led = qobject_cast<QAbstractButton*>(f.controls()[16]);
+  const qint64 off = led->icon().cacheKey();
+  QVERIFY(!led->icon().isNull());
+  d.togglePrelisten();
+  QVERIFY(led->icon().cacheKey() != off);
+  QVERIFY(!led->icon().isNull());
+}
+
+void PlayerWindowTest::barsTurnTheirActionsIntoScrollCodes() {
+  DeckWindowFixture f(true);
+  f.deck().loadSong();
+  auto* position = qobject_cast<QScrollBar*>(f.controls()[9]);
+  auto* prelisten = qobject_cast<QScrollBar*>(f.controls()[17]);
+  auto* pitch = qobject_cast<QScrollBar*>(f.controls()[3]);
+  position->triggerAction(QAbstractSlider::SliderPageStepAdd);
+  QCOMPARE(f.status(), QStringLiteral("seeking"));
+  QCOMPARE(position->value(), 10);
+  position->triggerAction(QAbstractSlider::SliderToMaximum);
+  QCOMPARE(position->value(), 200);  // the 2-second song's end
+  prelisten->triggerAction(QAbstractSlider::SliderPageStepAdd);
+  QCOMPARE(prelisten->value(), 0);  // the LED is off: the bar does not move
+  pitch->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  QCOMPARE(pitch->value(), 201);
+  QCOMPARE(f.deck().pitchDisplayText(), QStringLiteral("0.1"));
 }
 
 QTEST_MAIN(PlayerWindowTest)

@@ -70,8 +70,9 @@ class DeckEndToEnd(E2ETestCase):
 
         def looks_pushed(window, rect):
             x, y, w, h = rect
-            pixel = s.capture(window, (x, y + h // 2, 1, 1))
-            return pixel[:3] == b"\x00\x00\x00"
+            strip = s.capture(window, (x, y, 3, h))  # the left frame and a little of the face
+            row = h // 2
+            return strip[row * 9:row * 9 + 3] == b"\x00\x00\x00"
 
         # The first song of the list is the current record: "l" loads it, "p" plays it.
         type_into(left, "lp")

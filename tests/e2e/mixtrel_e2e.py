@@ -26,6 +26,7 @@ BUILD_DIR = Path(os.environ.get("MIXTREL_BUILD_DIR", HERE.parent.parent / "build
 ARTIFACTS = Path(os.environ.get("MIXTREL_E2E_ARTIFACTS", BUILD_DIR / "e2e-artifacts")).resolve()
 PROGRAM = BUILD_DIR / "mixtrel"
 LIBRARY_TOOL = BUILD_DIR / "tests" / "e2e" / "mixtrel_e2e_library"
+PLAY_TOOL = BUILD_DIR / "mixtrel-play"  # the engine's command-line player: --list
 
 # The two null sinks of every session, in this order; the first is the default output.
 SINKS = ("mixtrel_sink_1", "mixtrel_sink_2")
@@ -333,9 +334,11 @@ class Session:
         self.xdotool("windowfocus", "--sync", window, check=False)
         self.xdotool("type", "--window", window, "--delay", 20, text)
 
-    def key(self, window, *keys):
+    def key(self, window, *keys, check=True):
+        """Keys into `window` (xdotool names: "ctrl+q", "F2", "Return"). check=False when the
+        keys may close the window before xdotool is done with it."""
         self.xdotool("windowfocus", "--sync", window, check=False)
-        self.xdotool("key", "--window", window, *keys)
+        self.xdotool("key", "--window", window, *keys, check=check)
 
     def capture(self, window, rect=None, timeout=10.0):
         """The pixels of `window` (optionally of rect = (x, y, width, height) inside it) as raw
@@ -371,6 +374,28 @@ class Session:
     def pactl(self, *args, check=True):
         return subprocess.run(["pactl", *map(str, args)], env=self._base_env(), capture_output=True,
                               text=True, check=check)
+
+    def devices(self):
+        """The sound devices the program sees on this session's server, in enumeration
+        order: a list of (identity, description), identity in the braced GUID form."""
+        out = subprocess.run([str(PLAY_TOOL), "--list"], env=self.env(), capture_output=True, text=True,
+                             check=True).stdout
+        found = []
+        for line in out.splitlines():
+            match = re.match(r"^\d+ (\{[0-9A-Fa-f-]{36}\}) (.*) \(.*\)$", line)
+            if match:
+                found.append((match.group(1), match.group(2)))
+        return found
+
+    def device_sections(self, mode=0, cards=(0,)):
+        """mxl.ini sections for make_ini(sections=...) that name real devices: [Devices]
+        Mode, Count (all devices found) and Card_n = the description of device cards[n],
+        [present Devices] every description with its identity. E.g. mode 1 with cards
+        (0, 1): main output on the first sink, pre-listening on the second."""
+        found = self.devices()
+        devices = {"Mode": mode, "Count": len(found)}
+        devices.update({f"Card_{n}": found[index][1] for n, index in enumerate(cards)})
+        return {"Devices": devices, "present Devices": {description: identity for identity, description in found}}
 
     @contextlib.contextmanager
     def record(self, sink, path):

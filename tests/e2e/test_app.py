@@ -4,7 +4,7 @@ SIGKILL, SIGINT and SIGTERM, and screenshots of the main window in English and G
 import signal
 import unittest
 
-from mixtrel_e2e import E2ETestCase, make_ini
+from mixtrel_e2e import E2ETestCase, make_ini, wait_until
 
 SONGS = [
     ("Aretha Franklin", "Respect", "Soul", "1967", "/music/respect.mp3"),
@@ -42,8 +42,10 @@ class FirstStart(E2ETestCase):
             with self.subTest(locale=locale):
                 s = self.session(locale)
                 program = s.start(LANG=locale)
-                program.wait_window()  # the first window of any kind
+                first = program.wait_window()  # the first window of any kind: the device dialog
                 self.assertEqual(s.ini_value("MainWnd", "Language"), pack)
+                s.capture(first)
+                s.screenshot("first-window", first)
                 self.assertTrue(s.path("Data").is_dir())
                 self.assertTrue(s.path("Playlist").is_dir())
                 self.assertEqual(program.terminate(), 0, program.log())
@@ -86,11 +88,21 @@ class SingleInstance(E2ETestCase):
         for number in (signal.SIGTERM, signal.SIGINT):
             with self.subTest(signal=number.name):
                 s = self.session(number.name)
-                program, _ = started(s, make_ini())
+                # A shown mixer hides rather than closes: it must not hold the program up.
+                program, _ = started(s, make_ini(sections={"Mixer": {"Visible": 8}}))
+                wait_until(lambda: program.windows("^Mixer$"), what="the mixer window")
                 ini_before = s.ini_text()
                 program.signal(number)
                 self.assertEqual(program.wait(15), 0, program.log())
                 self.assertEqual(s.ini_text(), ini_before)  # settings are never written at exit
+
+    def test_sigterm_during_a_modal_dialog(self):
+        s = self.session()
+        s.write_ini(make_ini())  # no library: the scan dialog opens at start, modal
+        program = s.start()
+        program.wait_window("^Scan library$")
+        program.signal(signal.SIGTERM)
+        self.assertEqual(program.wait(15), 0, program.log())
 
 
 class Commands(E2ETestCase):
@@ -98,7 +110,7 @@ class Commands(E2ETestCase):
         s = self.session()
         program, window = started(s, make_ini())
         ini_before = s.ini_text()
-        s.key(window, "ctrl+q")  # command 107 of the English accelerator table
+        s.key(window, "ctrl+q", check=False)  # command 107 of the English accelerator table
         self.assertEqual(program.wait(15), 0, program.log())
         self.assertEqual(s.ini_text(), ini_before)
 

@@ -67,6 +67,19 @@ TEST_F(LibraryTest, DamagedDatabaseIsRepairedByTheNextCommit) {
   EXPECT_EQ(readFile(file("Data.sdb")), le32(1) + le32(2) + kTwo);
 }
 
+TEST_F(LibraryTest, TextsWithoutTerminatorEndInsideTheirFields) {
+  writeFile(file("Data.sdb"), le32(1) + le32(1) + std::string(360, 'x'));
+  SongDatabase db(data_.string());
+  db.load();
+  ASSERT_EQ(db.count(), 1);
+  const SongRecord& r = db.record(0);
+  EXPECT_EQ(r.artistText(), std::string(30, 'x'));
+  EXPECT_EQ(r.genreText(), std::string(10, 'x'));
+  EXPECT_EQ(r.yearText(), std::string(4, 'x'));
+  EXPECT_EQ(std::string(r.path), std::string(259, 'x'));  // safe to read as a C string
+  EXPECT_TRUE(db.containsPath(std::string(259, 'x')));
+}
+
 // Index files that do not index the records exactly are not used: all four are rebuilt.
 struct IndexDamageRow {
   std::string name;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <random>
 #include <string>
 #include <vector>
@@ -39,19 +40,26 @@ INSTANTIATE_TEST_SUITE_P(
                       OrderRow{"D:/Music/A.mp3", "d:/music/a.MP3", 0}, OrderRow{"d:/b.mp3", "D:/A.MP3", 1}));
 
 // The sort by precomputed keys gives exactly the text order, also for texts that agree in
-// their first sixteen bytes, differ only in case, or fill their whole field without a NUL.
-TEST(TextKeySort, OrdersLikeTheTextOrder) {
+// their first sixteen bytes, differ only in case, fill their whole field without a NUL,
+// or all begin alike (as the paths of one music folder do).
+class TextKeySortTable : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(TextKeySortTable, OrdersLikeTheTextOrder) {
   constexpr std::size_t width = 31;
+  const std::string& sharedStart = GetParam();
   std::mt19937 random(7);
   const std::string alphabet = "aAbB_ \x7F\x80\xE9z";
   std::vector<char> texts;
   const std::size_t count = 3000;
   for (std::size_t i = 0; i < count; ++i) {
     char field[width] = {};
-    const std::size_t length = random() % (width + 1);  // up to the whole field, no NUL
+    // Up to the whole field (no NUL), never shorter than the shared start.
+    const std::size_t length = sharedStart.size() + random() % (width + 1 - sharedStart.size());
     const bool commonHead = random() % 2 == 0;
     for (std::size_t k = 0; k < length; ++k)
       field[k] = commonHead && k < 18 ? "ABBAabba_abbaABBA_"[k] : alphabet[random() % alphabet.size()];
+    for (std::size_t k = 0; k < sharedStart.size() && k < length; ++k)
+      field[k] = random() % 2 ? sharedStart[k] : static_cast<char>(std::tolower(sharedStart[k]));
     texts.insert(texts.end(), field, field + width);
   }
   const std::vector<std::uint32_t> order = sortedOrder(texts.data(), width, width, count);
@@ -65,6 +73,8 @@ TEST(TextKeySort, OrdersLikeTheTextOrder) {
     ASSERT_LE(textCompare(before, after), 0) << "at " << k;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Starts, TextKeySortTable, ::testing::Values("", "/HOME/DJ/MUSIC/"));
 
 // The word-at-a-time comparison against the order's definition, byte by byte, over texts
 // of every byte value (NULs inside, letters around the folding bounds) and any length.

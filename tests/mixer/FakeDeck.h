@@ -3,6 +3,7 @@
 // a song) and records what the mixer asked of it.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@ class FakeDeck : public MixerDeck {
 
   void loadSong() override {
     if (playing) return;
+    if (onLoad) onLoad();
     song = std::string(database_.copyCurrent().pathText());
     loads.push_back(song);
     loaded = true;
@@ -56,6 +58,7 @@ class FakeDeck : public MixerDeck {
   int cues = 0;
   std::string song;
   std::vector<std::string> loads;
+  std::function<void()> onLoad;  // runs inside loadSong, as a warning box's event loop would
 
  private:
   SongDatabase& database_;

@@ -281,6 +281,21 @@ class MixerDialogTest : public QObject {
     QVERIFY(f->right->loads.empty());
   }
 
+  // A load that opens a warning box runs the event loop, and so the timers, inside it.
+  void noSecondStartWhileADeckLoads() {
+    f->fillPlaylist({"/music/1.mp3", "/music/2.mp3", "/music/3.mp3"});
+    f->mixer->setAutomaticPlayback(true);
+    leftPlaying();
+    f->left->near = true;
+    f->right->onLoad = [this] {
+      f->mixer->autoCheck();
+      f->mixer->fadeButton();
+    };
+    f->mixer->autoCheck();
+    QCOMPARE(f->right->loads, Songs{"/music/1.mp3"});
+    QCOMPARE(f->mixer->playlist().nextEntry(), 1);
+  }
+
   void pickMovesTheMarkAndWraps() {
     f->fillPlaylist({"/music/1.mp3", "/music/2.mp3", "/music/3.mp3", "/music/4.mp3", "/music/5.mp3", "/music/6.mp3"});
     PlaylistWindow& list = f->mixer->playlist();
@@ -317,7 +332,8 @@ class MixerDialogTest : public QObject {
   }
 
   void deckListsWorkWithoutAWindow() {
-    MixerDialog bare(LanguagePack(), *f->ini, *f->database);
+    const LanguagePack none;
+    MixerDialog bare(none, *f->ini, *f->database);
     QVERIFY(!bare.create());
     FakeDeck a(*f->database), b(*f->database);
     bare.registerDeck(QStringLiteral("Player 00"), &a);

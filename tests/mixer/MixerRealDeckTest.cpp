@@ -1,5 +1,6 @@
 // The mixer with two real decks on a hand-driven sound device: what the cross-fader
 // does to the sound, and a fade button press carried through to the decks' states.
+#include <QScrollBar>
 #include <QTest>
 
 #include <cmath>
@@ -16,6 +17,7 @@
 namespace {
 
 const std::string kTone = MIXER_FIXTURES "/tone.mp3";
+constexpr int kMainVolumeBar = 312;
 
 double rms(const std::vector<std::int16_t>& samples) {
   double sum = 0;
@@ -88,6 +90,7 @@ class MixerRealDeckTest : public QObject {
     f->mixer->setFader(1500);
     QCOMPARE(left->mainVolumePosition(), 1500);
     QCOMPARE(right->mainVolumePosition(), 0);
+    QCOMPARE(qobject_cast<QScrollBar*>(findControl(left, kMainVolumeBar))->value(), 1500);  // what the deck shows
     const double attenuated = level();
     QVERIFY2(std::abs(20 * std::log10(attenuated / full) + 15) < 0.5, qPrintable(QString::number(attenuated / full)));
     f->mixer->setFader(2950);
@@ -110,6 +113,8 @@ class MixerRealDeckTest : public QObject {
     QCOMPARE(right->statusText(), QStringLiteral("playing"));
     QCOMPARE(right->mainVolumePosition(), 0);
     QCOMPARE(left->mainVolumePosition(), 3000);
+    QCOMPARE(qobject_cast<QScrollBar*>(findControl(left, kMainVolumeBar))->value(), 3000);
+    QCOMPARE(qobject_cast<QScrollBar*>(findControl(right, kMainVolumeBar))->value(), 0);
   }
 
   // The deck refreshes its near-end flag with its time display ("Time" redraws it).

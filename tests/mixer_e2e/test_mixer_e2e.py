@@ -51,7 +51,7 @@ class MixerEndToEnd(E2ETestCase):
         s.write_ini(LAYOUT_INI)
         s.path("Playlist").mkdir(exist_ok=True)
         s.path("Playlist", "evening.mxp").write_bytes(b"".join(p.encode() + b"\r\n" for p in paths))
-        program = s.start()
+        program = s.start(MXL_PULSE_LATENCY_MS="150")  # a busy build machine must not starve the stream
         main = program.main_window()
         mixer = self.window(s, program, "^Mixer")
 
@@ -72,7 +72,7 @@ class MixerEndToEnd(E2ETestCase):
             time.sleep(SONG_SECONDS - 3 + 0.7)      # into the first cross-fade
             s.screenshot("cross-fade")
             time.sleep(2 * (SONG_SECONDS - 3) + 2.5)  # songs 2 and 3, then song 1 again
-        program.kill()  # a playing deck refuses to close, so SIGTERM would not end it
+        self.assertEqual(program.terminate(), 0)
 
         samples, rate = read_mono(record)
         self.assertEqual(tone_sequence(samples, rate, TONES)[:4], [0, 1, 2, 0])
@@ -85,17 +85,17 @@ class MixerEndToEnd(E2ETestCase):
         program = s.start()
         main = program.main_window()
         mixer = self.window(s, program, "^Mixer")
-        # The second song of the list, by the keyboard.
-        s.click(main, 100, 60)
-        s.key(main, "Home", "Down")
+        s.click(main, 100, 68)          # the first row: song 1
+        s.key(main, "F2", "F3")         # load it into the left deck and play it
+        s.click(main, 100, 68 + 15)     # select song 2 meanwhile
+        s.click(mixer, 190, 117)        # automatic playback on
         record = s.artifacts / "main-sink.wav"
         s.artifacts.mkdir(parents=True, exist_ok=True)
         with s.record(SINKS[0], record):
-            s.click(mixer, 140, 84)  # the fade button: the right deck is idle
-            time.sleep(3)
-        program.kill()  # a playing deck refuses to close, so SIGTERM would not end it
+            time.sleep(SONG_SECONDS - 3 + 2)  # song 1 nears its end: the right deck starts
+        self.assertEqual(program.terminate(), 0)
         samples, rate = read_mono(record)
-        self.assertEqual(tone_sequence(samples, rate, TONES), [1])
+        self.assertEqual(tone_sequence(samples, rate, TONES), [0, 1])
 
 
 if __name__ == "__main__":

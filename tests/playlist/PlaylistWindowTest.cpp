@@ -217,8 +217,7 @@ class PlaylistWindowTest : public QObject {
     f->ini->writeInt("Playlist", "Width", 320);
     f->ini->writeInt("Playlist", "Height", 240);
     list().create();
-    QCOMPARE(list().window()->pos(), QPoint(40, 50));
-    QCOMPARE(list().window()->size(), QSize(320, 240));
+    QCOMPARE(list().window()->frameGeometry(), QRect(40, 50, 320, 240));  // the outer rectangle
   }
 
   void helpOpensThePlaylistTopic_data() {

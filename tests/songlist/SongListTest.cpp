@@ -220,6 +220,18 @@ class SongListTest : public QObject {
     QCOMPARE(f.recordAt(f.list->position()), song);
   }
 
+  void headerTextsComeFromThePack() {
+    const LanguagePack english = LanguagePack::load(QStringLiteral("leng.dll"));
+    QVERIFY(english.isLoaded());
+    Fixture f(numberedSongs(1));
+    SongList list(f.database, english);
+    for (int c = 0; c < 4; ++c) {
+      const QString header = list.model()->headerData(c, Qt::Horizontal).toString();
+      QVERIFY(!header.isEmpty());
+      QCOMPARE(header, english.text(910 + c, 260));
+    }
+  }
+
   void columnsAndHeaders() {
     Fixture f(numberedSongs(2));
     QHeaderView* header = f.list->horizontalHeader();

@@ -75,5 +75,45 @@ class LibraryFromEmptyStart(E2ETestCase):
         self.assertEqual(p.terminate(), 0)
 
 
+class SendingAndEditing(E2ETestCase):
+    def test_playlist_takes_the_song_and_tag_editor_opens(self):
+        s = self.session(sound=False)
+        s.write_ini(make_ini())
+        songs = []
+        for file, artist, title, genre, year in SONGS[:2]:
+            path = s.path("music", file)
+            make_tagged_mp3(s, path, artist, title, genre, year)
+            songs.append((artist, title, genre, year, str(path)))
+        s.write_library(songs)
+        p = s.start()
+        wait_until(lambda: s.find_windows(name=" 2 Songs$"), 20, what="the main window")
+        main = s.find_windows(name=" 2 Songs$")[0]
+        decks = s.find_windows(name="^Player [0-9][0-9]$")
+        before = [s.capture(deck) for deck in decks]
+
+        # With the playlist window open, the current song goes to the playlist, not the decks.
+        s.xdotool("windowfocus", "--sync", main, check=False)
+        s.xdotool("key", "ctrl+p")
+        wait_until(lambda: s.find_windows(name="^Playlist$"), 10, what="the playlist window")
+        playlist = s.find_windows(name="^Playlist$")[0]
+        s.xdotool("windowmove", "--sync", playlist, 600, 0, check=False)  # beside the decks
+        empty = s.capture(playlist)
+        s.xdotool("mousemove", "--window", main, 60, 67, "click", "1")  # the first row: ABBA
+        s.xdotool("key", "ctrl+Return")
+        wait_until(lambda: s.capture(playlist) != empty, 10, what="the playlist to show the song")
+        self.assertEqual([s.capture(deck) for deck in decks], before)
+        s.screenshot("sent-to-playlist")
+
+        # The tag editor opens over the library.
+        s.xdotool("windowfocus", "--sync", main, check=False)
+        s.xdotool("key", "ctrl+t")
+        wait_until(lambda: s.find_windows(name="^Id3Editor$"), 10, what="the tag editor")
+        editor = s.find_windows(name="^Id3Editor$")[0]
+        self.assertEqual(s.window_geometry(editor)[2:], (500, 300))
+        s.xdotool("mousemove", "--window", editor, 220, 30, "click", "1")  # the song name of row 0
+        s.screenshot("tag-editor")
+        self.assertEqual(p.terminate(), 0)
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -3,6 +3,7 @@
 // hands each block to a WavWriter as well.
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <thread>
@@ -41,6 +42,7 @@ class ClockDriver final : public DeviceDriver {
  private:
   void run(VoiceMixer& mixer) {
     realtime::ScopedRealtime mark("null audio");
+    realtime::requestRealtimePriority();
     using clock = std::chrono::steady_clock;
     const auto period = std::chrono::microseconds(10000);
     auto next = clock::now();
@@ -74,6 +76,8 @@ class NullBackend final : public SoundBackend {
   std::string defaultDeviceName() override { return "Null Output 1"; }
   std::unique_ptr<DeviceDriver> makeDriver(const std::string& deviceName) override {
     if (folder_.empty()) return std::make_unique<ClockDriver>(std::string());
+    std::error_code ignored;
+    std::filesystem::create_directories(folder_, ignored);   // a missing folder fails at open
     // A device opened a second time records into a file of its own.
     const int n = ++opened_[deviceName];
     std::string path = folder_ + "/" + deviceName;

@@ -4,6 +4,7 @@
 // audio thread), mixes straight into the server's memory block.
 #include <pulse/pulseaudio.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -20,9 +21,11 @@ namespace {
 
 constexpr std::uint32_t kRate = 44100;
 constexpr std::uint32_t kFrameBytes = 4;
-// Target of the server's queue: short enough that a volume change is heard within
-// 40 ms, long enough for a loaded two-core machine.
-constexpr std::uint32_t kDefaultLatencyMs = 25;
+// Target of the server's queue (MXL_PULSE_LATENCY_MS overrides it, 5 to 500): short
+// enough that a volume change is heard within about 40 ms, long enough for a desktop
+// under ordinary load. A machine under heavy load needs more (the end-to-end test uses
+// 150 ms).
+constexpr std::uint32_t kDefaultLatencyMs = 40;
 constexpr std::uint32_t kRequestMs = 5;
 
 std::uint32_t latencyMs() {
@@ -160,11 +163,15 @@ class PulseDriver final : public DeviceDriver {
   unsigned underruns() const override { return underruns_.load(std::memory_order_relaxed); }
 
   void write(pa_stream* stream, std::size_t bytes) {
-    if (!realtime::isRealtimeThread()) realtime::markThisThreadRealtime("pulse audio");
+    if (!realtime::isRealtimeThread()) {
+      realtime::markThisThreadRealtime("pulse audio");
+      realtime::requestRealtimePriority();
+    }
     while (bytes >= kFrameBytes) {
       void* data = nullptr;
       std::size_t n = bytes;
       if (pa_stream_begin_write(stream, &data, &n) < 0 || data == nullptr || n < kFrameBytes) break;
+      n = std::min(n, bytes);   // the server's block may be larger than asked for
       n -= n % kFrameBytes;
       mixer_->mix(static_cast<std::int16_t*>(data), n / kFrameBytes);
       pa_usec_t queued = 0;

@@ -28,7 +28,10 @@ void SoundBuffer::unlock(const Region& region) {
 void SoundBuffer::play() { voice_->playing.store(true, std::memory_order_release); }
 
 void SoundBuffer::stop() {
-  voice_->playing.store(false, std::memory_order_release);
+  voice_->playing.store(false, std::memory_order_seq_cst);
+  // Crossing: a block that saw the buffer playing may still read its bytes; once it is
+  // over, the caller may rewrite any part of the buffer.
+  mixer_->waitForRunningBlock();
   lastHeard_ = -1;
 }
 
@@ -69,7 +72,8 @@ std::uint32_t SoundBuffer::heardFrame() const {
     frame -= std::fmod(queued, static_cast<double>(v.frames));
     if (frame < 0) frame += v.frames;
   }
-  auto whole = static_cast<std::uint32_t>(frame);
+  // The cursor is summed in doubles: a whole frame reached is a whole frame.
+  auto whole = static_cast<std::uint32_t>(frame + 1e-6);
   if (whole >= v.frames) whole = 0;
   return whole;
 }

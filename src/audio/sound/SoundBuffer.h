@@ -17,7 +17,8 @@
 //     ramps to them across that block).
 //   - The bytes handed out by lock() are shared with the audio thread without a lock:
 //     the writer keeps to the region the play cursor has left (the deck's halves), or
-//     writes while the buffer is stopped. unlock() publishes the written bytes (release);
+//     writes while the buffer is stopped (stop() returns only after the audio thread has
+//     finished any block that read it). unlock() publishes the written bytes (release);
 //     lock() and currentPosition() take in what the audio thread has finished (acquire).
 #pragma once
 
@@ -56,6 +57,8 @@ class SoundBuffer {
   // Starts playing, always looping, from the current play cursor. Idempotent.
   void play();
   // Stops; the play cursor stays where the sound stopped and a later play() resumes there.
+  // Returns once the audio thread has left any block that still saw the buffer playing
+  // (a short yield at most), so the whole buffer may be rewritten afterwards.
   void stop();
   bool isPlaying() const;
 

@@ -7,6 +7,7 @@
 //   null         two virtual devices "Null Output 1" and "Null Output 2", consumed at real
 //                time by a clock thread.
 //   wav:FOLDER   like null, each opened device's mix is written to FOLDER/<name>.wav
+//                (the folder is created when missing)
 //                (a writer thread does the file I/O; the header is completed at close).
 //   manual       for tests: two devices "Manual Output 1" and "Manual Output 2" that mix
 //                only when SoundDevice::render is called ("manual:N" gives N devices).

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
+#include <thread>
 
 namespace {
 
@@ -26,19 +28,27 @@ float gainOf(int hundredthsDb) {
   return static_cast<float>(std::pow(10.0, hundredthsDb / 2000.0));
 }
 
-float sampleAt(const Voice& v, std::uint32_t frame, int channel) {
-  const std::uint8_t* p = v.data.get() + std::size_t{frame} * v.format.blockAlign + channel * 2;
-  const auto s = static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | (p[1] << 8)));
-  return s * (1.0f / 32768.0f);
+// Converts `frames` frames from `frame` on (no wrap inside) to floats.
+void convertRun(const Voice& v, std::uint32_t frame, std::uint32_t frames, float* out) {
+  const std::size_t samples = std::size_t{frames} * v.format.channels;
+  const std::uint8_t* p = v.data.get() + std::size_t{frame} * v.format.blockAlign;
+  for (std::size_t i = 0; i < samples; ++i) {
+    std::int16_t s;
+    std::memcpy(&s, p + 2 * i, 2);   // little-endian host
+    out[i] = s * (1.0f / 32768.0f);
+  }
 }
 
-// Bypass: the buffer plays at the device's rate, frame for frame.
+// Bypass: the buffer plays at the device's rate, frame for frame, in runs up to the wrap.
 void renderDirect(Voice& v, std::size_t n) {
-  const int channels = v.format.channels;
   auto frame = static_cast<std::uint32_t>(v.cursor);
-  for (std::size_t k = 0; k < n; ++k) {
-    for (int c = 0; c < channels; ++c) v.output[k * channels + c] = sampleAt(v, frame, c);
-    if (++frame == v.frames) frame = 0;
+  std::size_t done = 0;
+  while (done < n) {
+    const auto run = static_cast<std::uint32_t>(std::min<std::size_t>(n - done, v.frames - frame));
+    convertRun(v, frame, run, v.output.get() + done * v.format.channels);
+    done += run;
+    frame += run;
+    if (frame == v.frames) frame = 0;
   }
   v.cursor = frame;
   v.readFrame = frame;
@@ -54,9 +64,7 @@ void renderResampled(Voice& v, std::size_t n, double ratio) {
     std::uint32_t count = std::min<std::uint32_t>(
         {Voice::kChunkFrames, v.frames - v.readFrame, static_cast<std::uint32_t>(want)});
     if (count == 0) count = 1;
-    for (std::uint32_t k = 0; k < count; ++k)
-      for (int c = 0; c < channels; ++c)
-        v.input[k * channels + c] = sampleAt(v, v.readFrame + k, c);
+    convertRun(v, v.readFrame, count, v.input.get());
     SRC_DATA d{};
     d.data_in = v.input.get();
     d.input_frames = count;
@@ -92,7 +100,7 @@ void takePositionRequest(Voice& v) {
 
 void mixVoice(Voice& v, float* bus, std::size_t n) {
   takePositionRequest(v);
-  if (!v.playing.load(std::memory_order_acquire)) {
+  if (!v.playing.load(std::memory_order_seq_cst)) {
     v.gainKnown = false;
     return;
   }
@@ -108,7 +116,12 @@ void mixVoice(Voice& v, float* bus, std::size_t n) {
   if (v.resampling) renderResampled(v, n, ratio);
   else renderDirect(v, n);
 
-  const float target = gainOf(v.volume.load(std::memory_order_relaxed));
+  const int volume = v.volume.load(std::memory_order_relaxed);
+  if (!v.gainKnown || volume != v.gainVolume) {
+    v.targetGain = gainOf(volume);
+    v.gainVolume = volume;
+  }
+  const float target = v.targetGain;
   const float start = v.gainKnown ? v.gain : target;
   const float step = (target - start) / static_cast<float>(n);
   const int channels = v.format.channels;
@@ -215,6 +228,12 @@ void VoiceMixer::mixBlock(std::int16_t* out, std::size_t n) {
     out[i] = static_cast<std::int16_t>(std::clamp(s, -32768.0f, 32767.0f));
   }
   framesMixed_.fetch_add(n, std::memory_order_relaxed);
+}
+
+void VoiceMixer::waitForRunningBlock() const {
+  const std::uint64_t seen = epoch_.load(std::memory_order_seq_cst);
+  if ((seen & 1u) == 0) return;
+  while (epoch_.load(std::memory_order_seq_cst) == seen) std::this_thread::yield();
 }
 
 void VoiceMixer::reportLatency(std::uint32_t frames, bool realTime) {

@@ -57,6 +57,8 @@ struct Voice {
   bool resampling = false;
   bool gainKnown = false;
   float gain = 1.0f;
+  int gainVolume = 0;             // the volume `targetGain` was computed for
+  float targetGain = 1.0f;
   double lastRatio = 1.0;
   double cursor = 0.0;            // heard-side position in frames, [0, frames)
   std::uint32_t readFrame = 0;    // next frame handed to the resampler
@@ -79,6 +81,9 @@ class VoiceMixer {
   void retire(Voice* voice);
   std::size_t voiceCount() const;
   void setClosed() { closed_.store(true); }
+  // Owner threads: returns once no block that started before the call is still being
+  // mixed (yields meanwhile; a block takes microseconds). Never call it on the audio thread.
+  void waitForRunningBlock() const;
   bool closed() const { return closed_.load(); }
 
   // Audio thread: mixes `frames` frames (any count) into `out` (interleaved stereo).

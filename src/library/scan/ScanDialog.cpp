@@ -68,6 +68,9 @@ int ScanDialog::runDialog(QDialog* dialog) {
   f1->setContext(Qt::WindowShortcut);
   connect(f1, &QShortcut::activated, this, &ScanDialog::showHelp);
 
+  // Modal to its owner (the main window and the windows it owns); the mixer, which has no
+  // owner, stays usable while a long walk runs.
+  if (dialog->parentWidget()) dialog->setWindowModality(Qt::WindowModal);
   dialog->exec();  // Escape and the close box end it as cancel does
   poller_.stop();
   if (scanner_) scanner_->cancel();

@@ -10,8 +10,9 @@
 //    removal test (LibraryScanner::findMissing), which run on one worker thread started by
 //    701 or 702. The worker gets copies of what it needs (the roots, the working list's
 //    paths) and reads only the database's containsPath(), which the database allows while
-//    the UI thread keeps to its reads (the modal dialog blocks the commands that write;
-//    decks and the mixer keep playing meanwhile).
+//    the UI thread keeps to its reads: the dialog is modal to the main window, so no command
+//    that writes the library can run; the decks and the mixer keep playing meanwhile, and
+//    the mixer (which has no owner) stays usable, its automatic playback included.
 //  - The worker never waits for the UI thread and posts nothing to it: a UI timer reads the
 //    scanner's progress (copied under its mutex) and the worker's atomic "finished" flag
 //    (release/acquire); once finished, the UI thread joins the worker and only then takes
