@@ -11,7 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   lame twolame sox mpg123 pulseaudio pulseaudio-utils xvfb xauth xdotool imagemagick
-  python3 fonts-dejavu-core
+  python3 fonts-dejavu-core fonts-liberation
 )
 
 missing=()

@@ -284,15 +284,11 @@ DeckController::View DeckController::view() const {
   return view_;
 }
 
-bool DeckController::loaded() const {
-  std::lock_guard<std::mutex> lock(engineMutex_);
-  return playback_->loaded();
-}
+// Both change only on the UI thread (inside the lock), so the UI thread reads them
+// without it and never waits for a running period.
+bool DeckController::loaded() const { return playback_->loaded(); }
 
-DeckSong DeckController::song() const {
-  std::lock_guard<std::mutex> lock(engineMutex_);
-  return song_;
-}
+DeckSong DeckController::song() const { return song_; }
 
 bool DeckController::nearEnd() const { return playback_->nearEnd(); }
 

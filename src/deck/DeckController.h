@@ -106,7 +106,7 @@ class DeckController {
   // --- readings ---
   DeckState state() const { return state_.load(std::memory_order_acquire); }  // any thread
   View view() const;                                                           // any thread
-  bool loaded() const;   // UI thread
+  bool loaded() const;   // UI thread (never waits: loads happen on the UI thread)
   bool nearEnd() const;  // UI thread
   void setNearEndLead(int seconds);
   int pitchBar() const { return pitchBar_; }

@@ -15,7 +15,6 @@
 // On destruction the deck leaves both deck lists of the mixer and releases its sound,
 // also while seeking.
 #include <QPixmap>
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <atomic>
@@ -177,9 +176,6 @@ class PlayerWindow : public QWidget, public MixerDeck {
   QPixmap ledOn_;
   QPixmap ledOff_;
   QTimer* bendTimer_ = nullptr;
-  int bendDirection_ = 0;
-  int bendCount_ = 0;
-  bool prelistenOn_ = false;
   bool keepProportions_ = false;
   bool layingOut_ = false;
   // Set by any thread that posts a refresh, cleared by the UI thread when it runs it.

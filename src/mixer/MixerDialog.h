@@ -55,9 +55,11 @@ class MixerDialog : public QObject {
   MixerDialog& operator=(const MixerDialog&) = delete;
 
   // --- window ------------------------------------------------------------------------
-  // Creates the dialog from "MIXERDLG" (no owner, hidden) and initialises its controls
-  // from the object's state. Returns false, and the mixer runs without a window, when the template
-  // is missing. Calling it again does nothing and returns whether a window exists.
+  // Creates the dialog from "MIXERDLG" (no owner, hidden, no close box: only hide() and
+  // the main window's command hide it) and initialises its controls from the object's
+  // state; the fade box (813) keeps the template's check state. Returns false, and the
+  // mixer runs without a window, when the template is missing. Calling it again does
+  // nothing and returns whether a window exists. F1 in the dialog opens help topic 70.
   bool create();
   // The same on a dialog the caller made (takes ownership); for create() and tests.
   bool createOn(QDialog* dialog);
@@ -67,7 +69,7 @@ class MixerDialog : public QObject {
   void hide();
   bool isShown() const;
   // Top-left of the dialog's frame (for the save command), also while it is hidden;
-  // without a window the place last read or (0, 0).
+  // before the first show (or without a window) the stored "Mixer" "Left"/"Top".
   QPoint place() const;
   // Opens the help file at the mixer's topic (context 70).
   void showHelp();
@@ -104,7 +106,8 @@ class MixerDialog : public QObject {
   // Play-start (809) and fade time (812), seconds 0..100; values are kept in range.
   int playStartSeconds() const;
   int fadeTimeSeconds() const;
-  // Sets the value; a play-start change reaches every assigned, loaded deck.
+  // Sets the value (kept in 0..100); a play-start change reaches every registered deck
+  // that holds a song (MixerDeck::setNearEndLead); the others take it at their load.
   void setPlayStartSeconds(int seconds);
   void setFadeTimeSeconds(int seconds);
   // Automatic playback (810): on starts the 500 ms check, off stops it.
@@ -119,6 +122,15 @@ class MixerDialog : public QObject {
   // Moves the fader (kept in range) and applies it to the decks' main volume bars.
   void setFader(int position);
   void applyFader();
+  // The pair's sides are skipped while unassigned. With both sides assigned:
+  //   fadeButton: the idle deck (the right one first) starts the next song from silence
+  //     and the fade timer runs; both playing, or no playable playlist entry: nothing.
+  //   autoCheck: a deck whose engine is near its end and an idle other deck: the idle one
+  //     starts the next song, cross-fading when the fade box is checked.
+  //   fadeStep: the fader moves 6000 / (10 x fade time) towards the incoming side; the
+  //     period after it reached the end (or at once with fade time 0 or fading off) the
+  //     faded-out deck is cued and the fade button enabled again.
+  // No start begins while another one is loading a deck (a warning box's event loop).
   void centre();                  // 802
   void cutLeft();                 // 804 pressed: fader to the far left
   void cutRight();                // 806 pressed: fader to the far right
@@ -140,7 +152,8 @@ class MixerDialog : public QObject {
   // never fire; the caller runs autoCheck() and fadeStep() itself. Off at construction.
   void driveTimersByHand(bool byHand);
 
-  // Called after the mixer set the database's sort key (the song list redraws).
+  // Called (UI thread) after pickNextSong changed the database's sort key to "Path", so
+  // the song list can lay out its rows again. Replaces the previous listener.
   void setSortKeyListener(std::function<void()> listener);
   void notifySortKey();
 

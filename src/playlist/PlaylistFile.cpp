@@ -5,6 +5,7 @@
 #include "library/TextOrder.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -44,6 +45,15 @@ bool writeAll(int fd, std::string_view bytes) {
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
   return true;
+}
+
+void syncFolderOf(const std::string& fileName) {
+  const auto slash = fileName.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : fileName.substr(0, slash);
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
 }
 
 }  // namespace
@@ -101,15 +111,20 @@ std::string PlaylistFile::format(const std::vector<std::string>& paths) {
   return out;
 }
 
+// A temporary file beside the target (a unique name), flushed to disk, then renamed over
+// it; the folder is flushed too, so the new name survives a crash.
 bool PlaylistFile::write(const std::string& fileName, const std::vector<std::string>& paths) {
-  const std::string temp = fileName + ".tmp";
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  std::string temp = fileName + ".XXXXXX";
+  const int fd = ::mkstemp(temp.data());
   if (fd < 0) return false;
+  struct stat old {};
+  ::fchmod(fd, ::stat(fileName.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);  // a replaced file keeps its mode
   const bool written = writeAll(fd, format(paths)) && ::fsync(fd) == 0;
   const bool closed = ::close(fd) == 0;
   if (!written || !closed || std::rename(temp.c_str(), fileName.c_str()) != 0) {
     std::remove(temp.c_str());
     return false;
   }
+  syncFolderOf(fileName);
   return true;
 }

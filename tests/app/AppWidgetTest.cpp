@@ -2,6 +2,7 @@
 // frame, its modal commands, the language dialog and a missing language pack.
 #include "app/App.h"
 #include "app/LanguageDialog.h"
+#include "app/help/HelpViewer.h"
 #include "app/lang/LanguagePack.h"
 #include "library/SongDatabase.h"
 #include "mixer/MixerDialog.h"
@@ -104,6 +105,8 @@ class AppWidgetTest : public QObject {
   void mainWindowFrame();
   void modalCommandsAreOwnedByTheMainWindow_data();
   void modalCommandsAreOwnedByTheMainWindow();
+  void helpTopics_data();
+  void helpTopics();
   void missingPackRunsWithoutMenuOrTexts();
 };
 
@@ -255,6 +258,38 @@ void AppWidgetTest::modalCommandsAreOwnedByTheMainWindow() {
   app.dispatch(command);
   QCOMPARE(owner, app.mainWindow());
   QVERIFY(printOptionsRight);
+}
+
+void AppWidgetTest::helpTopics_data() {
+  QTest::addColumn<QString>("where");
+  QTest::addColumn<int>("context");
+  QTest::newRow("F1 in the main window") << "main window" << 60;
+  QTest::newRow("F1 in a search box") << "search box" << 60;
+  QTest::newRow("Help button of the language dialog") << "language dialog" << 90;
+}
+
+void AppWidgetTest::helpTopics() {
+  QFETCH(QString, where);
+  QFETCH(int, context);
+  WorkingFolder folder({QStringLiteral("leng.dll"), QStringLiteral("mxl_e.hlp")}, kEnglishIni);
+  App app;
+  app.createMainWindow();
+  QWidget* window = app.mainWindow();
+  int shown = -1;  // the context of the viewer that opened
+  if (where == QLatin1String("language dialog")) {
+    onNextModal([&](QWidget* dialog) {
+      click(dialog, 9);
+      if (auto* viewer = dialog->window()->findChild<HelpViewer*>()) shown = viewer->currentContext();
+      QVERIFY(dialog->isVisible());  // help leaves the dialog open
+      click(dialog, 2);  // the viewer goes with the dialog
+    });
+    app.dispatch(122);
+  } else {
+    QWidget* target = where == QLatin1String("search box") ? app.searchBoxes()[1] : window;
+    QTest::keyClick(target, Qt::Key_F1);
+    if (auto* viewer = window->findChild<HelpViewer*>()) shown = viewer->currentContext();
+  }
+  QCOMPARE(shown, context);
 }
 
 void AppWidgetTest::missingPackRunsWithoutMenuOrTexts() {

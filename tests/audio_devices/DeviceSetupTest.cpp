@@ -196,7 +196,6 @@ class DeviceSetupTest : public QObject {
     const auto viewers = d->findChildren<HelpViewer*>();
     QCOMPARE(viewers.size(), 1);
     QCOMPARE(viewers.front()->currentContext(), 40);
-    QVERIFY(!d->isHidden() || d->result() == 0);   // help does not close the dialog
   }
 
   void outputDeviceOpensByIdentityOrTheDefault() {

@@ -4,9 +4,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -71,6 +73,21 @@ TEST(NullBackendTest, ListsTwoDevicesAndOpensTheDefaultForUnknownIdentities) {
     EXPECT_EQ(device->name(), row.opened);
     EXPECT_EQ(device->identity(), deviceIdentity(row.opened));
   }
+}
+
+TEST(NullBackendTest, WithoutASoundServerPulseFallsBackToNullWithOneLine) {
+  const char* before = std::getenv("PULSE_SERVER");
+  const std::string saved = before != nullptr ? before : "";
+  setenv("PULSE_SERVER", "unix:/nonexistent/mixtrel-no-server", 1);
+  testing::internal::CaptureStderr();
+  auto system = SoundSystem::create("pulse");
+  const std::string said = testing::internal::GetCapturedStderr();
+  if (before != nullptr) setenv("PULSE_SERVER", saved.c_str(), 1);
+  else unsetenv("PULSE_SERVER");
+  EXPECT_EQ(system->backendName(), "null");
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1);
+  EXPECT_NE(said.find("null sound backend"), std::string::npos);
+  EXPECT_EQ(system->devices().size(), 2u);
 }
 
 TEST(NullBackendTest, UnknownChoiceFallsBackToNull) {

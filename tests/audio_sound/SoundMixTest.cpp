@@ -187,6 +187,27 @@ TEST_F(SoundMixTest, APitchChangeWhilePlayingStaysBandLimited) {
   EXPECT_GE(tone.spurDb, 80.0);
 }
 
+// A pitch that leaves 0 while the buffer plays starts the converter with the frames just
+// played: the waveform goes on without a click (no second difference beyond the sine's).
+TEST_F(SoundMixTest, LeavingPitchZeroWhilePlayingDoesNotClick) {
+  auto buffer = device_->createBuffer(pcmFormat(2, 44100), 44100 * 4);
+  fillSine(*buffer, 1000, 0.5);
+  buffer->play();
+  std::vector<std::int16_t> out = device_->render(1000);
+  buffer->setFrequency(44144);   // pitch +1
+  const auto after = device_->render(2000);
+  out.insert(out.end(), after.begin(), after.end());
+  const double sine = 0.5 * 32767 * std::pow(2 * M_PI * 1000 / 44100.0, 2);
+  double worst = 0;
+  for (std::size_t k = 1; k + 1 < out.size() / 2; ++k)
+    worst = std::max(worst, std::abs(out[2 * (k + 1)] - 2.0 * out[2 * k] + out[2 * (k - 1)]));
+  EXPECT_LT(worst, 1.5 * sine);
+  // 1000 frames, then 2000 at 44144 / 44100 (2001.99), from where the converter's first
+  // output lies (less than a frame past the cursor).
+  EXPECT_GE(buffer->currentPosition() / 4, 3001u);
+  EXPECT_LE(buffer->currentPosition() / 4, 3003u);
+}
+
 TEST_F(SoundMixTest, BuffersThatCannotBeMadeAreRefused) {
   WaveFormat eightBit = pcmFormat(2, 44100);
   eightBit.bitsPerSample = 8;

@@ -15,6 +15,7 @@
 #include "deck/DeckController.h"
 #include "deck/DeckLayout.h"
 #include "app/IniFile.h"
+#include "app/help/HelpViewer.h"
 #include "mixer/MixerDialog.h"
 
 namespace {
@@ -82,6 +83,7 @@ class PlayerWindowTest : public QObject {
   void destroyedDeckLeavesTheMixersLists();
   void popupCommandsAndLedImages();
   void barsTurnTheirActionsIntoScrollCodes();
+  void f1OpensTheDecksHelpTopic();
 };
 
 void PlayerWindowTest::transitionTable_data() {
@@ -415,6 +417,16 @@ void PlayerWindowTest::barsTurnTheirActionsIntoScrollCodes() {
   pitch->triggerAction(QAbstractSlider::SliderSingleStepAdd);
   QCOMPARE(pitch->value(), 201);
   QCOMPARE(f.deck().pitchDisplayText(), QStringLiteral("0.1"));
+}
+
+void PlayerWindowTest::f1OpensTheDecksHelpTopic() {
+  DeckWindowFixture f;
+  QWidget* bar = f.controls()[3];  // from a control of the deck as well
+  bar->setFocus();
+  QTest::keyClick(bar, Qt::Key_F1);
+  auto* viewer = f.deck().findChild<HelpViewer*>();
+  QVERIFY(viewer);
+  QCOMPARE(viewer->currentContext(), 20);
 }
 
 QTEST_MAIN(PlayerWindowTest)

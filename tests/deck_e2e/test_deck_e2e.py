@@ -4,19 +4,9 @@ to its end, and screenshots of two decks playing."""
 import array
 import math
 import time
-import uuid
 import wave
 
 from mixtrel_e2e import E2ETestCase, SINKS, make_ini, wait_until
-
-# The namespace of the program's device identities (name-based UUIDs of the sink names).
-DEVICE_NAMESPACE = uuid.UUID(bytes=bytes([0x5b, 0x1e, 0x7c, 0x42, 0x93, 0xd0, 0x4f, 0x6a,
-                                          0xa1, 0x38, 0x2c, 0x9e, 0x64, 0x0b, 0xf7, 0x15]))
-
-
-def identity(sink):
-    return "{" + str(uuid.uuid5(DEVICE_NAMESPACE, sink)).upper() + "}"
-
 
 # Places of the deck's controls at the standard size (client coordinates; no window
 # manager, so no frame).
@@ -47,11 +37,8 @@ class DeckEndToEnd(E2ETestCase):
         other = s.make_mp3("b-other.mp3", seconds=30, frequency=330)
         s.write_library([("Tester", "Tone", "Test", "2024", str(song)),
                          ("Tester", "Other", "Test", "2024", str(other))])
-        s.write_ini(make_ini(sections={
-            "Devices": {"Mode": "1", "Count": "2", "Card_0": "Main out", "Card_1": "Head out"},
-            "present Devices": {"Main out": "", "Head out": identity(SINKS[1])},
-            "Player": {"Count": "2"},
-        }))
+        # Main output on the first sink, pre-listening on the second.
+        s.write_ini(make_ini(sections={**s.device_sections(1, (0, 1)), "Player": {"Count": "2"}}))
         p = s.start()
         p.main_window()
         left = p.wait_window("^Player 00$")

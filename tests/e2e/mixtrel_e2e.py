@@ -330,15 +330,20 @@ class Session:
         """A mouse click at (x, y) inside `window`."""
         self.xdotool("mousemove", "--window", window, x, y, "click", button)
 
-    def type_text(self, window, text):
+    def focus(self, window):
+        """Gives `window` the keyboard focus (there is no window manager: input focus)."""
         self.xdotool("windowfocus", "--sync", window, check=False)
-        self.xdotool("type", "--window", window, "--delay", 20, text)
+
+    def type_text(self, window, text):
+        """Types `text` into `window` as real key presses (XTEST) after focusing it."""
+        self.focus(window)
+        self.xdotool("type", "--delay", 20, text)
 
     def key(self, window, *keys, check=True):
-        """Keys into `window` (xdotool names: "ctrl+q", "F2", "Return"). check=False when the
-        keys may close the window before xdotool is done with it."""
-        self.xdotool("windowfocus", "--sync", window, check=False)
-        self.xdotool("key", "--window", window, *keys, check=check)
+        """Presses keys (xdotool names: "ctrl+q", "F2", "Return") in `window`: focus, then
+        real key presses (XTEST), so a key that closes the window is no error."""
+        self.focus(window)
+        self.xdotool("key", *keys, check=check)
 
     def capture(self, window, rect=None, timeout=10.0):
         """The pixels of `window` (optionally of rect = (x, y, width, height) inside it) as raw

@@ -92,7 +92,7 @@ class MixerEndToEnd(E2ETestCase):
         record = s.artifacts / "main-sink.wav"
         s.artifacts.mkdir(parents=True, exist_ok=True)
         with s.record(SINKS[0], record):
-            time.sleep(SONG_SECONDS - 3 + 2)  # song 1 nears its end: the right deck starts
+            time.sleep(SONG_SECONDS + 1)  # song 1 nears its end: the right deck starts song 2
         self.assertEqual(program.terminate(), 0)
         samples, rate = read_mono(record)
         self.assertEqual(tone_sequence(samples, rate, TONES), [0, 1])

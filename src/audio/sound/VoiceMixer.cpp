@@ -54,9 +54,10 @@ void renderDirect(Voice& v, std::size_t n) {
   v.readFrame = frame;
 }
 
-// Resampled: hands the converter only about what this block needs, so it reads no further
-// ahead of the cursor than its filter's half length (the writer's half stays untouched).
-void renderResampled(Voice& v, std::size_t n, double ratio) {
+// Runs the converter until `n` frames are in `out`, handing it only about what they need,
+// so it reads no further ahead of the cursor than its filter's half length (the writer's
+// half stays untouched). Zeros where the converter fails.
+void pull(Voice& v, float* out, std::size_t n, double ratio) {
   const int channels = v.format.channels;
   std::size_t produced = 0;
   for (int guard = 0; produced < n && guard < 64; ++guard) {
@@ -68,7 +69,7 @@ void renderResampled(Voice& v, std::size_t n, double ratio) {
     SRC_DATA d{};
     d.data_in = v.input.get();
     d.input_frames = count;
-    d.data_out = v.output.get() + produced * channels;
+    d.data_out = out + produced * channels;
     d.output_frames = static_cast<long>(n - produced);
     d.src_ratio = ratio;
     if (src_process(v.resampler, &d) != 0) break;
@@ -76,7 +77,11 @@ void renderResampled(Voice& v, std::size_t n, double ratio) {
     produced += static_cast<std::size_t>(d.output_frames_gen);
     if (d.input_frames_used == 0 && d.output_frames_gen == 0) break;
   }
-  std::fill(v.output.get() + produced * channels, v.output.get() + n * channels, 0.0f);
+  std::fill(out + produced * channels, out + n * channels, 0.0f);
+}
+
+void renderResampled(Voice& v, std::size_t n, double ratio) {
+  pull(v, v.output.get(), n, ratio);
   // The heard-side cursor advances as the converter's input index does: by 1 / ratio
   // per output frame, the ratio moving linearly from the last one across the block.
   double advance = 0.0;
@@ -90,39 +95,56 @@ void renderResampled(Voice& v, std::size_t n, double ratio) {
   v.lastRatio = ratio;
 }
 
+// Starts the converter at the cursor. Mid-play (the pitch left 0 while the buffer sounds)
+// it is first fed the frames just played and their output discarded, so its filter
+// starts full and the change does not click; from a stop it starts from silence.
+void startResampling(Voice& v, double ratio, bool midPlay) {
+  src_reset(v.resampler);
+  v.resampling = true;
+  v.lastRatio = ratio;
+  const auto at = static_cast<std::uint32_t>(v.cursor);
+  v.readFrame = at;
+  if (!midPlay) return;
+  const auto history = static_cast<std::uint32_t>(std::min(
+      {128.0, std::floor(static_cast<double>(VoiceMixer::kBlockFrames) / ratio), static_cast<double>(v.frames - 1)}));
+  if (history == 0) return;
+  const auto discard = static_cast<std::size_t>(std::ceil(history * ratio));
+  v.readFrame = (at + v.frames - history) % v.frames;
+  pull(v, v.output.get(), discard, ratio);
+  // The next output lies at input time at - history + discard / ratio.
+  v.cursor = std::fmod(at + static_cast<double>(v.frames) - history + static_cast<double>(discard) / ratio,
+                       static_cast<double>(v.frames));
+}
+
 void takePositionRequest(Voice& v) {
   const std::uint64_t request = v.positionRequest.exchange(Voice::kNoRequest, std::memory_order_acq_rel);
   if (request == Voice::kNoRequest) return;
   v.cursor = static_cast<double>(request % v.frames);
   v.readFrame = static_cast<std::uint32_t>(request % v.frames);
   v.resampling = false;   // chosen afresh below, from a clean converter
+  v.sounding = false;     // a jump: nothing to continue from
 }
 
 void mixVoice(Voice& v, float* bus, std::size_t n) {
   takePositionRequest(v);
   if (!v.playing.load(std::memory_order_seq_cst)) {
-    v.gainKnown = false;
+    v.sounding = false;
     return;
   }
   (void)v.published.load(std::memory_order_acquire);   // takes in the writer's bytes
   const std::uint32_t hz = v.frequency.load(std::memory_order_relaxed);
   const double ratio = kOutputRate / hz;
-  if (!v.resampling && hz != static_cast<std::uint32_t>(kOutputRate)) {
-    src_reset(v.resampler);
-    v.resampling = true;
-    v.readFrame = static_cast<std::uint32_t>(v.cursor);
-    v.lastRatio = ratio;
-  }
+  if (!v.resampling && hz != static_cast<std::uint32_t>(kOutputRate)) startResampling(v, ratio, v.sounding);
   if (v.resampling) renderResampled(v, n, ratio);
   else renderDirect(v, n);
 
   const int volume = v.volume.load(std::memory_order_relaxed);
-  if (!v.gainKnown || volume != v.gainVolume) {
+  if (!v.sounding || volume != v.gainVolume) {
     v.targetGain = gainOf(volume);
     v.gainVolume = volume;
   }
   const float target = v.targetGain;
-  const float start = v.gainKnown ? v.gain : target;
+  const float start = v.sounding ? v.gain : target;
   const float step = (target - start) / static_cast<float>(n);
   const int channels = v.format.channels;
   for (std::size_t k = 0; k < n; ++k) {
@@ -133,7 +155,7 @@ void mixVoice(Voice& v, float* bus, std::size_t n) {
     bus[2 * k + 1] += right;
   }
   v.gain = target;
-  v.gainKnown = true;
+  v.sounding = true;
   v.position.store(static_cast<std::uint64_t>(v.cursor * kFixedOne), std::memory_order_release);
   v.blocksMixed.fetch_add(1, std::memory_order_release);
 }

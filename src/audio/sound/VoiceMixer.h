@@ -55,7 +55,7 @@ struct Voice {
   // Audio-thread state (touched only by mix()).
   SRC_STATE_tag* resampler = nullptr;
   bool resampling = false;
-  bool gainKnown = false;
+  bool sounding = false;          // the last block played it on from where it stands
   float gain = 1.0f;
   int gainVolume = 0;             // the volume `targetGain` was computed for
   float targetGain = 1.0f;
