@@ -415,6 +415,12 @@ void MixerDialog::startDeck(MixerDeck* deck) {
   deck->onPlay();
 }
 
+// Fades need two different decks (one deck on both sides would be cued at the end of
+// the fade that started it) and no start under way.
+bool MixerDialog::pairReady() const {
+  return left_ != nullptr && right_ != nullptr && left_ != right_ && !starting_;
+}
+
 void MixerDialog::startLeft() { startDeck(left_); }
 void MixerDialog::startRight() { startDeck(right_); }
 
@@ -446,7 +452,7 @@ void MixerDialog::runTimers() {
 // A deck's load may open its warning box, whose event loop runs the timers again: no new
 // start begins while one is under way (starting_).
 void MixerDialog::fadeButton() {
-  if (left_ == nullptr || right_ == nullptr || starting_) return;
+  if (!pairReady()) return;
   const QScopedValueRollback<bool> guard(starting_, true);
   if (!right_->isPlaying()) {
     if (!pickNextSong()) return;
@@ -470,7 +476,7 @@ void MixerDialog::fadeButton() {
 // nearEnd() reads a flag the deck's timer thread writes (an atomic in the deck); a value
 // one timer period old only delays the start by that period.
 void MixerDialog::autoCheck() {
-  if (left_ == nullptr || right_ == nullptr || starting_) return;
+  if (!pairReady()) return;
   const QScopedValueRollback<bool> guard(starting_, true);
   if (right_->nearEnd() && !left_->isPlaying()) {
     beginAutomaticStart(left_, kFaderMax);

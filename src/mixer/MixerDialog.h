@@ -122,7 +122,8 @@ class MixerDialog : public QObject {
   // Moves the fader (kept in range) and applies it to the decks' main volume bars.
   void setFader(int position);
   void applyFader();
-  // The pair's sides are skipped while unassigned. With both sides assigned:
+  // The pair's sides are skipped while unassigned. With both sides assigned to two
+  // different decks:
   //   fadeButton: the idle deck (the right one first) starts the next song from silence
   //     and the fade timer runs; both playing, or no playable playlist entry: nothing.
   //   autoCheck: a deck whose engine is near its end and an idle other deck: the idle one
@@ -171,6 +172,7 @@ class MixerDialog : public QObject {
     MixerDeck* deck = nullptr;
   };
 
+  bool pairReady() const;
   void startFadeTimer();
   void stopFadeTimer();
   void runTimers();

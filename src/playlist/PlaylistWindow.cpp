@@ -5,12 +5,10 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileDialog>
-#include <QKeyEvent>
 #include <QListView>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QShortcut>
 #include <QWidget>
 

@@ -190,11 +190,15 @@ class MixerDialogTest : public QObject {
     QCOMPARE(f->left->loads.size() + f->right->loads.size(), std::size_t{2});
   }
 
-  void fadeButtonNeedsBothSides() {
-    f->mixer->unregisterDeck(f->right.get());
+  void fadeButtonNeedsTwoDecks() {
+    f->mixer->selectRight(0);  // the left deck on both sides
     f->mixer->fadeButton();
     QVERIFY(!f->mixer->isFading());
     QVERIFY(f->left->loads.empty());
+    f->mixer->unregisterDeck(f->left.get());
+    f->mixer->fadeButton();
+    QVERIFY(!f->mixer->isFading());
+    QVERIFY(f->right->loads.empty());
   }
 
   // Playlist 1, 2, 3: each song nears its end, the other deck starts the next entry.
