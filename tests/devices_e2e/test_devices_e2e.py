@@ -9,12 +9,13 @@ from mixtrel_e2e import E2ETestCase, SINKS, wait_until
 
 DIALOG = "^Sound devices$"   # the dialog's title in the English pack
 NOTICE = "^Mixtrel$"         # the caption of the restart notice (string 902)
-MENU = "^mixtrel$"           # a popup menu carries the application's name
+# A device identity on file: the braced 38-character GUID form.
 IDENTITY = re.compile(r"^\{[0-9A-Fa-f]{8}(-[0-9A-Fa-f]{4}){3}-[0-9A-Fa-f]{12}\}$")
 
 # Places in the dialog (client coordinates; there is no window manager, so no frame):
 # the radio button "One device per deck" and the buttons below the last row.
 PER_DECK_RADIO = (12, 45)
+COUNT_TEXT = (5, 53, 235, 16)   # static 204: "Devices found:" and the number
 
 
 def dialog_height(rows):
@@ -38,7 +39,7 @@ class DeviceDialogEndToEnd(E2ETestCase):
         # The first start: the dialog, laid out for one device (no "Mode" on file yet).
         first = p.wait_window(DIALOG)
         self.wait_height(s, first, dialog_height(1))
-        s.capture(first)
+        count_text = s.capture(first, COUNT_TEXT)
         s.screenshot("first-start", first)
         self.assertEqual(p.windows(), [first], "the dialog comes before the main window")
         # The enumeration has put the devices on file already; nothing is chosen yet.
@@ -60,7 +61,6 @@ class DeviceDialogEndToEnd(E2ETestCase):
             self.assertEqual(s.ini_value("Devices", f"Card_{n}"), description)
             stored = s.ini_value("present Devices", description)
             self.assertRegex(stored, IDENTITY)
-            self.assertEqual(len(stored), 38)
             self.assertEqual(stored.upper(), identity.upper())
 
         # Each deck plays on its own device: two decks, one stream on each sink.
@@ -74,6 +74,7 @@ class DeviceDialogEndToEnd(E2ETestCase):
         self.wait_height(s, again, dialog_height(len(found)))
         s.capture(again)
         s.screenshot("from-menu", again)
+        self.assertEqual(s.capture(again, COUNT_TEXT), count_text, "the count is written once per showing")
         s.click(again, *button(len(found), 1))
         wait_until(lambda: again not in p.windows(DIALOG), 10, what="the dialog to close")
         self.assertEqual(s.ini_text(), before)
@@ -105,15 +106,16 @@ class DeviceDialogEndToEnd(E2ETestCase):
     def open_from_menu(s, p, main, no_notice=False):
         """Options > Sound devices... by its mnemonics; the dialog's window id. With
         no_notice, a restart notice on the screen meanwhile fails the test."""
-        def visible(name):
+        def shown(what):
             if no_notice and p.windows(NOTICE):
                 raise AssertionError("a notice appeared after Cancel")
-            ids = p.windows(name)
-            return ids[0] if ids else None
+            return what()
+        before = set(p.windows(""))   # "": untitled windows too, such as a popup menu
         s.key(main, "alt+o")
-        wait_until(lambda: visible(MENU), 10, what="the Options menu")
+        wait_until(lambda: shown(lambda: set(p.windows("")) - before), 10, what="the Options menu")
         s.xdotool("key", "d")
-        return wait_until(lambda: visible(DIALOG), 10, what="the device dialog from the menu")
+        return wait_until(lambda: shown(lambda: next(iter(p.windows(DIALOG)), None)), 10,
+                          what="the device dialog from the menu")
 
     @staticmethod
     def stream_sinks(s):
