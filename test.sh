@@ -12,7 +12,9 @@ export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 echo "== build (warnings are errors)"
 scripts/build.sh build -DMIXTREL_WERROR=ON
 echo "== tests"
-ctest --test-dir build --output-on-failure -j "$jobs" -LE bench
+ctest --test-dir build --output-on-failure -j "$jobs" -LE 'bench|e2e'
+echo "== end-to-end tests (one at a time: each plays and records sound in real time)"
+ctest --test-dir build --output-on-failure -L e2e
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
 scripts/build.sh build-asan -DMIXTREL_WERROR=ON -DMIXTREL_ASAN=ON -DMIXTREL_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug

@@ -2,8 +2,9 @@
 //   audio_sound_bench mix       CPU share of one core that the mix of eight deck-sized
 //                               buffers at pitch +200 (52900 Hz) takes at real time, on a
 //                               hand-driven device; baselines measured in the same run:
-//                               the same eight at pitch 0 (bypass) and libsamplerate alone
-//                               converting the same audio eight times.
+//                               the same eight at pitch 0 (bypass), libsamplerate alone
+//                               converting the same audio eight times, and its int16-to-
+//                               float conversion alone over the samples the bypass reads.
 //   audio_sound_bench latency   on a PulseAudio server with the sink "mixtrel_e2e_1": the
 //                               latency the backend reports, and the time from a volume
 //                               change of a playing buffer to the changed level in the
@@ -103,6 +104,20 @@ double resamplerSeconds() {
   return threadCpuSeconds() - start;
 }
 
+// CPU seconds for libsamplerate's int16-to-float conversion alone over the samples the
+// bypass mix reads (eight buffers, 60 s, 441-frame periods): the floor of the bypass,
+// which converts the same samples and adds them with their gains.
+double conversionSeconds() {
+  std::vector<short> in(2 * 441);
+  for (std::size_t i = 0; i < in.size(); ++i) in[i] = static_cast<short>(i * 37 % 16000 - 8000);
+  std::vector<float> out(2 * 441);
+  const double start = threadCpuSeconds();
+  for (int period = 0; period < kSeconds * 100; ++period) {
+    for (int v = 0; v < kVoices; ++v) src_short_to_float_array(in.data(), out.data(), static_cast<int>(in.size()));
+  }
+  return threadCpuSeconds() - start;
+}
+
 // The chosen converter's quality: a 1 kHz sine at +200 (52900 Hz from a 44100 Hz buffer).
 void quality() {
   auto system = SoundSystem::create("manual");
@@ -128,12 +143,16 @@ int benchMix() {
   const double pitched = mixSeconds(52900);
   const double bypass = mixSeconds(44100);
   const double alone = resamplerSeconds();
+  const double conversion = conversionSeconds();
   std::printf("eight buffers at +200, %d s mixed: %.3f s CPU = %.2f %% of one core at real time\n", kSeconds, pitched,
               100.0 * pitched / kSeconds);
   std::printf("eight buffers at pitch 0 (bypass):  %.3f s CPU = %.2f %% of one core\n", bypass,
               100.0 * bypass / kSeconds);
   std::printf("libsamplerate alone, same audio:    %.3f s CPU = %.2f %% of one core\n", alone, 100.0 * alone / kSeconds);
+  std::printf("int16-to-float alone, same samples:  %.3f s CPU = %.2f %% of one core\n", conversion,
+              100.0 * conversion / kSeconds);
   std::printf("ratio mix(+200) / libsamplerate alone: %.2f\n", pitched / alone);
+  std::printf("ratio mix(pitch 0) / int16-to-float alone: %.2f\n", bypass / conversion);
   std::printf("ratio mix(+200) / mix(pitch 0):        %.2f\n", pitched / bypass);
   return 0;
 }

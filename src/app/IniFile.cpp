@@ -89,6 +89,11 @@ struct Place {
 
 Place locate(const std::vector<Line>& lines, std::string_view text, std::string_view section,
              std::string_view key) {
+  // Names in the file are read without the blanks around them, and the writer stores the
+  // caller's names the same way, so the caller's names are compared trimmed too: " Mixer"
+  // and "Mixer" are one section, and a write is always found again by the next read.
+  section = trim(section);
+  key = trim(key);
   Place place;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const Line& line = lines[i];

@@ -70,6 +70,18 @@ TEST_F(IniFileTest, RoundTripsAcrossSectionsWithoutCase) {
             "[present Devices]\nNull Output 1={0D1F8C2A-0000-5000-8000-000000000001}\n");
 }
 
+TEST_F(IniFileTest, BlanksAroundTheCallersNamesDoNotHideAWrite) {
+  IniFile ini(path_);
+  ASSERT_TRUE(ini.writeInt("Mixer", "Left", 1));
+  ASSERT_TRUE(ini.writeInt("Mixer", "Left ", 5));  // the same key: replaced, not added
+  ASSERT_TRUE(ini.writeInt(" Mixer", "Top", 7));
+  ASSERT_TRUE(ini.writeInt(" Mixer", "Top", 8));   // found again: no second section
+  EXPECT_EQ(ini.readInt("Mixer", "Left", 0), 5);
+  EXPECT_EQ(ini.readInt("Mixer", "Left ", 0), 5);
+  EXPECT_EQ(ini.readInt(" Mixer", "Top", 0), 8);
+  EXPECT_EQ(contents(), "[Mixer]\nLeft=5\nTop=8\n");
+}
+
 TEST_F(IniFileTest, WriteKeepsEverythingElseByteForByte) {
   put("; Mixtrel settings\r\n[MainWnd]\r\nLanguage=leng.dll\r\nTop=5\r\n\r\n[Mixer]\r\nVisible=8\r\n");
   IniFile ini(path_);

@@ -339,15 +339,16 @@ TEST_F(DeckEngineTest, PlaysWhileTheUiThreadSetsControls) {
     }
     done.store(true);
   });
+  // The controls are set at least once, however soon the timer thread finishes.
   int flips = 0;
-  while (!done.load()) {
+  do {
     engine_.setPitch(flips % 2 == 0 ? 200 : -200);
     engine_.setMainVolume(-(flips % 100));
     engine_.setPrelistenVolume(-(flips % 50));
     engine_.setNearEndLead(flips % 5);
     flips += engine_.nearEnd() ? 1 : 2;
     std::this_thread::yield();
-  }
+  } while (!done.load());
   deckTimer.join();
   audio.join();
   engine_.stop();

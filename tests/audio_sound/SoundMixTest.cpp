@@ -122,6 +122,60 @@ TEST_F(SoundMixTest, AVolumeChangeIsRampedAcrossOneBlock) {
   EXPECT_EQ(out[2 * 511], 0);
 }
 
+// At a steady volume the mix is each buffer's samples times its gain, summed and rounded,
+// whatever the periods it is rendered in (blocks, wraps and period ends fall anywhere); a
+// silent buffer adds nothing but its cursor moves on.
+struct SteadyRow {
+  std::uint16_t channels;
+  std::uint32_t frames;   // buffer length
+  int volume;
+};
+
+class SteadyMix : public SoundMixTest, public ::testing::WithParamInterface<SteadyRow> {};
+
+TEST_P(SteadyMix, IsTheGainedSumInAnyPeriods) {
+  const SteadyRow row = GetParam();
+  auto sample = [](std::uint32_t frame, int channel) {
+    return static_cast<std::int16_t>((frame * 7919 + static_cast<std::uint32_t>(channel) * 4099) % 40000 - 20000);
+  };
+  auto other = [](std::uint32_t frame, int) { return static_cast<std::int16_t>(frame % 300 * 50 - 7500); };
+  auto secondDevice = system_->open("");
+  ASSERT_TRUE(secondDevice);
+  std::vector<std::unique_ptr<SoundBuffer>> buffers;
+  for (SoundDevice* device : {device_.get(), secondDevice.get()}) {
+    buffers.push_back(device->createBuffer(pcmFormat(row.channels, 44100), row.frames * row.channels * 2u));
+    fillBuffer(*buffers.back(), sample);
+    buffers.back()->setVolume(row.volume);
+    buffers.push_back(device->createBuffer(pcmFormat(2, 44100), 4410 * 4));
+    fillBuffer(*buffers.back(), other);
+    buffers.back()->setVolume(-300);
+  }
+  for (auto& buffer : buffers) buffer->play();
+  const auto whole = device_->render(3000);
+  std::vector<std::int16_t> pieces;
+  for (std::size_t n : {1, 255, 257, 700, 1787}) {
+    const auto part = secondDevice->render(n);
+    pieces.insert(pieces.end(), part.begin(), part.end());
+  }
+  EXPECT_EQ(pieces, whole);
+  const double gain = row.volume <= -10000 ? 0.0 : std::pow(10.0, row.volume / 2000.0);
+  for (std::size_t k = 0; k < 3000; ++k) {
+    for (int side : {0, 1}) {
+      const auto frame = static_cast<std::uint32_t>(k % row.frames);
+      const double expected = sample(frame, row.channels == 2 ? side : 0) * gain +
+                              other(static_cast<std::uint32_t>(k), side) * std::pow(10.0, -300 / 2000.0);
+      ASSERT_NEAR(whole[2 * k + static_cast<std::size_t>(side)], expected, 1.0) << "frame " << k;
+    }
+  }
+  EXPECT_EQ(buffers[0]->currentPosition(), (3000 % row.frames) * row.channels * 2u);
+  EXPECT_EQ(buffers[2]->currentPosition(), buffers[0]->currentPosition());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SteadyMix,
+                         ::testing::Values(SteadyRow{2, 22050, 0}, SteadyRow{2, 1001, -600},
+                                           SteadyRow{1, 777, -1234}, SteadyRow{1, 22050, 0},
+                                           SteadyRow{2, 999, -10000}));
+
 TEST_F(SoundMixTest, TheSumSaturatesInsteadOfWrapping) {
   std::vector<std::unique_ptr<SoundBuffer>> buffers;
   for (std::int16_t level : {std::int16_t{30000}, std::int16_t{30000}, std::int16_t{-30000}}) {

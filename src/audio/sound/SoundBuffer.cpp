@@ -17,7 +17,7 @@ SoundBuffer::~SoundBuffer() { mixer_->retire(voice_); }
 SoundBuffer::Region SoundBuffer::lock(std::uint32_t offset, std::uint32_t bytes) {
   if (offset >= size()) return {};
   (void)voice_->blocksMixed.load(std::memory_order_acquire);   // after the reads of past blocks
-  return Region{voice_->data.get() + offset, std::min(bytes, size() - offset)};
+  return Region{reinterpret_cast<std::uint8_t*>(voice_->samples.get()) + offset, std::min(bytes, size() - offset)};
 }
 
 void SoundBuffer::unlock(const Region& region) {

@@ -5,8 +5,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstring>
 #include <thread>
+
+#include "audio/sound/MixKernels.h"
 
 namespace {
 
@@ -30,28 +31,49 @@ float gainOf(int hundredthsDb) {
 
 // Converts `frames` frames from `frame` on (no wrap inside) to floats.
 void convertRun(const Voice& v, std::uint32_t frame, std::uint32_t frames, float* out) {
-  const std::size_t samples = std::size_t{frames} * v.format.channels;
-  const std::uint8_t* p = v.data.get() + std::size_t{frame} * v.format.blockAlign;
-  for (std::size_t i = 0; i < samples; ++i) {
-    std::int16_t s;
-    std::memcpy(&s, p + 2 * i, 2);   // little-endian host
-    out[i] = s * (1.0f / 32768.0f);
-  }
+  const std::size_t channels = v.format.channels;
+  mixkernels::pcmToFloat(v.samples.get() + frame * channels, frames * channels, out);
 }
 
 // Bypass: the buffer plays at the device's rate, frame for frame, in runs up to the wrap.
-void renderDirect(Voice& v, std::size_t n) {
+// Each run is handed to run(bufferFrame, blockFrame, frames); the cursor moves by n.
+template <typename Run>
+void playDirect(Voice& v, std::size_t n, Run&& run) {
   auto frame = static_cast<std::uint32_t>(v.cursor);
   std::size_t done = 0;
   while (done < n) {
-    const auto run = static_cast<std::uint32_t>(std::min<std::size_t>(n - done, v.frames - frame));
-    convertRun(v, frame, run, v.output.get() + done * v.format.channels);
-    done += run;
-    frame += run;
+    const auto count = static_cast<std::uint32_t>(std::min<std::size_t>(n - done, v.frames - frame));
+    run(frame, done, count);
+    done += count;
+    frame += count;
     if (frame == v.frames) frame = 0;
   }
   v.cursor = frame;
   v.readFrame = frame;
+}
+
+// Bypass with the gain changing: the block converted into the voice's output, for the ramp.
+void renderDirect(Voice& v, std::size_t n) {
+  float* out = v.output.get();
+  const std::size_t channels = v.format.channels;
+  playDirect(v, n, [&](std::uint32_t frame, std::size_t at, std::uint32_t count) {
+    convertRun(v, frame, count, out + at * channels);
+  });
+}
+
+// Bypass at a steady gain, the common case: the samples go straight into the bus with
+// the gain, with nothing in between; a silent voice only moves on.
+void mixDirectSteady(Voice& v, float* bus, std::size_t n, float gain) {
+  if (gain == 0.0f) {
+    playDirect(v, n, [](std::uint32_t, std::size_t, std::uint32_t) {});
+    return;
+  }
+  const float scale = gain * mixkernels::kSampleScale;
+  const int channels = v.format.channels;
+  const std::int16_t* samples = v.samples.get();
+  playDirect(v, n, [&](std::uint32_t frame, std::size_t at, std::uint32_t count) {
+    mixkernels::addPcm(samples + std::size_t{frame} * channels, channels, count, scale, bus + 2 * at);
+  });
 }
 
 // Runs the converter until `n` frames are in `out`, handing it only about what they need,
@@ -117,12 +139,37 @@ void startResampling(Voice& v, double ratio, bool midPlay) {
 }
 
 void takePositionRequest(Voice& v) {
+  // Most blocks find no request: a plain load then, the exchange only to take one.
+  if (v.positionRequest.load(std::memory_order_relaxed) == Voice::kNoRequest) return;
   const std::uint64_t request = v.positionRequest.exchange(Voice::kNoRequest, std::memory_order_acq_rel);
   if (request == Voice::kNoRequest) return;
   v.cursor = static_cast<double>(request % v.frames);
   v.readFrame = static_cast<std::uint32_t>(request % v.frames);
   v.resampling = false;   // chosen afresh below, from a clean converter
   v.sounding = false;     // a jump: nothing to continue from
+}
+
+// The gain for the voice's volume now; 10^(v/2000) is computed only when the volume
+// changed since the last block.
+float targetGainOf(Voice& v) {
+  const int volume = v.volume.load(std::memory_order_relaxed);
+  if (volume != v.gainVolume) {
+    v.targetGain = gainOf(volume);
+    v.gainVolume = volume;
+  }
+  return v.targetGain;
+}
+
+// The block rendered into the voice's output, into the bus: at a steady gain, or ramped
+// from `start` to `target` across the block after a volume change. A silent steady
+// voice adds nothing (only zeros).
+void addRendered(const Voice& v, float* bus, std::size_t n, float start, float target) {
+  const float* in = v.output.get();
+  if (start != target) {
+    mixkernels::addFloatRamp(in, v.format.channels, n, start, (target - start) / static_cast<float>(n), bus);
+  } else if (target != 0.0f) {
+    mixkernels::addFloat(in, v.format.channels, n, target, bus);
+  }
 }
 
 void mixVoice(Voice& v, float* bus, std::size_t n) {
@@ -135,24 +182,18 @@ void mixVoice(Voice& v, float* bus, std::size_t n) {
   const std::uint32_t hz = v.frequency.load(std::memory_order_relaxed);
   const double ratio = kOutputRate / hz;
   if (!v.resampling && hz != static_cast<std::uint32_t>(kOutputRate)) startResampling(v, ratio, v.sounding);
-  if (v.resampling) renderResampled(v, n, ratio);
-  else renderDirect(v, n);
 
-  const int volume = v.volume.load(std::memory_order_relaxed);
-  if (!v.sounding || volume != v.gainVolume) {
-    v.targetGain = gainOf(volume);
-    v.gainVolume = volume;
-  }
-  const float target = v.targetGain;
+  // A voice that was sounding ramps from its last gain; one that starts, starts at its gain.
+  const float target = targetGainOf(v);
   const float start = v.sounding ? v.gain : target;
-  const float step = (target - start) / static_cast<float>(n);
-  const int channels = v.format.channels;
-  for (std::size_t k = 0; k < n; ++k) {
-    const float g = start + step * static_cast<float>(k + 1);
-    const float left = v.output[k * channels] * g;
-    const float right = channels == 2 ? v.output[k * channels + 1] * g : left;
-    bus[2 * k] += left;
-    bus[2 * k + 1] += right;
+  if (v.resampling) {
+    renderResampled(v, n, ratio);
+    addRendered(v, bus, n, start, target);
+  } else if (start == target) {
+    mixDirectSteady(v, bus, n, target);
+  } else {
+    renderDirect(v, n);
+    addRendered(v, bus, n, start, target);
   }
   v.gain = target;
   v.sounding = true;
@@ -165,7 +206,7 @@ void mixVoice(Voice& v, float* bus, std::size_t n) {
 Voice::Voice(const WaveFormat& f, std::uint32_t frameCount)
     : format(f),
       frames(frameCount),
-      data(new std::uint8_t[std::size_t{frameCount} * f.blockAlign]()),
+      samples(new std::int16_t[std::size_t{frameCount} * f.channels]()),
       frequency(f.samplesPerSec),
       input(new float[std::size_t{kChunkFrames} * f.channels]()),
       output(new float[VoiceMixer::kBlockFrames * f.channels]()) {
@@ -245,10 +286,7 @@ void VoiceMixer::mixBlock(std::int16_t* out, std::size_t n) {
     if (voice != nullptr) mixVoice(*voice, bus_.data(), n);
   }
   epoch_.fetch_add(1, std::memory_order_seq_cst);   // even: this block holds no voice
-  for (std::size_t i = 0; i < 2 * n; ++i) {
-    const float s = std::nearbyint(bus_[i] * 32768.0f);
-    out[i] = static_cast<std::int16_t>(std::clamp(s, -32768.0f, 32767.0f));
-  }
+  mixkernels::busToPcm(bus_.data(), 2 * n, out);
   framesMixed_.fetch_add(n, std::memory_order_relaxed);
 }
 

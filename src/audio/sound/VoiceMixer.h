@@ -2,6 +2,11 @@
 // them into the device's 44100 Hz stereo blocks. Internal to the sound layer; shared by a
 // SoundDevice and its SoundBuffers (shared_ptr), so buffers may outlive the device.
 //
+// A block: each playing voice's frames go into a float bus (at the device's rate straight
+// from its samples, else through its converter) with its gain, steady or ramped across
+// the block when the volume changed; the bus is then rounded and saturated to 16 bits
+// once. The inner loops are in MixKernels.h.
+//
 // Threads and crossings:
 //   - add(), retire(), voiceCount(): owner threads (UI, deck timer), serialised by
 //     ownerMutex_, which the audio thread never touches.
@@ -39,7 +44,9 @@ struct Voice {
   // Fixed at creation.
   const WaveFormat format;
   const std::uint32_t frames;
-  const std::unique_ptr<std::uint8_t[]> data;   // frames * blockAlign bytes
+  // The buffer's bytes (frames * blockAlign), held as 16-bit samples so the mix reads
+  // them as such; writers see them as bytes through SoundBuffer::lock (little-endian host).
+  const std::unique_ptr<std::int16_t[]> samples;
 
   // Controls: owner threads write, the audio thread reads at the start of each block.
   std::atomic<bool> playing{false};
@@ -58,7 +65,7 @@ struct Voice {
   bool sounding = false;          // the last block played it on from where it stands
   float gain = 1.0f;
   int gainVolume = 0;             // the volume `targetGain` was computed for
-  float targetGain = 1.0f;
+  float targetGain = 1.0f;         // gainOf(gainVolume), computed when the volume changes
   double lastRatio = 1.0;
   double cursor = 0.0;            // heard-side position in frames, [0, frames)
   std::uint32_t readFrame = 0;    // next frame handed to the resampler
