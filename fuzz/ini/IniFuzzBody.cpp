@@ -1,9 +1,12 @@
 #include "IniFuzzBody.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -43,8 +46,8 @@ const Key kProgramKeys[] = {
     {"Devices", "Count"},    {"Player", "Count"}, {"Player1", "Left"},
 };
 
-constexpr std::string_view kAbsentA = "\x01absent";
-constexpr std::string_view kAbsentB = "\x02absent";
+constexpr std::string_view kAbsentA = "\x01" "absent";
+constexpr std::string_view kAbsentB = "\x02" "absent";
 constexpr std::size_t kWholeValue = 1 << 20;
 
 void writeFile(const std::string& path, std::string_view bytes) {
@@ -74,6 +77,19 @@ std::string_view asRead(std::string_view value) {
   return value;
 }
 
+// What readInt promises for a value: blanks, an optional sign, then the leading digits,
+// clamped to the int range; nothing when there are no leading digits.
+std::optional<int> leadingNumber(std::string_view s) {
+  while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+  const bool negative = !s.empty() && s.front() == '-';
+  if (!s.empty() && (s.front() == '+' || s.front() == '-')) s.remove_prefix(1);
+  const std::string_view digits = s.substr(0, s.find_first_not_of("0123456789"));
+  if (digits.empty()) return std::nullopt;
+  long long n = 0;
+  for (const char c : digits) n = std::min(n * 10 + (c - '0'), 1LL << 32);
+  return static_cast<int>(std::clamp(negative ? -n : n, static_cast<long long>(INT_MIN), static_cast<long long>(INT_MAX)));
+}
+
 char foldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool sameName(std::string_view a, std::string_view b) {
@@ -97,9 +113,12 @@ std::string valueOf(const IniFile& ini, const Key& k) {
 void checkReads(const IniFile& ini, const Key& k, std::size_t bufferSize) {
   const std::string whole = valueOf(ini, k);
   const bool absent = whole == kAbsentA;
-  if (absent) check(ini.readInt(k.section, k.key, 7) == 7 && ini.readInt(k.section, k.key, -7) == -7);
   if (!absent) check(whole.find('\0') == std::string::npos);
-  (void)ini.readInt(k.section, k.key, 0);
+  if (whole.find('\r') == std::string::npos) {  // whether a CR counts as a blank is left open
+    const std::optional<int> number = absent ? std::nullopt : leadingNumber(whole);
+    check(ini.readInt(k.section, k.key, 7) == number.value_or(7));
+    check(ini.readInt(k.section, k.key, -7) == number.value_or(-7));
+  }
   for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{5}, bufferSize}) {
     const std::string cut = ini.readText(k.section, k.key, kAbsentA, size);
     check(cut.size() <= (size == 0 ? 0 : size - 1));

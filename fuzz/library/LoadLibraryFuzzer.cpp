@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "LibraryFuzzBodies.h"
@@ -11,14 +12,23 @@
 namespace {
 
 // One folder per fuzzing process, in memory when /dev/shm exists (the library flushes
-// its writes to disk).
+// its writes to disk), removed when the process ends normally.
+struct Workspace {
+  std::string path;
+
+  Workspace() {
+    path = (access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + std::string("/mixtrel-fuzz-XXXXXX");
+    if (mkdtemp(path.data()) == nullptr) abort();
+  }
+  ~Workspace() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+};
+
 const std::string& folder() {
-  static const std::string path = [] {
-    std::string pattern = (access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + std::string("/mixtrel-fuzz-XXXXXX");
-    if (mkdtemp(pattern.data()) == nullptr) abort();
-    return pattern;
-  }();
-  return path;
+  static const Workspace w;
+  return w.path;
 }
 
 }  // namespace
