@@ -199,6 +199,25 @@ void listFigures() {
     }) / 2;
   });
   std::printf("search box focus (new order, selected song kept selected) at %d songs: %.1f ms\n", kSongs, focus * 1e3);
+
+  // Another window makes a song current (the mixer's next song, key "Path"): the list
+  // selects its row and scrolls to it once that command is over.
+  db.setSortKey("Path");
+  QApplication::processEvents();
+  std::vector<std::string> paths;
+  for (int i = 0; i < 200; ++i) paths.emplace_back(db.record(static_cast<int>(random() % kSongs)).pathText());
+  const double follow = medianOf(3, [&] {
+    return seconds([&] {
+             for (const std::string& path : paths) {
+               db.selectByPath(path);
+               QApplication::processEvents();
+               list.viewport()->repaint();
+             }
+           }) / static_cast<double>(paths.size());
+  });
+  std::printf("song made current by another window, followed incl. view update at %d songs: %.2f ms; "
+              "repaint alone %.2f ms\n",
+              kSongs, follow * 1e3, repaintOnly * 1e3);
   if (sink == 42) std::puts("");
 }
 

@@ -7,8 +7,11 @@
 #include "app/App.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QRect>
+#include <QScreen>
 #include <QWidget>
+#include <algorithm>
 #include <string>
 
 #include "app/WindowPlacement.h"
@@ -20,6 +23,9 @@
 
 namespace {
 
+// The smallest deck that still shows its controls: half the standard 250 by 300.
+constexpr QSize kMinDeckSize(125, 150);
+constexpr QSize kStandardDeckSize(250, 300);
 
 std::string cardKey(int n) { return "Card_" + std::to_string(n); }
 
@@ -100,10 +106,13 @@ void App::addDeck() {
   const int autoCue = ini().readInt(section, "AutoCue", 0);
   const int height = ini().readInt(section, "Height", 300);
   const int width = ini().readInt(section, "Width", 250);
+  const QRect place =
+      reachableRect(QRect(left, top, width, height), kStandardDeckSize, kMinDeckSize, QPoint(defaultLeft, defaultTop));
 
   auto* deck = new PlayerWindow(pack());
   deck->attach(&database(), &mixer());
-  if (!deck->create(mainWindow(), mainSound, prelistenSound, left, top, width, height, name, autoCue, elapse)) {
+  if (!deck->create(mainWindow(), mainSound, prelistenSound, place.left(), place.top(), place.width(), place.height(),
+                    name, autoCue, elapse)) {
     delete deck;
     return;
   }

@@ -56,8 +56,9 @@ void App::createMainWindow() {
 
   // 2. The stored place and size.
   window->setWindowTitle(QStringLiteral("Mixtrel  (Alpha 4)"));
-  placeWindow(window, QRect(ini_.readInt("MainWnd", "Left", 0), ini_.readInt("MainWnd", "Top", 300),
-                            ini_.readInt("MainWnd", "Width", 500), ini_.readInt("MainWnd", "Height", 155)));
+  const QRect stored(ini_.readInt("MainWnd", "Left", 0), ini_.readInt("MainWnd", "Top", 300),
+                     ini_.readInt("MainWnd", "Width", 500), ini_.readInt("MainWnd", "Height", 155));
+  placeWindow(window, reachableRect(stored, QSize(500, 155), QSize(200, 120), QPoint(0, 300)));
 
   // 3. Menu and search boxes. Accelerators work in every window of the program that is
   // not blocked by a modal dialog, as the main loop's accelerator table did.

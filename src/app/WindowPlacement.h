@@ -16,3 +16,11 @@ void placeWindow(QWidget* window, const QRect& outer);
 
 // The outer rectangle of `window` (frame included), as the save command writes it.
 QRect outerRect(const QWidget* window);
+
+// A stored outer rectangle made usable before a window is placed with it. A width or
+// height of 0 or less takes `standard`'s; sizes are held between `minimum` and the
+// screens' available size; a rectangle that shows less than 50 by 50 pixels on every
+// screen (saved on a monitor since gone, or a hand-edited mxl.ini) moves to `fallback`,
+// kept inside the primary screen. A usable rectangle is returned as it is, so mxl.ini
+// keeps what it holds until the next save. Without any screen, `outer` is returned.
+QRect reachableRect(const QRect& outer, QSize standard, QSize minimum, QPoint fallback);

@@ -7,6 +7,7 @@
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -18,12 +19,14 @@
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 
 #include "app/help/Help.h"
 #include "app/lang/LanguagePack.h"
 #include "library/TextCodec.h"
 #include "deck/DatabaseSongSource.h"
 #include "deck/DeckController.h"
+#include "deck/DeckFaderBar.h"
 #include "deck/DeckLayout.h"
 #include "deck/DeckTransportButton.h"
 #include "deck/EnginePlayback.h"
@@ -53,15 +56,26 @@ int scrollCodeOf(int action) {
   }
 }
 
-QScrollBar* makeBar(Qt::Orientation orientation, int minimum, int maximum, int value, int line, int page,
-                    QWidget* parent) {
-  auto* bar = new QScrollBar(orientation, parent);
+QScrollBar* setUpBar(QScrollBar* bar, int minimum, int maximum, int value, int line, int page) {
   bar->setRange(minimum, maximum);
   bar->setSingleStep(line);
   bar->setPageStep(page);
   bar->setValue(value);
   bar->setFocusPolicy(Qt::StrongFocus);
   return bar;
+}
+
+// Fixed texts in rectangles made for Arial's measures: where the font found shows the text
+// wider than its rectangle, the font is made smaller by whole pixels until the text fits.
+void fitText(QLabel* label) {
+  QFont font = label->font();
+  const int room = label->contentsRect().width();
+  const auto width = [label](const QFont& f) {
+    const QFontMetrics metrics(f);
+    return std::max(metrics.horizontalAdvance(label->text()), metrics.boundingRect(label->text()).right() + 1);
+  };
+  while (font.pixelSize() > 1 && width(font) > room) font.setPixelSize(font.pixelSize() - 1);
+  label->setFont(font);
 }
 
 void setId(QWidget* widget, int id) { widget->setObjectName(QString::number(id)); }
@@ -140,7 +154,7 @@ void PlayerWindow::createControls() {
   setId(bendDown_, 306);
   bendUp_ = new QPushButton(QStringLiteral("+"), this);
   setId(bendUp_, 305);
-  pitchBar_ = makeBar(Qt::Vertical, 0, 400, DeckController::kPitchCentre, 1, 10, this);
+  pitchBar_ = setUpBar(new DeckFaderBar(Qt::Vertical, this), 0, 400, DeckController::kPitchCentre, 1, 10);
   setId(pitchBar_, 310);
   displayBackground_ = new QFrame(this);
   displayBackground_->setFrameStyle(QFrame::Box | QFrame::Sunken);
@@ -152,7 +166,7 @@ void PlayerWindow::createControls() {
   pitchDisplay_ = new QLabel(QStringLiteral("0"), this);
   pitchDisplay_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   timeDisplay_ = new QLabel(QStringLiteral("No Song"), this);
-  positionBar_ = makeBar(Qt::Horizontal, 0, 0, 0, 1, 10, this);
+  positionBar_ = setUpBar(new QScrollBar(Qt::Horizontal, this), 0, 0, 0, 1, 10);
   setId(positionBar_, 311);
   zeroButton_ = new QPushButton(QStringLiteral("Zero"), this);
   setId(zeroButton_, 304);
@@ -164,11 +178,11 @@ void PlayerWindow::createControls() {
   setId(playButton_, 302);
   separator_ = new QFrame(this);
   separator_->setFrameStyle(QFrame::HLine | QFrame::Sunken);
-  mainVolumeBar_ = makeBar(Qt::Vertical, 0, 3000, 0, 10, 100, this);
+  mainVolumeBar_ = setUpBar(new DeckFaderBar(Qt::Vertical, this), 0, 3000, 0, 10, 100);
   setId(mainVolumeBar_, 312);
   ledButton_ = new QPushButton(this);
   setId(ledButton_, 307);
-  prelistenBar_ = makeBar(Qt::Vertical, 0, 3000, 0, 10, 100, this);
+  prelistenBar_ = setUpBar(new DeckFaderBar(Qt::Vertical, this), 0, 3000, 0, 10, 100);
   setId(prelistenBar_, 312);
   titleFrame_ = new QFrame(this);
   titleFrame_->setFrameStyle(QFrame::Box | QFrame::Sunken);
@@ -277,6 +291,7 @@ void PlayerWindow::layoutControls(int outerWidth, int outerHeight) {
       control->setFont(font);
     }
   }
+  for (QLabel* label : {pitchLabel_, auxLabel_, headLabel_}) fitText(label);
   ledButton_->setIconSize(ledButton_->size());
   layingOut_ = false;
   update();
@@ -481,9 +496,9 @@ void PlayerWindow::keyPressEvent(QKeyEvent* event) {
     showHelpTopic(this, helpFile_, kHelpContext);
     return;
   }
-  // Characters count only while the window itself has the focus, not one of its bars.
-  QWidget* focus = focusWidget();
-  if (focus && focus != this) {
+  // Characters count while the window or one of its buttons has the focus (a button the
+  // user just clicked passes the letters on to here), never while one of its bars has it.
+  if (qobject_cast<QAbstractSlider*>(focusWidget())) {
     QWidget::keyPressEvent(event);
     return;
   }

@@ -171,7 +171,7 @@ int SongDatabase::lowerBoundPath(std::string_view path) const {
 void SongDatabase::selectByPath(std::string_view path) {
   if (recordCount_ <= 0) return;
   const int n = lowerBoundPath(path);
-  if (static_cast<std::size_t>(n) < records_.size()) currentRecord_ = n;
+  if (static_cast<std::size_t>(n) < records_.size()) setCurrent(n);
 }
 
 int SongDatabase::findPath(std::string_view path) const {
@@ -274,7 +274,10 @@ bool SongDatabase::rebuildIndexes() {
 }
 
 void SongDatabase::setSortKey(std::string_view key) {
-  sortKey_.assign(key.substr(0, std::min(key.size(), kSortKeyCapacity)));
+  key = key.substr(0, std::min(key.size(), kSortKeyCapacity));
+  if (key == sortKey_) return;
+  sortKey_.assign(key);
+  notifyChange();
 }
 
 int SongDatabase::recordNumberAt(int position) const {
@@ -287,7 +290,29 @@ int SongDatabase::recordNumberAt(int position) const {
   return 0;
 }
 
-int SongDatabase::findArtist(std::string_view key) { return artistIndex_.find(key, currentRecord_); }
-int SongDatabase::findSongname(std::string_view key) { return songnameIndex_.find(key, currentRecord_); }
-int SongDatabase::findGenre(std::string_view key) { return genreIndex_.find(key, currentRecord_); }
-int SongDatabase::findYear(std::string_view key) { return yearIndex_.find(key, currentRecord_); }
+template <class Index>
+int SongDatabase::findIn(Index& index, std::string_view key) {
+  const int before = currentRecord_;
+  const int position = index.find(key, currentRecord_);
+  if (currentRecord_ != before) notifyChange();
+  return position;
+}
+
+int SongDatabase::findArtist(std::string_view key) { return findIn(artistIndex_, key); }
+int SongDatabase::findSongname(std::string_view key) { return findIn(songnameIndex_, key); }
+int SongDatabase::findGenre(std::string_view key) { return findIn(genreIndex_, key); }
+int SongDatabase::findYear(std::string_view key) { return findIn(yearIndex_, key); }
+
+void SongDatabase::addChangeListener(const void* owner, std::function<void()> listener) {
+  removeChangeListener(owner);
+  changeListeners_.emplace_back(owner, std::move(listener));
+}
+
+void SongDatabase::removeChangeListener(const void* owner) {
+  std::erase_if(changeListeners_, [owner](const auto& entry) { return entry.first == owner; });
+}
+
+void SongDatabase::notifyChange() const {
+  for (const auto& entry : changeListeners_)
+    if (entry.second) entry.second();
+}

@@ -44,10 +44,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "library/IndexEntry.h"
@@ -94,7 +96,11 @@ class SongDatabase {
   const SongRecord& record(int recordNumber) const;
 
   // --- current record -------------------------------------------------------------------
-  void setCurrent(int recordNumber) { currentRecord_ = recordNumber; }
+  void setCurrent(int recordNumber) {
+    if (recordNumber == currentRecord_) return;
+    currentRecord_ = recordNumber;
+    notifyChange();
+  }
   int current() const { return currentRecord_; }
   // A copy of the current record (record 0 when the current number is negative); a blank
   // record when the library is empty or the number is out of range.
@@ -172,6 +178,16 @@ class SongDatabase {
   const SongIndex<GenreIndexEntry>& genreIndex() const { return genreIndex_; }
   const SongIndex<YearIndexEntry>& yearIndex() const { return yearIndex_; }
 
+  // --- change listeners ---------------------------------------------------------------
+  // UI thread only. Each listener is called right after the sort key or the current record
+  // took a new value (setSortKey, setCurrent, selectByPath, a find that found), so that a
+  // view of the library can follow what other windows did; not when a load or a commit
+  // renumbers the records. A listener may read the database but must not change it or
+  // the listeners. `owner` names the listener (one per owner; adding again replaces it);
+  // an owner removes its listener before it goes.
+  void addChangeListener(const void* owner, std::function<void()> listener);
+  void removeChangeListener(const void* owner);
+
   // --- tags ---------------------------------------------------------------------------
   // Writes the texts of r into the ID3v1 tag of the file at r.path: the old tag is
   // overwritten in place, or a tag is appended. Title, artist, comment (= genre) and year
@@ -191,6 +207,10 @@ class SongDatabase {
   static std::vector<std::uint32_t> sortByPath(PlainArray<SongRecord>& records);
   bool writeIndexFiles(bool withDatabase);
   void restoreCommitted();
+  void notifyChange() const;
+  // Calls the find of one index, telling the listeners when it made another record current.
+  template <class Index>
+  int findIn(Index& index, std::string_view key);
 
   std::string folder_;
   std::unique_ptr<DatabaseFile> file_;
@@ -208,4 +228,5 @@ class SongDatabase {
   int currentRecord_ = 0;
   std::string sortKey_ = "None";
   std::string lastError_;
+  std::vector<std::pair<const void*, std::function<void()>>> changeListeners_;
 };

@@ -1,5 +1,7 @@
 #include "mixer/MixerDialog.h"
 
+#include "app/WindowPlacement.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -173,7 +175,10 @@ void MixerDialog::show() {
   place_ = QPoint(ini_.readInt("Mixer", "Left", 0), ini_.readInt("Mixer", "Top", 0));
   if (!dialog_) return;
   dialog_->resize(kWidth, kHeight);
-  dialog_->move(place_);
+  // The stored place, brought back onto a screen when it lies off every one; the stored
+  // value itself stays until the next save.
+  dialog_->move(reachableRect(QRect(place_, QSize(kWidth, kHeight)), QSize(kWidth, kHeight), QSize(kWidth, kHeight),
+                              QPoint(0, 0)).topLeft());
   dialog_->show();
   dialog_->raise();
 }

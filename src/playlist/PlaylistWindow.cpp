@@ -93,7 +93,8 @@ void PlaylistWindow::create() {
   const int left = ini_.readInt("Playlist", "Left", kUnset);
   const int top = ini_.readInt("Playlist", "Top", kUnset);
   if (left != kUnset && top != kUnset) {
-    placeWindow(window_, QRect(left, top, width, height));  // the stored outer rectangle
+    // The stored outer rectangle, brought back onto a screen when it lies off every one.
+    placeWindow(window_, reachableRect(QRect(left, top, width, height), QSize(500, 300), QSize(200, 120), QPoint(0, 0)));
   } else {
     window_->resize(width, height);  // the window system chooses the place
   }

@@ -5,11 +5,15 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 
 #include "library/SongDatabase.h"
 #include "library/TextCodec.h"
+#include "library/TextOrder.h"
 #include "songlist/SongColumns.h"
 #include "songlist/SongListModel.h"
 #include "songlist/SongViewSetup.h"
@@ -42,17 +46,53 @@ constexpr Find kFinds[] = {
     [](SongDatabase& db, std::string_view key) { return db.findYear(key); },
 };
 
+// Where a record stands in one index: a binary search for its text, then along the
+// entries of equal text; -1 when the index holds another text for it (edited meanwhile).
+template <class Entry>
+int positionIn(const SongIndex<Entry>& index, std::string_view text, int record) {
+  const auto& entries = index.entries();
+  for (std::size_t p = index.lowerBound(text); p < entries.size(); ++p) {
+    const Entry& entry = entries[p];
+    if (entry.recordNumber == record) return static_cast<int>(p);
+    if (textCompare(std::string_view(entry.text, strnlen(entry.text, Entry::textWidth)), text) != 0) break;
+  }
+  return -1;
+}
+
+// The position of a record in the index of each search box's column.
+using PositionOf = int (*)(const SongDatabase&, int record);
+constexpr PositionOf kPositionsOf[] = {
+    [](const SongDatabase& db, int r) { return positionIn(db.artistIndex(), db.record(r).artistText(), r); },
+    [](const SongDatabase& db, int r) { return positionIn(db.songnameIndex(), db.record(r).songnameText(), r); },
+    [](const SongDatabase& db, int r) { return positionIn(db.genreIndex(), db.record(r).genreText(), r); },
+    [](const SongDatabase& db, int r) { return positionIn(db.yearIndex(), db.record(r).yearText(), r); },
+};
+static_assert(std::size(kPositionsOf) == kSongColumns.size());
+
+// Where the sort key's index holds the record, or -1 (the key "Path" has no index).
+int indexedPosition(const SongDatabase& db, int record) {
+  for (std::size_t c = 0; c < kSongColumns.size(); ++c)
+    if (kSongColumns[c].sortKey == db.sortKey()) return kPositionsOf[c](db, record);
+  return -1;
+}
+
 constexpr int kSearchTextCapacity = 254;  // characters read from a search box
 constexpr int kNearTopMargin = 10;       // pixels the found row stays below the top page
 
 }  // namespace
 
 SongList::SongList(SongDatabase& database, const LanguagePack& pack, QWidget* parent)
-    : QTableView(parent), database_(database), model_(new SongListModel(database, pack, this)) {
+    : QTableView(parent),
+      database_(database),
+      model_(new SongListModel(database, pack, this)),
+      knownCurrent_(database.current()) {
   model_->setRowCount(database.count());
   setModel(model_);
   setUpSongView(this);
+  database_.addChangeListener(this, [this] { databaseChanged(); });
 }
+
+SongList::~SongList() { database_.removeChangeListener(this); }
 
 void SongList::setRowCount(int rows) {
   const bool hadSelection = selectionModel()->hasSelection();
@@ -85,7 +125,10 @@ void SongList::attachSearchBoxes(const std::array<QLineEdit*, 4>& boxes) {
 
 void SongList::searchFocused(int column) {
   if (column < 0 || column >= static_cast<int>(kSongColumns.size())) return;
-  database_.setSortKey(kSongColumns[static_cast<std::size_t>(column)].sortKey);
+  {
+    const QScopedValueRollback own(changingDatabase_, true);
+    database_.setSortKey(kSongColumns[static_cast<std::size_t>(column)].sortKey);
+  }
   setRowCount(database_.count());
 }
 
@@ -94,6 +137,7 @@ void SongList::searchTextChanged(int column, const QString& text) {
   const QByteArray utf8 = text.left(kSearchTextCapacity).toUtf8();
   const std::string key = storedBytes(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())),
                                       kSearchTextCapacity);
+  const QScopedValueRollback own(changingDatabase_, true);
   const int row = kFinds[column](database_, key);
   if (row < 0 || row >= rowCount()) return;
   position_ = row;
@@ -166,6 +210,7 @@ bool SongList::eventFilter(QObject* watched, QEvent* event) {
 void SongList::moveTo(int row) {
   position_ = row;
   markRow(row);
+  const QScopedValueRollback own(changingDatabase_, true);
   database_.setCurrent(database_.recordNumberAt(row));
 }
 
@@ -178,7 +223,39 @@ void SongList::markRow(int row) {
 int SongList::rowOfCurrentSong() const {
   const int current = database_.current();
   const int rows = std::min(rowCount(), database_.count());
+  if (current < 0 || current >= rows) return -1;  // not a song of the list
+  // The likely rows first, each checked: where the list stands, where the sort key's index
+  // holds the song's text, the record's own number (the path order); then every row.
+  for (const int p : {position_, indexedPosition(database_, current), current})
+    if (p >= 0 && p < rows && database_.recordNumberAt(p) == current) return p;
   for (int p = 0; p < rows; ++p)
     if (database_.recordNumberAt(p) == current) return p;
   return -1;
+}
+
+void SongList::databaseChanged() {
+  if (changingDatabase_) {
+    knownCurrent_ = database_.current();
+    return;
+  }
+  if (followPending_) return;
+  followPending_ = true;
+  // Queued on the UI thread itself (no thread crossing): a playlist opened looks up each
+  // of its songs, and the list follows only the last of them.
+  QMetaObject::invokeMethod(this, &SongList::followDatabase, Qt::QueuedConnection);
+}
+
+void SongList::followDatabase() {
+  followPending_ = false;
+  viewport()->update();  // every row is read through the sort key as it is drawn
+  const bool currentMoved = database_.current() != knownCurrent_;
+  knownCurrent_ = database_.current();
+  if (!currentMoved && !selectionModel()->hasSelection()) return;
+  const int row = rowOfCurrentSong();
+  if (row < 0) {
+    selectionModel()->clear();
+    return;
+  }
+  position_ = row;
+  markRow(row);
 }

@@ -14,9 +14,16 @@
 // Search boxes: focus sets the sort key of the box's column and gives the list the row
 // count again; a text change finds the first song at or after the text in that column,
 // selects it and scrolls it near the top.
+// Changes made by others (a playlist opened, the mixer picking the next song, the tag
+// editor, a scan) are followed once the command that made them has finished: the rows
+// are drawn in the new sort order, and when the current record moved, or a row was
+// highlighted, the current record's row is selected, scrolled into view and becomes the
+// position, so the highlighted row is always the song that commands act on (none is
+// highlighted when the current record has no row).
 //
 // Threads: UI thread only. Ownership: a child widget of its parent; the database and the
-// language pack must outlive it; the search boxes are not owned.
+// language pack must outlive it; the search boxes are not owned. The list listens to the
+// database (SongDatabase::addChangeListener) from construction to destruction.
 
 #include <QTableView>
 #include <array>
@@ -32,6 +39,9 @@ class SongList : public QTableView {
  public:
   // Starts with database.count() rows and no row selected.
   SongList(SongDatabase& database, const LanguagePack& pack, QWidget* parent = nullptr);
+  ~SongList() override;
+  SongList(const SongList&) = delete;
+  SongList& operator=(const SongList&) = delete;
 
   // Gives the list a row count (after start-up, a scan, a search box's focus). A list
   // that had a selected row keeps the current song selected, in its new place.
@@ -70,9 +80,16 @@ class SongList : public QTableView {
   void moveTo(int row);
   void markRow(int row);
   int rowOfCurrentSong() const;
+  // The database's change listener: the list's own changes are in step already; others
+  // are followed once, after the command that made them (however many lookups it made).
+  void databaseChanged();
+  void followDatabase();
 
   SongDatabase& database_;
   SongListModel* model_;
   std::array<QLineEdit*, 4> boxes_{};
   int position_ = 0;
+  bool changingDatabase_ = false;  // while the list itself sets the sort key or the current record
+  bool followPending_ = false;     // a followDatabase() call is queued
+  int knownCurrent_;               // the current record as the list last knew it
 };

@@ -21,6 +21,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -103,6 +105,7 @@ class AppWidgetTest : public QObject {
   void storedLanguageChoosesThePack_data();
   void storedLanguageChoosesThePack();
   void mainWindowFrame();
+  void mainWindowOffEveryScreenComesBack();
   void modalCommandsAreOwnedByTheMainWindow_data();
   void modalCommandsAreOwnedByTheMainWindow();
   void helpTopics_data();
@@ -226,6 +229,21 @@ void AppWidgetTest::mainWindowFrame() {
   QWidget* client = app.songList()->parentWidget();
   QCOMPARE(app.songList()->geometry(), QRect(0, 22, client->width(), client->height() - 22));
   QCOMPARE(app.searchBoxes()[3]->geometry(), boxes[3]);
+}
+
+void AppWidgetTest::mainWindowOffEveryScreenComesBack() {
+  // Saved on a monitor that is gone, or edited by hand: the window opens where the user
+  // can reach it, with the standard size, and mxl.ini keeps what it held.
+  const QString stored = QStringLiteral("Left=-5000\nTop=99999\nWidth=-20\nHeight=0\n");
+  WorkingFolder folder({QStringLiteral("leng.dll")}, kEnglishIni + stored);
+  App app;
+  app.createMainWindow();
+  QWidget* window = app.mainWindow();
+  QVERIFY(window);
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  QVERIFY2(screen.contains(window->frameGeometry().topLeft()), "the window starts on the screen");
+  QCOMPARE(window->frameGeometry().size(), QSize(500, 155));
+  QVERIFY(WorkingFolder::ini().find(stored.toStdString()) != std::string::npos);
 }
 
 void AppWidgetTest::modalCommandsAreOwnedByTheMainWindow_data() {

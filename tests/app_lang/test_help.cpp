@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,6 +23,13 @@ void writeFile(const QString& path, const QByteArray& bytes) {
   QFile file(path);
   QVERIFY(file.open(QIODevice::WriteOnly));
   file.write(bytes);
+}
+
+// The contexts of the contents entries shown as selected.
+QList<int> markedTopics(const HelpViewer& viewer) {
+  QList<int> contexts;
+  for (const QListWidgetItem* item : viewer.contentsList()->selectedItems()) contexts << item->data(Qt::UserRole).toInt();
+  return contexts;
 }
 
 }  // namespace
@@ -88,6 +96,23 @@ class HelpTest : public QObject {
       QVERIFY(viewer.pageText().contains(QLatin1String(key)));
   }
 
+  void indexShowsItsEntriesInFull_data() {
+    QTest::addColumn<QString>("helpFile");
+    for (const PackRow& row : kPacks) QTest::newRow(row.language) << QString::fromUtf8(row.helpFile);
+  }
+
+  // The keyword index is as wide as its longest entry: no entry is cut.
+  void indexShowsItsEntriesInFull() {
+    QFETCH(QString, helpFile);
+    HelpViewer viewer;
+    QVERIFY(viewer.open(helpFile));
+    viewer.show();
+    viewer.showIndex();
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+    viewer.indexList()->doItemsLayout();
+    QCOMPARE(viewer.indexList()->horizontalScrollBar()->maximum(), 0);
+  }
+
   void contentsListsEveryTopic() {
     HelpViewer viewer;
     QVERIFY(viewer.open(QStringLiteral("mxl_e.hlp")));
@@ -132,9 +157,23 @@ class HelpTest : public QObject {
     viewer.showContents();
     viewer.back();
     QCOMPARE(viewer.currentContext(), 70);
+    QCOMPARE(markedTopics(viewer), QList<int>{70});
     viewer.back();
     QCOMPARE(viewer.currentContext(), 60);
+    QCOMPARE(markedTopics(viewer), QList<int>{60});
     QVERIFY(!viewer.canGoBack());
+  }
+
+  // The contents list marks the page shown, and nothing when that is the contents page.
+  void contentsMarkFollowsBack() {
+    HelpViewer viewer;
+    QVERIFY(viewer.open(QStringLiteral("mxl_e.hlp")));
+    viewer.showContents();
+    viewer.showTopic(40);  // a link on the contents page
+    QCOMPARE(markedTopics(viewer), QList<int>{40});
+    viewer.back();
+    QCOMPARE(viewer.currentContext(), 0);
+    QCOMPARE(markedTopics(viewer), QList<int>{});
   }
 
   void unknownContextShowsTheContents() {

@@ -2,6 +2,7 @@
 // packs are empty and never crash.
 #include "app/lang/LanguagePack.h"
 #include "app/lang/MenuTemplate.h"
+#include "songlist/SongColumns.h"
 #include "Packs.h"
 
 #include <QAction>
@@ -12,6 +13,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -19,9 +21,11 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSet>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -61,6 +65,24 @@ const ControlRow kControls[] = {
     {"MIXERDLG", 811, "QLineEdit"},     {"MIXERDLG", 812, "QSpinBox"},
     {"MIXERDLG", 813, "QCheckBox"},     {"AboutBox", 1, "QPushButton"},
 };
+
+// One row per language pack: its file.
+void packFiles() {
+  QTest::addColumn<QString>("file");
+  for (const PackRow& row : kPacks) QTest::newRow(row.language) << QString::fromUtf8(row.file);
+}
+
+const char* const kDialogs[] = {"DEVICEDLG", "LANGUAGEDLG", "SCANDLG", "MIXERDLG", "AboutBox"};
+
+// A control's text as it is drawn: "&&" is an ampersand, a single "&" marks the mnemonic.
+QString shownText(const QString& text) {
+  QString shown;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == QLatin1Char('&') && i + 1 < text.size()) ++i;
+    shown += text[i];
+  }
+  return shown;
+}
 
 // Command actions of a menu and its submenus.
 void collectActions(const QList<QAction*>& actions, QList<QAction*>& out) {
@@ -142,7 +164,8 @@ class LanguagePackTest : public QObject {
       QVERIFY2(!pack.text(id, capacity).isEmpty(), qPrintable(QString::number(id)));
       QVERIFY2(pack.text(id, 10000).size() <= capacity, qPrintable(QString::number(id)));
     }
-    QVERIFY(pack.text(900, 259).startsWith(QLatin1String("Mixtrel  (Alpha 4)")));
+    // The title reads the same at start and after a scan, which writes "Mixtrel (Alpha 4) " itself.
+    QCOMPARE(pack.text(900, 259), QStringLiteral("Mixtrel (Alpha 4) "));
     QCOMPARE(pack.text(919, 49), cancel);
     QCOMPARE(pack.text(921, 9), helpFile);
 
@@ -173,6 +196,7 @@ class LanguagePackTest : public QObject {
     }
   }
 
+  // Several drives can be chosen, and the root of a removable drive shows in full.
   void scanDrivesAllowSeveral() {
     const LanguagePack pack = LanguagePack::load(QStringLiteral("leng.dll"));
     std::unique_ptr<QDialog> dialog(pack.createDialog(QStringLiteral("SCANDLG"), nullptr));
@@ -180,6 +204,40 @@ class LanguagePackTest : public QObject {
     auto* drives = qobject_cast<QListWidget*>(findControl(dialog.get(), 703));
     QVERIFY(drives != nullptr);
     QCOMPARE(drives->selectionMode(), QAbstractItemView::MultiSelection);
+    drives->addItem(QStringLiteral("/media/deejay/SanDisk Ultra 64GB/Music/House"));
+    const int inside = drives->width() - 2 * drives->frameWidth() - drives->verticalScrollBar()->sizeHint().width();
+    QVERIFY(drives->sizeHintForColumn(0) <= inside);
+  }
+
+  void buttonTextsKeepAMargin_data() { packFiles(); }
+  void columnHeadersFitTheirColumns_data() { packFiles(); }
+
+  // In every language each button's text leaves room on both sides inside the button.
+  void buttonTextsKeepAMargin() {
+    QFETCH(QString, file);
+    constexpr int kMargin = 6;  // pixels each side
+    const LanguagePack pack = LanguagePack::load(file);
+    for (const char* name : kDialogs) {
+      std::unique_ptr<QDialog> dialog(pack.createDialog(QLatin1String(name), nullptr));
+      QVERIFY2(dialog != nullptr, name);
+      for (const QPushButton* button : dialog->findChildren<QPushButton*>()) {
+        const QString shown = shownText(button->text());
+        const QString where = QStringLiteral("%1 \"%2\"").arg(QLatin1String(name), shown);
+        QVERIFY2(button->fontMetrics().horizontalAdvance(shown) + 2 * kMargin <= button->width(), qPrintable(where));
+      }
+    }
+  }
+
+  // The song list's and tag editor's column headers fit their fixed widths in every language.
+  void columnHeadersFitTheirColumns() {
+    QFETCH(QString, file);
+    const LanguagePack pack = LanguagePack::load(file);
+    const QHeaderView header(Qt::Horizontal);
+    const int margins = 2 * header.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &header);
+    for (const SongColumn& column : kSongColumns) {
+      const QString text = pack.text(column.headerText, kHeaderTextCapacity);
+      QVERIFY2(header.fontMetrics().horizontalAdvance(text) + margins <= column.width, qPrintable(text));
+    }
   }
 
   void textIsCutToCapacity() {

@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <fstream>
@@ -61,6 +63,8 @@ class AppDecksTest : public QObject {
   void savingWritesEveryDeckAndTheMixer();
   void addDeckTakesTheLowestFreeName();
   void deckCommandsDoNothingWithoutADeck();
+  void oddPlacesFromTheIniGiveAUsableDeck_data();
+  void oddPlacesFromTheIniGiveAUsableDeck();
 };
 
 void AppDecksTest::threeDecksOnOneDevice() {
@@ -152,6 +156,32 @@ void AppDecksTest::deckCommandsDoNothingWithoutADeck() {
   for (int id = 1005; id <= 1007; ++id) app.dispatch(id);  // no right deck: nothing
   app.dispatch(1003);  // no song yet: the left deck stays as it is
   QCOMPARE(left->statusText(), QStringLiteral("Status"));
+}
+
+void AppDecksTest::oddPlacesFromTheIniGiveAUsableDeck_data() {
+  const QRect desk = QGuiApplication::primaryScreen()->availableVirtualGeometry();
+  QTest::addColumn<QString>("section");
+  QTest::addColumn<QRect>("outer");  // the deck's outer rectangle after start-up
+  QTest::newRow("a usable place is kept") << "Left=100\nTop=80\nWidth=300\nHeight=360" << QRect(100, 80, 300, 360);
+  QTest::newRow("no size: the standard size") << "Width=0\nHeight=0" << QRect(0, 0, 250, 300);
+  QTest::newRow("negative width, huge height")
+      << "Width=-100\nHeight=100000" << QRect(0, 0, 250, desk.height());
+  QTest::newRow("too small: the smallest deck") << "Width=40\nHeight=50" << QRect(0, 0, 125, 150);
+  QTest::newRow("off every screen, above and left") << "Left=-5000\nTop=-5000" << QRect(0, 0, 250, 300);
+  QTest::newRow("off every screen, right") << "Left=30000\nTop=20" << QRect(0, 0, 250, 300);
+  QTest::newRow("only a corner on the screen")
+      << QString("Left=%1\nTop=10").arg(desk.right() - 20) << QRect(0, 0, 250, 300);
+}
+
+void AppDecksTest::oddPlacesFromTheIniGiveAUsableDeck() {
+  QFETCH(QString, section);
+  QFETCH(QRect, outer);
+  Folder folder(kSingle + QStringLiteral("[Player]\nCount=1\n[Player 00]\n") + section + QStringLiteral("\n"));
+  App app;
+  app.createMainWindow();
+  PlayerWindow* deck = app.mixer().playerAt(0);
+  QVERIFY(deck && deck->isVisible());
+  QCOMPARE(deck->frameGeometry(), outer);
 }
 
 QTEST_MAIN(AppDecksTest)

@@ -59,6 +59,18 @@ QColor leftEdge(QWidget* button) {
   return image.pixelColor(0, image.height() / 2);
 }
 
+// The first and the last row of dark pixels down one column of a grabbed control, or
+// (-1, -1) when there is none.
+QPair<int, int> darkSpan(const QImage& image, int column) {
+  QPair<int, int> span(-1, -1);
+  for (int y = 0; y < image.height(); ++y) {
+    if (image.pixelColor(column, y).lightness() >= 100) continue;
+    if (span.first < 0) span.first = y;
+    span.second = y;
+  }
+  return span;
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Event)
@@ -75,10 +87,13 @@ class PlayerWindowTest : public QObject {
   void layoutAtStandardAndDoubleSize();
   void keepProportionsAndStandardLayout();
   void playButtonDrawsSunkenOnlyWhilePlaying();
+  void fixedLabelsShowTheirWholeText();
+  void fadersShowWhereTheirThumbSits_data();
+  void fadersShowWhereTheirThumbSits();
   void pitchBarAndDisplay();
   void bendRaisesAndRestoresThePitch();
   void volumesAndPrelistening();
-  void keysActOnlyWhenTheWindowHasTheFocus();
+  void keysActUnlessABarHasTheFocus();
   void timeModeAndNoSong();
   void destroyedDeckLeavesTheMixersLists();
   void popupCommandsAndLedImages();
@@ -261,6 +276,62 @@ void PlayerWindowTest::playButtonDrawsSunkenOnlyWhilePlaying() {
   QCOMPARE(image.pixelColor(4 * image.width() / 16, image.height() / 2), QColor(Qt::black));
 }
 
+void PlayerWindowTest::fixedLabelsShowTheirWholeText() {
+  DeckWindowFixture f;
+  for (const QSize size : {QSize(250, 300), QSize(500, 600)}) {
+    f.deck().resizeOuter(size.width(), size.height());
+    QCoreApplication::processEvents();
+    for (int i : {6, 20, 21}) {  // "Pitch:", "Aux", "Head"
+      auto* label = qobject_cast<QLabel*>(f.controls()[i]);
+      const PixelRect r = deckControlRect(static_cast<DeckControl>(i), size.width(), size.height());
+      QCOMPARE(label->geometry(), QRect(r.left, r.top, r.width, r.height));  // the table's place
+      const QFontMetrics metrics(label->font());
+      QVERIFY2(metrics.horizontalAdvance(label->text()) <= label->width(), qPrintable(label->text()));
+      // Made smaller only as far as needed: never by more than a tenth and a pixel.
+      const int table = deckFontPixels(DeckFont::Small, size.height());
+      QVERIFY2(label->font().pixelSize() >= table * 9 / 10 - 1, qPrintable(label->text()));
+    }
+  }
+  QCOMPARE(qobject_cast<QLabel*>(f.controls()[6])->text(), QStringLiteral("Pitch:"));
+}
+
+void PlayerWindowTest::fadersShowWhereTheirThumbSits_data() {
+  QTest::addColumn<int>("control");
+  QTest::addColumn<int>("value");
+  QTest::addColumn<int>("half");  // where the cap sits: -1 upper half, 0 middle, +1 lower half
+  QTest::newRow("pitch at no change") << 3 << 200 << 0;
+  QTest::newRow("pitch at +20 %") << 3 << 400 << +1;
+  QTest::newRow("main volume at full") << 15 << 0 << -1;
+  QTest::newRow("main volume at -30 dB") << 15 << 3000 << +1;
+  QTest::newRow("pre-listening at full") << 17 << 0 << -1;
+}
+
+void PlayerWindowTest::fadersShowWhereTheirThumbSits() {
+  QFETCH(int, control);
+  QFETCH(int, value);
+  QFETCH(int, half);
+  DeckWindowFixture f(true);
+  f.deck().loadSong();
+  if (control == 3) f.deck().onPitch(4, value);
+  if (control == 15) f.deck().onMainVolume(4, value);
+  auto* bar = qobject_cast<QScrollBar*>(f.controls()[control]);
+  QCOMPARE(bar->value(), value);
+  const QImage image = bar->grab().toImage();
+  // A column between the bar's edge and its middle: the cap is dark there, the groove light.
+  const QPair<int, int> cap = darkSpan(image, image.width() / 4);
+  QVERIFY2(cap.first >= 0 && cap.second - cap.first + 1 >= 6, "a dark cap");
+  const int centre = (cap.first + cap.second) / 2;
+  if (half == 0) QVERIFY(std::abs(centre - image.height() / 2) <= image.height() / 20);
+  else QCOMPARE(centre > image.height() / 2 ? +1 : -1, half);
+  const int outside = half > 0 ? cap.first - 4 : cap.second + 4;
+  QVERIFY(image.pixelColor(image.width() / 4, outside).lightness() > 180);
+  // The cap is the thumb: pressing on it grabs the thumb.
+  QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, centre));
+  QVERIFY(bar->isSliderDown());
+  QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, centre));
+  QCOMPARE(bar->value(), value);
+}
+
 void PlayerWindowTest::pitchBarAndDisplay() {
   DeckWindowFixture f;
   PlayerWindow& d = f.deck();
@@ -323,7 +394,7 @@ void PlayerWindowTest::volumesAndPrelistening() {
   QVERIFY(!single.controls()[21]->isEnabled());
 }
 
-void PlayerWindowTest::keysActOnlyWhenTheWindowHasTheFocus() {
+void PlayerWindowTest::keysActUnlessABarHasTheFocus() {
   DeckWindowFixture f;
   PlayerWindow& d = f.deck();
   d.activateWindow();
@@ -336,6 +407,14 @@ void PlayerWindowTest::keysActOnlyWhenTheWindowHasTheFocus() {
   QCOMPARE(f.status(), QStringLiteral("paused"));
   QTest::keyClicks(&d, QStringLiteral("C"));
   QCOMPARE(f.status(), QStringLiteral("cued"));
+  for (int button : {0, 10, 2}) {  // "Load", "Zero", "+": a click leaves the focus on the button
+    QTest::mouseClick(f.controls()[button], Qt::LeftButton);
+    QCOMPARE(d.focusWidget(), f.controls()[button]);
+    QTest::keyClicks(f.controls()[button], QStringLiteral("p"));
+    QCOMPARE(f.status(), QStringLiteral("playing"));
+    QTest::keyClicks(f.controls()[button], QStringLiteral("c"));
+    QCOMPARE(f.status(), QStringLiteral("cued"));
+  }
   QWidget* bar = f.controls()[15];  // the main volume bar
   bar->setFocus();
   QTest::keyClicks(bar, QStringLiteral("p"));

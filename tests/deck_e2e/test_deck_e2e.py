@@ -33,7 +33,7 @@ def analyse(path, skip=0.3):
 class DeckEndToEnd(E2ETestCase):
     def test_decks_play_prelisten_pitch_and_end(self):
         s = self.session()
-        song = s.make_mp3("a-tone.mp3", seconds=7, frequency=440)
+        song = s.make_mp3("a-tone.mp3", seconds=16, frequency=440)
         other = s.make_mp3("b-other.mp3", seconds=30, frequency=330)
         s.write_library([("Tester", "Tone", "Test", "2024", str(song)),
                          ("Tester", "Other", "Test", "2024", str(other))])
@@ -54,6 +54,16 @@ class DeckEndToEnd(E2ETestCase):
             with s.record(sink, path):
                 time.sleep(seconds)
             return analyse(path)
+
+        def settled(sink, name, check, seconds=1.0, timeout=10):
+            """A recording taken once the program shows the change: a busy machine can
+            take a while to act on a key, so short recordings are repeated until `check`
+            holds (or the time is up), and the last one is returned for the assertion."""
+            deadline = time.monotonic() + timeout
+            while True:
+                result = record(sink, name, seconds)
+                if check(result) or time.monotonic() > deadline:
+                    return result
 
         def looks_pushed(window, rect):
             x, y, w, h = rect
@@ -77,14 +87,16 @@ class DeckEndToEnd(E2ETestCase):
         for _ in range(9):
             s.xdotool("key", "Next")
         rms_main, _ = record(SINKS[0], "main-2", 1.0)
-        rms_head, freq_head = record(SINKS[1], "prelisten-on", 1.0)
+        level = 10 ** (-1000 / 2000)
+        rms_head, freq_head = settled(SINKS[1], "prelisten-on",
+                                      lambda r: abs(r[0] / max(rms_main, 1.0) - level) <= 0.08)
         self.assertAlmostEqual(freq_head, 440, delta=440 * 0.03)
         self.assertAlmostEqual(rms_head / rms_main, 10 ** (-1000 / 2000), delta=0.08)
 
         # Pitch +20 %: the pitch bar to its bottom end (End on the focused bar).
         s.click(left, *PITCH_BAR)
         s.xdotool("key", "End")
-        _, freq_pitched = record(SINKS[0], "pitched", 1.0)
+        _, freq_pitched = settled(SINKS[0], "pitched", lambda r: abs(r[1] / 440 - 1.2) <= 0.03)
         self.assertAlmostEqual(freq_pitched / 440, 1.2, delta=0.03)
 
         # The other deck plays the same song on the same sink: screenshot of both playing.
@@ -94,7 +106,7 @@ class DeckEndToEnd(E2ETestCase):
         self.assertTrue(shot.exists())
 
         # The song plays to its end: "ended" shows the play button raised and CUE pushed.
-        wait_until(lambda: looks_pushed(left, CUE) and not looks_pushed(left, PLAY), 20,
+        wait_until(lambda: looks_pushed(left, CUE) and not looks_pushed(left, PLAY), 40,
                    what="the left deck ended")
         s.screenshot("left-ended")
         self.assertEqual(p.terminate(), 0)

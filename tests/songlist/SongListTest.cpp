@@ -220,6 +220,53 @@ class SongListTest : public QObject {
     QCOMPARE(f.recordAt(f.list->position()), song);
   }
 
+  // Another window changes the sort key or the current record (a playlist opened looks up
+  // each of its songs under the key "Path"; the mixer picks the next song): once that
+  // command is over, the highlighted row is the song that F2 would load.
+  void outsideChangesMoveTheHighlight_data() {
+    QTest::addColumn<QString>("clicked");  // the artist clicked first; "" = no click
+    QTest::addColumn<QString>("sortKey");  // set from outside; "" = unchanged
+    QTest::addColumn<QStringList>("paths");  // looked up from outside, in this order
+    QTest::addColumn<QString>("highlighted");  // the artist shown highlighted; "" = none
+    QTest::newRow("playlist opened") << "Abba" << "Path" << QStringList{"/m/1000.mp3", "/m/1003.mp3"} << "Zappa";
+    QTest::newRow("next song, same key") << "Abba" << "" << QStringList{"/m/1004.mp3"} << "Cher";
+    QTest::newRow("sort key alone") << "Abba" << "Path" << QStringList{} << "Abba";
+    QTest::newRow("no click, song looked up") << "" << "" << QStringList{"/m/1002.mp3"} << "Kraftwerk";
+    QTest::newRow("no click, sort key alone") << "" << "Path" << QStringList{} << "";
+  }
+
+  void outsideChangesMoveTheHighlight() {
+    QFETCH(QString, clicked);
+    QFETCH(QString, sortKey);
+    QFETCH(QStringList, paths);
+    QFETCH(QString, highlighted);
+    // Records 0-4 in path order; the fillers put Cher and Kraftwerk far down in artist order.
+    std::vector<Song> songs{{"Moby", ""}, {"Abba", ""}, {"Kraftwerk", ""}, {"Zappa", ""}, {"Cher", ""}};
+    const std::vector<Song> fillers = numberedSongs(100);
+    songs.insert(songs.end(), fillers.begin(), fillers.end());
+    Fixture f(songs);
+    if (!clicked.isEmpty()) {
+      int row = 0;
+      while (row < f.list->rowCount() && f.cell(row, 0) != clicked) ++row;
+      f.click(row);
+    }
+    if (!sortKey.isEmpty()) f.database.setSortKey(sortKey.toStdString());
+    for (const QString& path : paths) f.database.selectByPath(path.toStdString());
+    QCoreApplication::processEvents();
+    if (highlighted.isEmpty()) {
+      QCOMPARE(f.selectedRow(), -1);
+      return;
+    }
+    const int row = f.selectedRow();
+    QVERIFY(row >= 0);
+    QCOMPARE(f.cell(row, 0), highlighted);
+    QCOMPARE(f.recordAt(row), f.database.current());
+    QCOMPARE(f.list->position(), row);
+    QVERIFY(f.list->viewport()->rect().contains(f.list->visualRect(f.list->model()->index(row, 0)).center()));
+    QTest::keyClick(f.list, Qt::Key_Down);  // the keyboard goes on from there
+    QCOMPARE(f.database.current(), f.recordAt(row + 1));
+  }
+
   void headerTextsComeFromThePack() {
     const LanguagePack english = LanguagePack::load(QStringLiteral("leng.dll"));
     QVERIFY(english.isLoaded());

@@ -115,5 +115,47 @@ class SendingAndEditing(E2ETestCase):
         self.assertEqual(p.terminate(), 0)
 
 
+ROW_Y, ROW_HEIGHT = 67, 15  # the middle of the list's first row in the main window; row pitch
+YEAR_X = 2 + 180 + 181 + 72 + 18  # inside the year column, which is empty here
+
+
+class HighlightFollowsTheCurrentSong(E2ETestCase):
+    def highlighted_row(self, s, main, rows):
+        """The one row whose (empty) year cell has another colour than the others, or None."""
+        height = ROW_Y - 40 + ROW_HEIGHT * rows
+        strip = s.capture(main, (YEAR_X, 40, 1, height))
+        size = len(strip) // height  # bytes per pixel: 3, or 6 at 16 bits a channel
+        colours = [strip[size * (ROW_Y - 40 + ROW_HEIGHT * r):][:size] for r in range(rows)]
+        odd = [r for r, c in enumerate(colours) if colours.count(c) == 1]
+        return odd[0] if len(odd) == 1 else None
+
+    def test_opening_a_playlist_highlights_the_current_song(self):
+        s = self.session(sound=False)
+        s.write_ini(make_ini())
+        # Artist order Bjork, Kraftwerk, Moby; path order Kraftwerk, Bjork, Moby.
+        songs = [("Kraftwerk", "Computerliebe", "Electro", "", str(s.make_mp3("music/1.mp3", seconds=1))),
+                 ("Bjork", "Joga", "Pop", "", str(s.make_mp3("music/2.mp3", seconds=1))),
+                 ("Moby", "Porcelain", "Pop", "", str(s.make_mp3("music/3.mp3", seconds=1)))]
+        s.write_library(songs)
+        s.path("Playlist").mkdir(exist_ok=True)
+        s.path("Playlist", "meine.mxp").write_bytes(songs[1][4].encode() + b"\r\n" + songs[2][4].encode() + b"\r\n")
+        p = s.start()
+        main = p.main_window()
+
+        s.click(main, 100, ROW_Y + ROW_HEIGHT)  # Kraftwerk, the second row in artist order
+        wait_until(lambda: self.highlighted_row(s, main, 3) == 1, 10, what="Kraftwerk highlighted")
+        s.key(main, "ctrl+o")
+        wait_until(lambda: s.find_windows(name="^Open$"), 10, what="the file dialog")
+        dialog = s.find_windows(name="^Open$")[0]
+        s.type_text(dialog, str(s.path("Playlist", "meine.mxp")))
+        s.key(dialog, "Return")
+        wait_until(lambda: s.find_windows(name="^Playlist$"), 10, what="the playlist window")
+        # Path order now; the last song the playlist looked up (Porcelain) is current and
+        # highlighted, so F2 loads the song the list shows.
+        wait_until(lambda: self.highlighted_row(s, main, 3) == 2, 10, what="Porcelain highlighted")
+        s.screenshot("playlist-opened", window=main)
+        self.assertEqual(p.terminate(), 0)
+
+
 if __name__ == "__main__":
     unittest.main()

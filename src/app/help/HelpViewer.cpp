@@ -9,11 +9,15 @@
 #include <QListWidget>
 #include <QMap>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSplitter>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -24,7 +28,7 @@ const char* const kMissingFile = "The help file \"%1\" cannot be found or read."
 
 HelpViewer::HelpViewer(QWidget* parent) : QWidget(parent) {
   build();
-  resize(720, 480);
+  resize(860, 520);
 }
 
 void HelpViewer::build() {
@@ -51,14 +55,14 @@ void HelpViewer::build() {
   pageLayout->setContentsMargins(0, 0, 0, 0);
   pageLayout->addWidget(back_, 0, Qt::AlignLeft);
   pageLayout->addWidget(page_);
-  auto* splitter = new QSplitter;
-  splitter->addWidget(tabs_);
-  splitter->addWidget(pagePane);
-  splitter->setStretchFactor(1, 1);
-  splitter->setSizes({220, 500});
+  splitter_ = new QSplitter;
+  splitter_->addWidget(tabs_);
+  splitter_->addWidget(pagePane);
+  splitter_->setStretchFactor(1, 1);
+  splitter_->setSizes({260, 600});
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
-  layout->addWidget(splitter);
+  layout->addWidget(splitter_);
 
   connect(page_, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
     const int context = contextOfHref(url.toString());
@@ -86,6 +90,7 @@ bool HelpViewer::open(const QString& helpFile) {
   back_->setEnabled(false);
   applyLabels();
   fillLists();
+  fitListPane();
   setWindowTitle(file_.isValid() && !file_.title().isEmpty() ? file_.title() : helpFile);
   if (!file_.isValid()) showPage(messageHtml(QString::fromLatin1(kMissingFile).arg(helpFile)), 0);
   return file_.isValid();
@@ -116,8 +121,25 @@ void HelpViewer::fillLists() {
       const QString text = it.value().size() > 1 ? keyword + QStringLiteral(" \u2013 ") + topic->title : keyword;
       auto* item = new QListWidgetItem(text, index_);
       item->setData(Qt::UserRole, topic->context);
+      item->setToolTip(text);  // an entry wider than the pane the user left is still readable
     }
   }
+}
+
+void HelpViewer::fitListPane() {
+  // The viewer's own width counts: before it is first shown the splitter has no size yet.
+  const QMargins outer = layout()->contentsMargins();
+  const int total = width() - outer.left() - outer.right() - splitter_->handleWidth();
+  if (total <= 0) return;
+  // The entries, the list's frame and vertical scroll bar, the index page's margins and
+  // the tab frame around it.
+  const int entries = std::max(index_->sizeHintForColumn(0), contents_->sizeHintForColumn(0));
+  const QMargins page = index_->parentWidget()->layout()->contentsMargins();
+  const int chrome = 2 * index_->frameWidth() + index_->verticalScrollBar()->sizeHint().width() + page.left() +
+                     page.right() + 2 * tabs_->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, tabs_) + 8;
+  const int wanted = std::min(entries + chrome, total / 2);
+  if (wanted <= splitter_->sizes().value(0)) return;
+  splitter_->setSizes({wanted, total - wanted});
 }
 
 void HelpViewer::filterIndex(const QString& text) {
@@ -151,6 +173,19 @@ void HelpViewer::remember(int nextContext) {
 void HelpViewer::showPage(const QString& html, int context) {
   context_ = context;
   page_->setHtml(html);
+  markInContents(context);
+}
+
+// The contents list marks the topic shown; no entry for the contents page or a message.
+void HelpViewer::markInContents(int context) {
+  for (int row = 0; row < contents_->count(); ++row) {
+    if (contents_->item(row)->data(Qt::UserRole).toInt() == context) {
+      contents_->setCurrentRow(row);
+      return;
+    }
+  }
+  contents_->setCurrentItem(nullptr);
+  contents_->clearSelection();
 }
 
 void HelpViewer::showTopic(int context) {
@@ -161,8 +196,6 @@ void HelpViewer::showTopic(int context) {
     showPage(messageHtml(file_.labels().noTopic.arg(context)) + contentsHtml(file_), 0);
     return;
   }
-  for (int row = 0; row < contents_->count(); ++row)
-    if (contents_->item(row)->data(Qt::UserRole).toInt() == context) contents_->setCurrentRow(row);
   remember(context);
   showPage(topicHtml(file_, *topic), context);
 }

@@ -1,5 +1,6 @@
 // The program's help viewer: one window with the contents (a list of topics), the
-// keyword index with a search field, and the page of the chosen topic.
+// keyword index with a search field, and the page of the chosen topic. The lists' pane
+// is as wide as the widest entry (up to half the window), so no keyword is cut.
 //
 // Threads: UI thread only.
 // Ownership: a QWidget; Help.cpp makes it a window of its owner (Qt::Window) and reuses
@@ -19,6 +20,7 @@ class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
 class QPushButton;
+class QSplitter;
 class QTabWidget;
 class QTextBrowser;
 
@@ -55,11 +57,14 @@ class HelpViewer : public QWidget {
  private:
   void build();
   void fillLists();
+  // Widens the lists' pane to the widest entry, up to half the window; never narrows it.
+  void fitListPane();
   void applyLabels();
   void filterIndex(const QString& text);
   void showIndexSelection();
   void showItemTopic(QListWidgetItem* item);  // a contents or index entry
   void showPage(const QString& html, int context);
+  void markInContents(int context);
   void remember(int nextContext);
 
   HelpFile file_;
@@ -67,6 +72,7 @@ class HelpViewer : public QWidget {
   int context_ = 0;
   bool pageShown_ = false;  // a topic or the contents is shown (not a message)
   QList<int> history_;      // pages shown before: contexts, 0 for the contents
+  QSplitter* splitter_ = nullptr;
   QTabWidget* tabs_ = nullptr;
   QListWidget* contents_ = nullptr;
   QLabel* searchLabel_ = nullptr;

@@ -1,0 +1,23 @@
+#pragma once
+// DeckFaderBar: the scroll bar of the deck's pitch and volume controls. It is the platform's
+// scroll bar in every respect (size, arrows, hit areas, actions, keys) and paints a fader
+// over it: a dark slot along the groove and a dark cap with a light index line where the
+// thumb is, so that a DJ reads the setting at a glance. Greyed while disabled.
+// UI thread only; owned by its parent widget.
+#include <QScrollBar>
+
+class DeckFaderBar : public QScrollBar {
+  Q_OBJECT
+
+ public:
+  DeckFaderBar(Qt::Orientation orientation, QWidget* parent);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  // The slot: a narrow dark strip along the middle of the groove.
+  void paintSlot(QPainter& painter, const QRect& groove) const;
+  // The cap over the thumb's rectangle, with its index line across the middle.
+  void paintCap(QPainter& painter, const QRect& thumb) const;
+};
