@@ -11,29 +11,13 @@
 #include <vector>
 
 #include "app/IniFile.h"
+#include "../common/FuzzSupport.h"
 
 namespace {
 
-void check(bool ok, int line = __builtin_LINE()) {
-  if (ok) return;
-  std::fprintf(stderr, "mxl.ini promise broken at IniFuzzBody.cpp:%d\n", line);
-  std::abort();
-}
+void check(bool ok, int line = __builtin_LINE()) { fuzz::check(ok, "mxl.ini promise", "IniFuzzBody.cpp", line); }
 
-struct Pieces {
-  std::string_view rest;
-  std::string_view take(std::size_t n) {
-    n = n < rest.size() ? n : rest.size();
-    const std::string_view piece = rest.substr(0, n);
-    rest.remove_prefix(n);
-    return piece;
-  }
-  std::uint32_t number(std::size_t bytes) {
-    std::uint32_t n = 0;
-    for (const char c : take(bytes)) n = n * 256 + static_cast<unsigned char>(c);
-    return n;
-  }
-};
+using fuzz::Pieces;
 
 struct Key {
   std::string section;

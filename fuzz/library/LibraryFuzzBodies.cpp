@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "../common/FuzzSupport.h"
 #include "library/Id3Tag.h"
 #include "library/SongDatabase.h"
 #include "library/TextCodec.h"
@@ -13,29 +14,11 @@
 
 namespace {
 
-void check(bool ok, int line = __builtin_LINE()) {
-  if (ok) return;
-  std::fprintf(stderr, "library invariant broken at LibraryFuzzBodies.cpp:%d\n", line);
-  std::abort();
-}
+void check(bool ok, int line = __builtin_LINE()) { fuzz::check(ok, "library invariant", "LibraryFuzzBodies.cpp", line); }
 
 // The input in pieces: the first bytes give the sizes of the four index files (two bytes
 // each, scaled to whole and partial entries), the rest is Data.sdb.
-struct Pieces {
-  std::string_view rest;
-  std::string_view take(std::size_t n) {
-    n = n < rest.size() ? n : rest.size();
-    const std::string_view piece = rest.substr(0, n);
-    rest.remove_prefix(n);
-    return piece;
-  }
-  std::size_t size16() {
-    const std::string_view two = take(2);
-    std::size_t n = 0;
-    for (const char c : two) n = n * 256 + static_cast<unsigned char>(c);
-    return n;
-  }
-};
+using fuzz::Pieces;
 
 void writeFile(const std::string& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -93,7 +76,7 @@ void walk(SongDatabase& db, std::string_view key) {
 void fuzzLoadLibrary(const std::uint8_t* data, std::size_t size, const std::string& folder) {
   Pieces in{std::string_view(reinterpret_cast<const char*>(data), size)};
   const std::string key(in.take(12));
-  const std::size_t sizes[4] = {in.size16(), in.size16(), in.size16(), in.size16()};
+  const std::size_t sizes[4] = {in.number(2), in.number(2), in.number(2), in.number(2)};
   const char* names[4] = {"a.sdx", "s.sdx", "g.sdx", "y.sdx"};
   for (int i = 0; i < 4; ++i) {
     const std::string path = folder + "/" + names[i];

@@ -1,34 +1,16 @@
 // libFuzzer target: a Data.sdb with its four index files, loaded and walked.
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstdint>
-#include <filesystem>
 #include <string>
 
+#include "../common/FuzzSupport.h"
 #include "LibraryFuzzBodies.h"
 
 namespace {
 
-// One folder per fuzzing process, in memory when /dev/shm exists (the library flushes
-// its writes to disk), removed when the process ends normally.
-struct Workspace {
-  std::string path;
-
-  Workspace() {
-    path = (access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + std::string("/mixtrel-fuzz-XXXXXX");
-    if (mkdtemp(path.data()) == nullptr) abort();
-  }
-  ~Workspace() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-  }
-};
-
 const std::string& folder() {
-  static const Workspace w;
-  return w.path;
+  static const fuzz::Workspace workspace("load");
+  return workspace.path();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "../common/FuzzSupport.h"
 #include "library/SongDatabase.h"
 #include "library/SongRecord.h"
 #include "library/TextOrder.h"
@@ -13,11 +14,7 @@
 
 namespace {
 
-void check(bool ok, int line = __builtin_LINE()) {
-  if (ok) return;
-  std::fprintf(stderr, "playlist promise broken at PlaylistFuzzBody.cpp:%d\n", line);
-  std::abort();
-}
+void check(bool ok, int line = __builtin_LINE()) { fuzz::check(ok, "playlist promise", "PlaylistFuzzBody.cpp", line); }
 
 // Two paths that differ only in letter case, a UTF-8 name, a blank and the longest path
 // a record holds.

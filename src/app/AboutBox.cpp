@@ -12,7 +12,7 @@ int AboutBox::run(const LanguagePack& pack, QWidget* owner) {
   if (!dialog) return 0;
   QDialog* d = dialog.get();
   for (int id : {1, 2})
-    if (auto* button = qobject_cast<QAbstractButton*>(findControl(d, id)))
+    if (auto* button = findControl<QAbstractButton>(d, id))
       QObject::connect(button, &QAbstractButton::clicked, d, [d] { d->done(0); });
   d->exec();
   return 0;

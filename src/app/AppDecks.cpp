@@ -7,11 +7,8 @@
 #include "app/App.h"
 
 #include <QAction>
-#include <QGuiApplication>
 #include <QRect>
-#include <QScreen>
 #include <QWidget>
-#include <algorithm>
 #include <string>
 
 #include "app/WindowPlacement.h"

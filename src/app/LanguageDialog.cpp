@@ -23,8 +23,6 @@ constexpr int kHelpContext = 90;
 constexpr int kChosenCapacity = 8;   // characters of the chosen text that count
 constexpr std::size_t kLanguageBuffer = 260;
 
-QAbstractButton* button(QDialog* dialog, int id) { return qobject_cast<QAbstractButton*>(findControl(dialog, id)); }
-
 }  // namespace
 
 const std::array<LanguageDialog::Language, 5>& LanguageDialog::languages() {
@@ -48,24 +46,24 @@ int LanguageDialog::run(QWidget* owner) {
   if (!dialog) return 0;
   initialise(dialog.get());
   QDialog* d = dialog.get();
-  if (auto* ok = button(d, kOk)) {
+  if (auto* ok = findControl<QAbstractButton>(d, kOk)) {
     if (auto* push = qobject_cast<QPushButton*>(ok)) push->setDefault(true);
     QObject::connect(ok, &QAbstractButton::clicked, d, [this, d] {
       save(d);
       d->done(1);
     });
   }
-  if (auto* cancel = button(d, kCancel)) QObject::connect(cancel, &QAbstractButton::clicked, d, [d] { d->done(0); });
+  if (auto* cancel = findControl<QAbstractButton>(d, kCancel)) QObject::connect(cancel, &QAbstractButton::clicked, d, [d] { d->done(0); });
   const QString helpFile = helpFileName_;
   auto showHelp = [d, helpFile] { showHelpTopic(d, helpFile, kHelpContext); };
-  if (auto* help = button(d, kHelp)) QObject::connect(help, &QAbstractButton::clicked, d, showHelp);
+  if (auto* help = findControl<QAbstractButton>(d, kHelp)) QObject::connect(help, &QAbstractButton::clicked, d, showHelp);
   auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), d);
   QObject::connect(f1, &QShortcut::activated, d, showHelp);
   return d->exec() == 1 ? 1 : 0;
 }
 
 void LanguageDialog::initialise(QDialog* dialog) {
-  auto* combo = qobject_cast<QComboBox*>(findControl(dialog, kComboBox));
+  auto* combo = findControl<QComboBox>(dialog, kComboBox);
   if (!combo) return;
   combo->clear();
   for (const Language& language : languages())
@@ -78,7 +76,7 @@ void LanguageDialog::initialise(QDialog* dialog) {
 }
 
 void LanguageDialog::save(QDialog* dialog) {
-  auto* combo = qobject_cast<QComboBox*>(findControl(dialog, kComboBox));
+  auto* combo = findControl<QComboBox>(dialog, kComboBox);
   if (!combo) return;
   const QString chosen = combo->currentText().left(kChosenCapacity);
   for (const Language& language : languages())

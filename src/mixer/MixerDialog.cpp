@@ -52,11 +52,6 @@ constexpr int kSecondsMax = 100;
 constexpr int kWidth = 280;
 constexpr int kHeight = 170;
 
-template <class Control>
-Control* control(QWidget* root, int id) {
-  return qobject_cast<Control*>(findControl(root, id));
-}
-
 int clampSeconds(int seconds) { return std::clamp(seconds, 0, kSecondsMax); }
 
 
@@ -121,16 +116,16 @@ bool MixerDialog::createOn(QDialog* dialog) {
   help->setContext(Qt::WindowShortcut);
   connect(help, &QShortcut::activated, this, &MixerDialog::showHelp);
 
-  leftList_ = control<QComboBox>(dialog, kLeftList);
-  rightList_ = control<QComboBox>(dialog, kRightList);
-  faderBar_ = control<QSlider>(dialog, kFader);
-  cutLeftButton_ = control<QPushButton>(dialog, kCutLeftButton);
-  cutRightButton_ = control<QPushButton>(dialog, kCutRightButton);
-  fadeButton_ = control<QPushButton>(dialog, kFadeButton);
-  playStartBox_ = ReversedSpinBox::replace(control<QSpinBox>(dialog, kPlayStartUpDown));
-  fadeTimeBox_ = ReversedSpinBox::replace(control<QSpinBox>(dialog, kFadeTimeUpDown));
-  autoBox_ = control<QCheckBox>(dialog, kAutoBox);
-  fadeBox_ = control<QCheckBox>(dialog, kFadeBox);
+  leftList_ = findControl<QComboBox>(dialog, kLeftList);
+  rightList_ = findControl<QComboBox>(dialog, kRightList);
+  faderBar_ = findControl<QSlider>(dialog, kFader);
+  cutLeftButton_ = findControl<QPushButton>(dialog, kCutLeftButton);
+  cutRightButton_ = findControl<QPushButton>(dialog, kCutRightButton);
+  fadeButton_ = findControl<QPushButton>(dialog, kFadeButton);
+  playStartBox_ = ReversedSpinBox::replace(findControl<QSpinBox>(dialog, kPlayStartUpDown));
+  fadeTimeBox_ = ReversedSpinBox::replace(findControl<QSpinBox>(dialog, kFadeTimeUpDown));
+  autoBox_ = findControl<QCheckBox>(dialog, kAutoBox);
+  fadeBox_ = findControl<QCheckBox>(dialog, kFadeBox);
   if (fadeBox_ != nullptr) fadingOn_ = fadeBox_->isChecked();  // the template decides the start
 
   if (faderBar_ != nullptr) {
@@ -148,11 +143,11 @@ bool MixerDialog::createOn(QDialog* dialog) {
   if (fadeTimeBox_ != nullptr) {
     connect(fadeTimeBox_, &QSpinBox::valueChanged, this, &MixerDialog::setFadeTimeSeconds);
   }
-  joinBuddy(control<QLineEdit>(dialog, kPlayStartText), playStartBox_, [this](int v) { setPlayStartSeconds(v); },
+  joinBuddy(findControl<QLineEdit>(dialog, kPlayStartText), playStartBox_, [this](int v) { setPlayStartSeconds(v); },
             [this] { return playStart_; });
-  joinBuddy(control<QLineEdit>(dialog, kFadeTimeText), fadeTimeBox_, [this](int v) { setFadeTimeSeconds(v); },
+  joinBuddy(findControl<QLineEdit>(dialog, kFadeTimeText), fadeTimeBox_, [this](int v) { setFadeTimeSeconds(v); },
             [this] { return fadeTime_; });
-  if (auto* centreButton = control<QPushButton>(dialog, kCentreButton)) {
+  if (auto* centreButton = findControl<QPushButton>(dialog, kCentreButton)) {
     connect(centreButton, &QPushButton::clicked, this, &MixerDialog::centre);
   }
   if (fadeButton_ != nullptr) connect(fadeButton_, &QPushButton::clicked, this, &MixerDialog::fadeButton);

@@ -87,3 +87,9 @@ class LanguagePack {
 // The descendant of `root` (or root itself) whose objectName is the decimal `id`;
 // nullptr when there is none or root is nullptr. UI thread.
 QWidget* findControl(QWidget* root, int id);
+
+// The same control as a `Control` (nullptr when absent or of another kind).
+template <class Control>
+Control* findControl(QWidget* root, int id) {
+  return qobject_cast<Control*>(findControl(root, id));
+}

@@ -74,7 +74,7 @@ QDialog* DeviceSetup::create(QWidget* owner) {
   dialog_ = pack_.createDialog(QStringLiteral("DEVICEDLG"), owner);
   if (!dialog_) return nullptr;
   for (int m = 0; m < 3; ++m) {
-    if (auto* radio = qobject_cast<QRadioButton*>(findControl(dialog_, kFirstRadio + m)))
+    if (auto* radio = findControl<QRadioButton>(dialog_, kFirstRadio + m))
       connect(radio, &QRadioButton::clicked, this, [this, m] { layOut(m); });
   }
   auto* help = new QShortcut(QKeySequence(Qt::Key_F1), dialog_);
@@ -96,7 +96,7 @@ void DeviceSetup::enumerate() {
 void DeviceSetup::start() {
   enumerate();
   const int count = static_cast<int>(descriptions_.size());
-  if (auto* label = qobject_cast<QLabel*>(findControl(dialog_, kCountText)))
+  if (auto* label = findControl<QLabel>(dialog_, kCountText))
     label->setText(label->text().left(49) + QLatin1Char(' ') + QString::number(count));
   const int stored = ini_.readInt("Devices", "Mode", 0);
   if (count < 2) {
@@ -117,7 +117,7 @@ QString DeviceSetup::rowText(int mode, int row) const {
 
 void DeviceSetup::layOut(int mode) {
   mode_ = mode;
-  if (auto* radio = qobject_cast<QRadioButton*>(findControl(dialog_, kFirstRadio + mode))) radio->setChecked(true);
+  if (auto* radio = findControl<QRadioButton>(dialog_, kFirstRadio + mode)) radio->setChecked(true);
   clearRows();
   const Layout& layout = kLayouts[mode];
   const int rows = layout.rows >= 0 ? layout.rows

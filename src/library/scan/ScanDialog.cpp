@@ -24,8 +24,6 @@ constexpr int kHelpButton = 9;
 constexpr int kHelpContext = 30;
 constexpr int kPollMs = 40;
 
-QAbstractButton* button(QDialog* dialog, int id) { return qobject_cast<QAbstractButton*>(findControl(dialog, id)); }
-
 std::string localPath(const QString& path) { return path.toLocal8Bit().toStdString(); }
 
 }  // namespace
@@ -53,16 +51,16 @@ int ScanDialog::run(QWidget* owner) {
 
 int ScanDialog::runDialog(QDialog* dialog) {
   dialog_ = dialog;
-  status_ = qobject_cast<QLabel*>(findControl(dialog, kStatus));
-  drives_ = qobject_cast<QListWidget*>(findControl(dialog, kDriveList));
+  status_ = findControl<QLabel>(dialog, kStatus);
+  drives_ = findControl<QListWidget>(dialog, kDriveList);
   fillDriveList();
-  if (QAbstractButton* scan = button(dialog, kScanButton))
+  if (QAbstractButton* scan = findControl<QAbstractButton>(dialog, kScanButton))
     connect(scan, &QAbstractButton::clicked, this, [this] { start(Action::Scan); });
-  if (QAbstractButton* remove = button(dialog, kRemoveButton))
+  if (QAbstractButton* remove = findControl<QAbstractButton>(dialog, kRemoveButton))
     connect(remove, &QAbstractButton::clicked, this, [this] { start(Action::Remove); });
-  if (QAbstractButton* cancelButton = button(dialog, kCancelButton))
+  if (QAbstractButton* cancelButton = findControl<QAbstractButton>(dialog, kCancelButton))
     connect(cancelButton, &QAbstractButton::clicked, this, &ScanDialog::cancel);
-  if (QAbstractButton* help = button(dialog, kHelpButton))
+  if (QAbstractButton* help = findControl<QAbstractButton>(dialog, kHelpButton))
     connect(help, &QAbstractButton::clicked, this, &ScanDialog::showHelp);
   auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), dialog);
   f1->setContext(Qt::WindowShortcut);
@@ -89,7 +87,7 @@ void ScanDialog::fillDriveList() {
 void ScanDialog::start(Action action) {
   if (scanner_) return;  // one action per showing
   for (int id : {kScanButton, kRemoveButton}) {
-    if (QAbstractButton* b = button(dialog_, id)) b->setEnabled(false);
+    if (QAbstractButton* b = findControl<QAbstractButton>(dialog_, id)) b->setEnabled(false);
   }
   if (drives_) drives_->setEnabled(false);
   database_.setSortKey("Path");
