@@ -30,6 +30,10 @@ DeckWindowFixture::DeckWindowFixture(bool withPrelisten) : pack(LanguagePack::lo
   const std::string data = dir_.filePath(QStringLiteral("Data")).toStdString();
   database_ = std::make_unique<SongDatabase>(data);
   database_->load();
+  // The songs are copied beside the missing one, so that their record numbers (sorted by
+  // path) do not depend on where the build folder lies.
+  QFile::copy(QStringLiteral(DECK_FIXTURES "/short.mp3"), songPath(Short));
+  QFile::copy(QStringLiteral(DECK_FIXTURES "/tone.mp3"), songPath(Tone));
   database_->addToWorkingList(makeRecord(dir_.filePath(QStringLiteral("a-missing.mp3")).toStdString(), "Nobody", "Gone"));
   database_->addToWorkingList(makeRecord(songPath(Short).toStdString(), "Tester", "Short one"));
   database_->addToWorkingList(makeRecord(songPath(Tone).toStdString(), "Tester", "Tone"));
@@ -50,8 +54,8 @@ DeckWindowFixture::~DeckWindowFixture() {
 
 QString DeckWindowFixture::songPath(Song song) const {
   switch (song) {
-    case Short: return QStringLiteral(DECK_FIXTURES "/short.mp3");
-    case Tone: return QStringLiteral(DECK_FIXTURES "/tone.mp3");
+    case Short: return dir_.filePath(QStringLiteral("short.mp3"));
+    case Tone: return dir_.filePath(QStringLiteral("tone.mp3"));
     default: return dir_.filePath(QStringLiteral("a-missing.mp3"));
   }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A deck window on a hand-driven sound device, with a small song library in a temporary
-// folder: the songs "tone" (2 s) and "short" (1 s) and a record whose file is missing.
+// folder: a record whose file is missing ("a-missing.mp3") and copies of the songs "short"
+// (1 s) and "tone" (2 s), all three in that folder so that they sort by path in this order.
 #include <QPointer>
 #include <QTemporaryDir>
 #include <memory>
