@@ -43,6 +43,7 @@ void DeckEngine::unload() {
     output.play.reset();
     output.cueLoop.reset();
   }
+  for (auto& output : outputs_) output.pendingOffset = kNoPending;
   lastBlock_ = {};
   loaded_ = false;
   decoder_.close();
@@ -57,14 +58,51 @@ void DeckEngine::writeRegion(SoundBuffer* buffer, std::uint32_t offset, const st
   buffer->unlock(region);
 }
 
-// Reads the next block from the decoder into lastBlock and writes it at `offset` of both
-// play buffers. Thread crossing: the bytes go to the devices' audio threads through the
-// buffers' lock/unlock (unlock publishes them); the region is the half the cursor has
-// left, or the buffers are stopped (seek), so the audio thread never reads it meanwhile.
-void DeckEngine::fillBlock(std::uint32_t offset) {
+// Reads the next block from the decoder into lastBlock.
+void DeckEngine::decodeBlock() {
   if (decoder_.read(lastBlock_.data(), lastBlock_.size()) == DecoderStream::kEndOfInput)
     ++blocksPastEnd_;
+}
+
+// Writes lastBlock at `offset` of both play buffers at once; only while they are stopped
+// (seek), so the audio threads never read the bytes meanwhile.
+void DeckEngine::fillBlock(std::uint32_t offset) {
+  decodeBlock();
   for (auto& output : outputs_) writeRegion(output.play.get(), offset, lastBlock_.data(), blockBytes_);
+}
+
+// While playing: the next block is decoded when the clock's cursor has left a half, and
+// each output takes it into that half once its own cursor has left it too. The two
+// outputs are two devices with clocks and latencies of their own, so the other one may
+// still be reading the end of the half for a moment. An output still waiting for the
+// block before (its device has not moved for a whole half: stalled, not reading) takes it
+// before the next is decoded, so the sound stays in order.
+void DeckEngine::queueBlock(std::uint32_t offset) {
+  for (auto& output : outputs_) writePending(output);
+  decodeBlock();
+  for (auto& output : outputs_)
+    if (output.play != nullptr) output.pendingOffset = offset;
+}
+
+void DeckEngine::writePending(OutputBuffers& output) {
+  if (output.pendingOffset == kNoPending) return;
+  writeRegion(output.play.get(), output.pendingOffset, lastBlock_.data(), blockBytes_);
+  output.pendingOffset = kNoPending;
+}
+
+// Thread crossing: the bytes go to a device's audio thread through the buffer's
+// lock/unlock (unlock publishes them); the cursor read before (an acquire of what the
+// audio thread published after its reads) shows that the audio thread has left the half.
+// Every output's cursor is read at every step, pending or not: a cursor read less often
+// than every half buffer could not tell a wrap from a small step back.
+void DeckEngine::writeLeftHalves(const SoundBuffer* clock, std::uint32_t clockCursor) {
+  for (auto& output : outputs_) {
+    if (output.play == nullptr) continue;
+    const std::uint32_t cursor = output.play.get() == clock ? clockCursor : output.play->currentPosition();
+    if (output.pendingOffset == kNoPending) continue;
+    const bool inside = cursor >= output.pendingOffset && cursor < output.pendingOffset + blockBytes_;
+    if (!inside) writePending(output);
+  }
 }
 
 // The cue loops repeat the start of the most recent block. The deck seeks while its cue
@@ -86,6 +124,7 @@ void DeckEngine::seek(int t) {
   fillBlock(0);            // half A: the sound from t on
   fillCueLoop();
   fillBlock(blockBytes_);  // half B
+  for (auto& output : outputs_) output.pendingOffset = kNoPending;
   lastPlayCursor_ = 0;
 }
 
@@ -116,8 +155,9 @@ int DeckEngine::step() {
   const SoundBuffer* clock = clockBuffer();
   if (!loaded_ || clock == nullptr) return decoder_.positionCs();
   const std::uint32_t cursor = clock->currentPosition();
-  if (cursor >= blockBytes_ && lastPlayCursor_ < blockBytes_) fillBlock(0);   // into half B
-  if (cursor < lastPlayCursor_) fillBlock(blockBytes_);                       // wrapped to A
+  if (cursor >= blockBytes_ && lastPlayCursor_ < blockBytes_) queueBlock(0);   // into half B
+  if (cursor < lastPlayCursor_) queueBlock(blockBytes_);                       // wrapped to A
+  writeLeftHalves(clock, cursor);
   const std::uint32_t queuedEnd = cursor >= blockBytes_ ? 3 * blockBytes_ : playBufferBytes();
   lastPlayCursor_ = cursor;
   const std::uint32_t queued = queuedEnd - cursor;

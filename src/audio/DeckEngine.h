@@ -7,7 +7,8 @@
 //   - a cue-loop buffer of B * 10 / 65 bytes (about 0.154 s) that repeats the sound at
 //     the current position while the user moves the position control.
 // Both outputs receive the same bytes at the same offsets and are started, stopped and
-// repositioned together.
+// repositioned together; while playing, each output's half is rewritten only once its
+// own cursor has left it (the main cursor leads the decoding).
 //
 // Typical order: attachDevices once; load, seek, setPitch, volumes; play; step every
 // 100 ms; stop/play to pause and resume; on the position control: stop, playCueLoop,
@@ -76,7 +77,7 @@ class DeckEngine {
   void stopCueLoop();
 
   // Deck-timer thread, every 100 ms while playing. Refills the half the main play
-  // cursor has left and returns the position (centiseconds) of the sample under it.
+  // cursor has left (on the other output once its cursor has left it too) and returns the position (centiseconds) of the sample under it.
   // When the main play buffer could not be created, the pre-listening play buffer's
   // cursor leads instead; without either nothing is refilled and the decoder's position
   // is returned.
@@ -118,10 +119,12 @@ class DeckEngine {
 
  private:
   enum Output { kMain = 0, kPrelisten = 1, kOutputs = 2 };
+  static constexpr std::uint32_t kNoPending = 0xFFFFFFFFu;
   struct OutputBuffers {
     SoundDevice* device = nullptr;            // not owned
     std::unique_ptr<SoundBuffer> play;
     std::unique_ptr<SoundBuffer> cueLoop;
+    std::uint32_t pendingOffset = kNoPending;   // the half that waits for lastBlock
   };
 
   using BufferOf = std::unique_ptr<SoundBuffer> OutputBuffers::*;   // play or cueLoop
@@ -130,7 +133,11 @@ class DeckEngine {
     for (auto& output : outputs_)
       if (SoundBuffer* buffer = (output.*which).get()) action(*buffer);
   }
+  void decodeBlock();
   void fillBlock(std::uint32_t offset);
+  void queueBlock(std::uint32_t offset);
+  void writePending(OutputBuffers& output);
+  void writeLeftHalves(const SoundBuffer* clock, std::uint32_t clockCursor);
   void fillCueLoop();
   void createBuffers(OutputBuffers& output);
   SoundBuffer* clockBuffer() const;   // the play buffer whose cursor leads the refills

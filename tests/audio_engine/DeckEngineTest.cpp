@@ -158,6 +158,25 @@ TEST_F(DeckEngineTest, RefillsTheHalfTheCursorHasLeftOnce) {
   }
 }
 
+// The two outputs are two devices with clocks of their own: the pre-listening output's
+// half is rewritten only once its own cursor has left it, never while it is still read.
+TEST_F(DeckEngineTest, LaggingOutputKeepsItsHalfUntilItsCursorLeavesIt) {
+  start("stereo44.mp3");
+  const std::uint32_t block = engine_.blockBytes();
+  for (int i = 0; i < 3; ++i) {
+    main_->render(kStepFrames);
+    if (i < 2) prelisten_->render(kStepFrames);
+    engine_.step();
+  }
+  // Main at 52920 (half B), pre-listening at 35280, still in half A.
+  EXPECT_EQ(contents(engine_.playBuffer(0), 0, block), songBlock("stereo44.mp3", 2));
+  EXPECT_EQ(contents(engine_.playBuffer(1), 0, block), songBlock("stereo44.mp3", 0));
+  prelisten_->render(kStepFrames);
+  engine_.step();
+  EXPECT_EQ(contents(engine_.playBuffer(1), 0, block), songBlock("stereo44.mp3", 2));
+  EXPECT_EQ(contents(engine_.playBuffer(1), block, block), songBlock("stereo44.mp3", 1));
+}
+
 // Dragging the position: the cue loop plays and each seek refills it from the new place.
 TEST_F(DeckEngineTest, SeekWhileCueingRefillsThePlayingCueLoop) {
   start("stereo44.mp3");
