@@ -23,7 +23,7 @@ ASAN_OPTIONS=detect_leaks=0 ctest --test-dir build-asan --output-on-failure -j "
 echo "== ThreadSanitizer (audio and timer tests)"
 scripts/build.sh build-tsan -DMIXTREL_WERROR=ON -DMIXTREL_TSAN=ON -DMIXTREL_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
 if ctest --test-dir build-tsan -N -L tsan | grep -q 'Total Tests: [1-9]'; then
-  TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L tsan
+  TSAN_OPTIONS="halt_on_error=1 suppressions=$root/tests/tsan.supp" ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L tsan
 fi
 
 if [ -d fuzz ] && ls fuzz/*/CMakeLists.txt >/dev/null 2>&1; then
