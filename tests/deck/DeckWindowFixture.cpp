@@ -84,6 +84,11 @@ void DeckWindowFixture::advance(int ms) {
   QCoreApplication::processEvents();
 }
 
+bool DeckWindowFixture::loadCurrent() {
+  deck_->loadSong();
+  return status() == QLatin1String("loaded") && mainPlayBuffer() != nullptr;
+}
+
 bool DeckWindowFixture::playToEnd() {
   for (int i = 0; i < 400 && status() == QLatin1String("playing"); ++i) advance(100);
   return status() == QLatin1String("ended");

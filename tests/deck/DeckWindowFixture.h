@@ -27,6 +27,9 @@ class DeckWindowFixture {
   std::string folder() const { return dir_.path().toStdString(); }
   SongDatabase& database() { return *database_; }
   void select(Song song) { database_->setCurrent(song); }
+  // Loads the current record on the deck; false unless the deck shows "loaded" (so a test
+  // stops there rather than reaching for buffers that do not exist).
+  bool loadCurrent();
   QString songPath(Song song) const;
   std::string dataFile() const;
   // The cue point as Data/Data.sdb holds it for record n.

@@ -337,7 +337,7 @@ void PlayerWindowTest::pitchBarAndDisplay() {
   PlayerWindow& d = f.deck();
   d.onPitch(1, 0);  // no song: nothing
   QCOMPARE(d.pitchDisplayText(), QStringLiteral("0"));
-  d.loadSong();
+  QVERIFY(f.loadCurrent());
   struct Row { int code, thumb; const char* text; int bar; };
   const Row rows[] = {{1, 0, "0.1", 201}, {0, 0, "0.", 200}, {0, 0, "-0.1", 199}, {3, 0, "0.9", 209},
                       {5, 323, "12.3", 209}, {4, 323, "12.3", 323}, {6, 0, "-20.", 0}, {0, 0, "-20.", 0},
@@ -356,7 +356,7 @@ void PlayerWindowTest::pitchBarAndDisplay() {
 
 void PlayerWindowTest::bendRaisesAndRestoresThePitch() {
   DeckWindowFixture f;
-  f.deck().loadSong();
+  QVERIFY(f.loadCurrent());
   f.deck().startBend(+1);
   for (int i = 0; i < 20; ++i) f.deck().bendTick();  // two seconds of 100 ms periods
   QCOMPARE(f.mainPlayBuffer()->frequency(), 44100u + 200u * 44u);
@@ -372,7 +372,7 @@ void PlayerWindowTest::bendRaisesAndRestoresThePitch() {
 void PlayerWindowTest::volumesAndPrelistening() {
   DeckWindowFixture f(true);
   PlayerWindow& d = f.deck();
-  d.loadSong();
+  QVERIFY(f.loadCurrent());
   d.setMainVolumePosition(2900);
   QCOMPARE(f.mainPlayBuffer()->volume(), -2900);
   d.onMainVolume(1, 0);
