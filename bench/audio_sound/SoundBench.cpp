@@ -118,18 +118,23 @@ double conversionSeconds() {
   return threadCpuSeconds() - start;
 }
 
+// Fills a stereo buffer with a 1 kHz sine of the given amplitude on both channels.
+void fillSine(SoundBuffer& buffer, double amplitude) {
+  const auto region = buffer.lock(0, buffer.size());
+  for (std::uint32_t f = 0; f < region.bytes / 4; ++f) {
+    const auto v = static_cast<std::int16_t>(std::lrint(amplitude * std::sin(2 * M_PI * 1000.0 * f / kRate)));
+    std::memcpy(region.data + 4 * f, &v, 2);
+    std::memcpy(region.data + 4 * f + 2, &v, 2);
+  }
+  buffer.unlock(region);
+}
+
 // The chosen converter's quality: a 1 kHz sine at +200 (52900 Hz from a 44100 Hz buffer).
 void quality() {
   auto system = SoundSystem::create("manual");
   auto device = system->open("");
   auto buffer = device->createBuffer(stereo(), 44100 * 4);
-  auto region = buffer->lock(0, buffer->size());
-  for (std::uint32_t f = 0; f < region.bytes / 4; ++f) {
-    const auto v = static_cast<std::int16_t>(std::lrint(16383 * std::sin(2 * M_PI * 1000.0 * f / kRate)));
-    std::memcpy(region.data + 4 * f, &v, 2);
-    std::memcpy(region.data + 4 * f + 2, &v, 2);
-  }
-  buffer->unlock(region);
+  fillSine(*buffer, 16383);
   buffer->setFrequency(52900);
   buffer->play();
   device->render(8192);
@@ -168,15 +173,7 @@ int benchLatency() {
   auto device = system->open(deviceIdentity("mixtrel_e2e_1"));
   if (!device) return 3;
   auto buffer = device->createBuffer(stereo(), 17640);   // 1 kHz: 40 whole periods
-  {
-    auto region = buffer->lock(0, buffer->size());
-    for (std::uint32_t f = 0; f < region.bytes / 4; ++f) {
-      const auto s = static_cast<std::int16_t>(std::lrint(16000 * std::sin(2 * M_PI * 1000.0 * f / kRate)));
-      std::memcpy(region.data + 4 * f, &s, 2);
-      std::memcpy(region.data + 4 * f + 2, &s, 2);
-    }
-    buffer->unlock(region);
-  }
+  fillSine(*buffer, 16000);
   buffer->setVolume(SoundBuffer::kSilentVolume);
   buffer->play();
 

@@ -42,8 +42,8 @@ void DeckEngine::unload() {
   for (auto& output : outputs_) {
     output.play.reset();
     output.cueLoop.reset();
+    output.pendingOffset = kNoPending;
   }
-  for (auto& output : outputs_) output.pendingOffset = kNoPending;
   lastBlock_ = {};
   loaded_ = false;
   decoder_.close();

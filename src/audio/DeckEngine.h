@@ -77,7 +77,8 @@ class DeckEngine {
   void stopCueLoop();
 
   // Deck-timer thread, every 100 ms while playing. Refills the half the main play
-  // cursor has left (on the other output once its cursor has left it too) and returns the position (centiseconds) of the sample under it.
+  // cursor has left (on the other output once its cursor has left it too) and returns
+  // the position (centiseconds) of the sample under the main cursor.
   // When the main play buffer could not be created, the pre-listening play buffer's
   // cursor leads instead; without either nothing is refilled and the decoder's position
   // is returned.
