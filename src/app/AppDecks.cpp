@@ -128,6 +128,7 @@ void App::saveConfiguration() {
   ini().writeText("Mixer", "Visible", shown ? "8" : "0");
   ini().writeInt("Mixer", "Fadetime", mixer().fadeTimeSeconds() & 0xffff);
   ini().writeInt("Mixer", "Playstart", mixer().playStartSeconds() & 0xffff);
+  ini().writeInt("Mixer", "Skipsilence", mixer().skipSilence() ? 1 : 0);
 
   if (mixer().playlist().isOpen())
     if (QWidget* playlist = mixer().playlist().window()) writeRect(ini(), "Playlist", outerRect(playlist), true);

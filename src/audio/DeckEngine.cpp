@@ -28,6 +28,8 @@ bool DeckEngine::load(const std::string& path, int leadSeconds) {
   nearEndLeadCs_.store(leadSeconds * 100, std::memory_order_relaxed);
   if (!decoder_.open(path)) return false;
   format_ = decoder_.format();
+  span_ = findSoundSpan(decoder_);
+  decoder_.seek(0);
   blockBytes_ = format_.avgBytesPerSec / 4 / format_.blockAlign * format_.blockAlign;
   createBuffers(outputs_[kMain]);
   createBuffers(outputs_[kPrelisten]);
@@ -46,6 +48,7 @@ void DeckEngine::unload() {
   }
   lastBlock_ = {};
   loaded_ = false;
+  span_ = SoundSpan{};
   decoder_.close();
 }
 
@@ -167,9 +170,11 @@ int DeckEngine::step() {
 
 std::string DeckEngine::timeText(int position, int elapsed) {
   const int remaining = static_cast<int>(durationSeconds()) * 100 - position;
-  // Thread crossing: the lead comes from the UI thread (mixer), nearEnd goes to it; single
-  // atomic words, a value one period old is harmless.
-  nearEnd_.store(remaining < nearEndLeadCs_.load(std::memory_order_relaxed) ? 1 : 0,
+  // Thread crossing: the lead and its end come from the UI thread (mixer), nearEnd goes to
+  // it; single atomic words, a value one period old is harmless.
+  const bool toSoundEnd = leadFromSoundEnd_.load(std::memory_order_relaxed) && span_.soundEndCs != SoundSpan::kUnknown;
+  const int untilEnd = toSoundEnd ? span_.soundEndCs - position : remaining;
+  nearEnd_.store(untilEnd < nearEndLeadCs_.load(std::memory_order_relaxed) ? 1 : 0,
                  std::memory_order_relaxed);
   // A remaining time below zero (the length estimate shrank) reads as zero.
   const int v = std::max(elapsed != 0 ? position : remaining, 0);

@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "audio/DecoderStream.h"
+#include "audio/SoundSpan.h"
 #include "audio/WaveFormat.h"
 #include "audio/sound/SoundBuffer.h"
 
@@ -60,7 +61,8 @@ class DeckEngine {
   // stays absent). leadSeconds: the near-end lead time. Returns false, and stays
   // unloaded, when the decoder cannot open the file. Does not fill the buffers: the
   // deck seeks right after every load. Post (true): loaded(), !nearEnd(),
-  // blocksPastEnd() == 0.
+  // blocksPastEnd() == 0, soundSpan() found (findSoundSpan: the head and the tail are
+  // decoded once more, a few milliseconds).
   bool load(const std::string& path, int leadSeconds);
   // UI thread, timer stopped. Releases the buffers and closes the decoder.
   void unload();
@@ -84,7 +86,8 @@ class DeckEngine {
   // is returned.
   int step();
   // Deck-timer thread after each step, or UI thread while the timer is stopped.
-  // Updates nearEnd() (remaining < lead) and returns the elapsed time (elapsed != 0)
+  // Updates nearEnd() (remaining < lead; remaining counts to the end of the sound when
+  // setLeadFromSoundEnd is on and the end was found) and returns the elapsed time (elapsed != 0)
   // or the remaining time with a leading "-" as "hh:mm:ss:cc"; a negative remaining
   // time (the duration estimate shrank) reads "-00:00:00:00". The text is at most
   // 14 characters, so it lives in the string's own small buffer: no allocation.
@@ -96,6 +99,11 @@ class DeckEngine {
   void setMainVolume(int hundredthsDb);        // main play and cue-loop buffers
   void setPrelistenVolume(int hundredthsDb);   // pre-listening play and cue-loop buffers
   void setNearEndLead(int seconds);            // takes effect at the next time text
+  // Any thread; kept across loads (off at construction); takes effect at the next time text.
+  void setLeadFromSoundEnd(bool on) { leadFromSoundEnd_.store(on, std::memory_order_relaxed); }
+  // Where the loaded song's sound begins and ends (set at load; UI thread, or the
+  // deck-timer thread while it runs).
+  const SoundSpan& soundSpan() const { return span_; }
 
   // The decoder's current length estimate; 0 while unloaded.
   unsigned durationSeconds() const;
@@ -155,4 +163,6 @@ class DeckEngine {
   bool loaded_ = false;
   std::atomic<int> nearEnd_{0};
   std::atomic<int> nearEndLeadCs_{0};
+  std::atomic<bool> leadFromSoundEnd_{false};
+  SoundSpan span_;   // written at load (timer stopped), read by the timer's time text
 };

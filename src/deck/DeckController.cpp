@@ -13,6 +13,7 @@ struct DeckController::Pending {
   bool stepped = false;          // the period already stepped (that decided its row)
   bool timeShown = false;        // thumb tracking showed its own time text
   bool loadFailed = false;
+  bool fromFirstSound = false;   // load: start at the song's first sound
 };
 
 namespace {
@@ -50,9 +51,10 @@ int DeckController::leadSeconds() const { return playStart_ ? playStart_() : 7; 
 
 // --- transitions -----------------------------------------------------------------------
 
-DeckController::LoadOutcome DeckController::loadSong() {
+DeckController::LoadOutcome DeckController::loadSong(bool fromFirstSound) {
   std::unique_lock<std::mutex> lock(engineMutex_);
   Pending pending;
+  pending.fromFirstSound = fromFirstSound;
   DeckCondition condition = DeckCondition::Always;
   const DeckState now = state();
   if (now != DeckState::Playing && now != DeckState::Seeking) {
@@ -215,7 +217,8 @@ void DeckController::loadInto(const DeckSong& song, bool useCuePoint, Pending& p
   }
   song_ = song;
   rangeMax_ = static_cast<int>(playback_->durationSeconds()) * 100;
-  position_ = clampPosition(useCuePoint ? song.cuePosition : 0);
+  const int start = pending.fromFirstSound ? playback_->firstSoundCs() : 0;
+  position_ = clampPosition(useCuePoint ? song.cuePosition : start);
   playback_->seek(position_);
   applyLevels();
   title1_ = song.artist;
@@ -293,6 +296,9 @@ DeckSong DeckController::song() const { return song_; }
 bool DeckController::nearEnd() const { return playback_->nearEnd(); }
 
 void DeckController::setNearEndLead(int seconds) { playback_->setNearEndLead(seconds); }
+
+// Thread crossing: an atomic of the engine, which the timer's next time text reads.
+void DeckController::setLeadFromSoundEnd(bool on) { playback_->setLeadFromSoundEnd(on); }
 
 // --- pitch, bend, volumes ------------------------------------------------------------------
 

@@ -77,7 +77,9 @@ class DeckController {
   void setPlayStartSource(std::function<int()> seconds);
 
   // --- transport (UI thread) ---
-  LoadOutcome loadSong();
+  // fromFirstSound: the song starts at its first sound (the engine's sound span) unless
+  // "Cue-Load" puts it at its cue point.
+  LoadOutcome loadSong(bool fromFirstSound = false);
   LoadOutcome loadDroppedFile(const std::string& path);
   void onPlay();
   void onCue();
@@ -109,6 +111,7 @@ class DeckController {
   bool loaded() const;   // UI thread (never waits: loads happen on the UI thread)
   bool nearEnd() const;  // UI thread
   void setNearEndLead(int seconds);
+  void setLeadFromSoundEnd(bool on);   // UI thread; an atomic of the engine, any time
   int pitchBar() const { return pitchBar_; }
   int mainBar() const { return mainBar_; }
   int prelistenBar() const { return prelistenBar_; }

@@ -30,6 +30,10 @@ class DeckPlayback {
   virtual void setMainVolume(int hundredthsDb) = 0;
   virtual void setPrelistenVolume(int hundredthsDb) = 0;
   virtual void setNearEndLead(int seconds) = 0;
+  // Any thread: the lead time counts to the end of the sound (see DeckEngine).
+  virtual void setLeadFromSoundEnd(bool on) = 0;
+  // Where the loaded song's sound begins (centiseconds); 0 unloaded.
+  virtual int firstSoundCs() const = 0;
   virtual unsigned durationSeconds() const = 0;
   virtual bool nearEnd() const = 0;
   virtual void clearNearEnd() = 0;

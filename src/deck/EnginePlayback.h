@@ -24,6 +24,8 @@ class EnginePlayback : public DeckPlayback {
   void setMainVolume(int hundredthsDb) override { engine_.setMainVolume(hundredthsDb); }
   void setPrelistenVolume(int hundredthsDb) override { engine_.setPrelistenVolume(hundredthsDb); }
   void setNearEndLead(int seconds) override { engine_.setNearEndLead(seconds); }
+  void setLeadFromSoundEnd(bool on) override { engine_.setLeadFromSoundEnd(on); }
+  int firstSoundCs() const override { return engine_.soundSpan().firstSoundCs; }
   unsigned durationSeconds() const override { return engine_.durationSeconds(); }
   bool nearEnd() const override { return engine_.nearEnd(); }
   void clearNearEnd() override { engine_.clearNearEnd(); }

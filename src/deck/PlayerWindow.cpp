@@ -333,6 +333,14 @@ void PlayerWindow::loadSong() {
   refreshControls();
 }
 
+MixerDeck::Load PlayerWindow::loadSongQuietly(bool fromFirstSound) {
+  if (!controller_) return Load::Refused;
+  const DeckController::LoadOutcome outcome = controller_->loadSong(fromFirstSound);
+  refreshControls();
+  if (outcome == DeckController::LoadOutcome::Warning) return Load::Failed;
+  return outcome == DeckController::LoadOutcome::Loaded ? Load::Loaded : Load::Refused;
+}
+
 void PlayerWindow::loadDroppedFile(const QString& path) {
   if (!controller_) return;
   if (controller_->loadDroppedFile(path.toStdString()) == DeckController::LoadOutcome::Warning) showLoadWarning();
@@ -456,6 +464,9 @@ DeckState PlayerWindow::state() const { return controller_ ? controller_->state(
 QString PlayerWindow::statusText() const { return statusField_ ? statusField_->text() : QStringLiteral("Status"); }
 bool PlayerWindow::isLoaded() const { return controller_ && controller_->loaded(); }
 bool PlayerWindow::nearEnd() const { return controller_ && controller_->nearEnd(); }
+void PlayerWindow::setLeadFromSoundEnd(bool on) {
+  if (controller_) controller_->setLeadFromSoundEnd(on);
+}
 void PlayerWindow::setNearEndLead(int seconds) {
   if (isLoaded()) controller_->setNearEndLead(seconds);
 }

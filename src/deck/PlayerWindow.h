@@ -67,6 +67,7 @@ class PlayerWindow : public QWidget, public MixerDeck {
 
   // --- the deck's operations (load, transport, position); all UI thread ---
   void loadSong() override;                       // the database's current record
+  Load loadSongQuietly(bool fromFirstSound) override;   // the same, never a box (the mixer)
   void loadDroppedFile(const QString& path);      // ignored unless it ends in ".mp3" (any case)
   void onPlay() override;                         // as the left button going down on play
   void onCue() override;                          // as the left button going down on CUE
@@ -93,6 +94,7 @@ class PlayerWindow : public QWidget, public MixerDeck {
   bool isLoaded() const override;
   bool nearEnd() const override;                  // the engine's near-end flag
   void setNearEndLead(int seconds) override;      // the mixer's play-start value changed
+  void setLeadFromSoundEnd(bool on) override;     // the mixer's silence setting
   int mainVolumePosition() const override;           // 0..3000
   void setMainVolumePosition(int position) override; // as a thumb-position action (the cross-fader)
   PlayerWindow* playerWindow() override { return this; }

@@ -13,12 +13,23 @@ class PlayerWindow;
 
 class MixerDeck {
  public:
+  // What a load asked by the mixer came to.
+  enum class Load {
+    Loaded,    // the deck holds the song now
+    Refused,   // the deck is "playing" or "seeking", or there is no current record: unchanged
+    Failed,    // the file does not open or does not decode: the deck keeps what it had
+  };
+
   virtual ~MixerDeck() = default;
 
   // Loads the song database's current record, as the deck's load button does. A deck
   // that is "playing" or "seeking" ignores it; a song whose file does not open leaves the
   // deck as it was (the deck shows its warning).
   virtual void loadSong() = 0;
+  // The same load for unattended playback: never opens a box, and reports how it went.
+  // With fromFirstSound the deck starts at the song's first sound instead of its start
+  // (its cue point still wins when the deck's "Cue-Load" is checked).
+  virtual Load loadSongQuietly(bool fromFirstSound) = 0;
   // A press of the deck's play button (start, resume, or pause when playing).
   virtual void onPlay() = 0;
   // A press of the deck's CUE button: stops the deck and puts it back at its cue point.
@@ -36,6 +47,9 @@ class MixerDeck {
   virtual int mainVolumePosition() const = 0;
   // Passes a new lead time (seconds before the end) to a loaded engine.
   virtual void setNearEndLead(int seconds) = 0;
+  // Whether the lead time counts back from the end of the song's sound (its last block
+  // above -60 dBFS) instead of the end of its file. Kept across loads.
+  virtual void setLeadFromSoundEnd(bool on) = 0;
   // The deck window behind this deck; nullptr for decks that are not windows (tests).
   virtual PlayerWindow* playerWindow() = 0;
 };

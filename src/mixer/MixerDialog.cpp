@@ -43,6 +43,7 @@ enum MixerControl {
   kFadeTimeText = 811,
   kFadeTimeUpDown = 812,
   kFadeBox = 813,
+  kSilenceBox = 2102,
 };
 
 constexpr int kAutoCheckMs = 500;
@@ -80,6 +81,7 @@ MixerDialog::MixerDialog(const LanguagePack& pack, IniFile& ini, SongDatabase& d
     : pack_(pack), ini_(ini), database_(database) {
   playStart_ = clampSeconds(ini_.readInt("Mixer", "Playstart", 7));
   fadeTime_ = clampSeconds(ini_.readInt("Mixer", "Fadetime", 5));
+  skipSilence_ = ini_.readInt("Mixer", "Skipsilence", 1) != 0;
   place_ = QPoint(ini_.readInt("Mixer", "Left", 0), ini_.readInt("Mixer", "Top", 0));
   helpFile_ = resolveHelpFileName(pack_);
   autoTimer_ = new QTimer(this);
@@ -126,13 +128,14 @@ bool MixerDialog::createOn(QDialog* dialog) {
   fadeTimeBox_ = ReversedSpinBox::replace(findControl<QSpinBox>(dialog, kFadeTimeUpDown));
   autoBox_ = findControl<QCheckBox>(dialog, kAutoBox);
   fadeBox_ = findControl<QCheckBox>(dialog, kFadeBox);
+  silenceBox_ = findControl<QCheckBox>(dialog, kSilenceBox);
   if (fadeBox_ != nullptr) fadingOn_ = fadeBox_->isChecked();  // the template decides the start
 
   if (faderBar_ != nullptr) {
     faderBar_->setRange(kFaderMin, kFaderMax);
     faderBar_->setSingleStep(10);
     faderBar_->setPageStep(100);
-    connect(faderBar_, &QSlider::valueChanged, this, &MixerDialog::setFader);
+    connect(faderBar_, &QSlider::valueChanged, this, &MixerDialog::moveFaderByHand);
   }
   for (QSpinBox* box : {playStartBox_, fadeTimeBox_}) {
     if (box != nullptr) box->setRange(0, kSecondsMax);
@@ -153,6 +156,7 @@ bool MixerDialog::createOn(QDialog* dialog) {
   if (fadeButton_ != nullptr) connect(fadeButton_, &QPushButton::clicked, this, &MixerDialog::fadeButton);
   if (autoBox_ != nullptr) connect(autoBox_, &QCheckBox::toggled, this, &MixerDialog::setAutomaticPlayback);
   if (fadeBox_ != nullptr) connect(fadeBox_, &QCheckBox::toggled, this, &MixerDialog::setFadingOn);
+  if (silenceBox_ != nullptr) connect(silenceBox_, &QCheckBox::toggled, this, &MixerDialog::setSkipSilence);
   if (leftList_ != nullptr) connect(leftList_, &QComboBox::activated, this, &MixerDialog::selectLeft);
   if (rightList_ != nullptr) connect(rightList_, &QComboBox::activated, this, &MixerDialog::selectRight);
   // The cut buttons must see both mouse buttons going down and up.
@@ -198,6 +202,7 @@ void MixerDialog::showHelp() { showHelpTopic(dialog_.get(), helpFile_, kHelpCont
 void MixerDialog::registerDeck(const QString& name, MixerDeck* deck) {
   if (deck == nullptr || indexOf(deck) >= 0) return;
   decks_.push_back({name, deck});
+  deck->setLeadFromSoundEnd(skipSilence_);
   if (left_ == nullptr) left_ = deck;
   if (right_ == nullptr && leftSelectorText() != name) right_ = deck;
   updateSelectors();
@@ -317,6 +322,14 @@ void MixerDialog::setFadingOn(bool on) {
   updateControls();
 }
 
+bool MixerDialog::skipSilence() const { return skipSilence_; }
+
+void MixerDialog::setSkipSilence(bool on) {
+  skipSilence_ = on;
+  for (const Entry& e : decks_) e.deck->setLeadFromSoundEnd(on);
+  updateControls();
+}
+
 // The controls show the object's values; setting them does not call back.
 void MixerDialog::updateControls() {
   if (faderBar_ != nullptr) {
@@ -328,7 +341,8 @@ void MixerDialog::updateControls() {
     if (box == nullptr || box->value() == value) continue;
     box->setValue(value);  // its edit follows; the box's own signal finds nothing changed
   }
-  const std::pair<QCheckBox*, bool> checks[] = {{autoBox_, autoPlay_}, {fadeBox_, fadingOn_}};
+  const std::pair<QCheckBox*, bool> checks[] = {
+      {autoBox_, autoPlay_}, {fadeBox_, fadingOn_}, {silenceBox_, skipSilence_}};
   for (const auto& [box, on] : checks) {
     if (box == nullptr) continue;
     const QSignalBlocker block(box);
@@ -359,9 +373,14 @@ void MixerDialog::applyFader() {
   if (right_ != nullptr) right_->setMainVolumePosition(rightBar);
 }
 
-void MixerDialog::centre() { setFader(0); }
-void MixerDialog::cutLeft() { setFader(kFaderMin); }
-void MixerDialog::cutRight() { setFader(kFaderMax); }
+void MixerDialog::moveFaderByHand(int position) {
+  if (fadeRunning_) stopFade();
+  setFader(position);
+}
+
+void MixerDialog::centre() { moveFaderByHand(0); }
+void MixerDialog::cutLeft() { moveFaderByHand(kFaderMin); }
+void MixerDialog::cutRight() { moveFaderByHand(kFaderMax); }
 
 bool MixerDialog::eventFilter(QObject* watched, QEvent* event) {
   const bool cutButton = watched == cutLeftButton_ || watched == cutRightButton_;
@@ -391,19 +410,61 @@ bool MixerDialog::isFading() const { return fadeRunning_; }
 bool MixerDialog::pickNextSong() {
   PlaylistWindow& list = *playlist_;
   if (!list.isOpen() || list.count() == 0) return true;  // the current record as it is
+  int tries = list.count();
+  return takeEntry(tries) >= 0;
+}
+
+// Takes entries from the mark on, moving the mark past each, until one's song is in the
+// library (it becomes the current record, sort key "Path"); the others are marked. Each
+// taken entry counts against `tries`. Returns the entry taken, -1 when the tries ran out.
+int MixerDialog::takeEntry(int& tries) {
+  PlaylistWindow& list = *playlist_;
   const bool keyChanged = database_.sortKey() != "Path";
   database_.setSortKey("Path");
-  // An entry whose song has left the library is passed over; one round at most.
-  bool found = false;
-  for (int tries = list.count(); tries > 0 && !found; --tries) {
+  int taken = -1;
+  while (tries > 0 && taken < 0) {
+    --tries;
     const int i = list.nextIndex();
     const std::string path = list.path(i);
     list.setNextEntry(i + 1 < list.count() ? i + 1 : 0);
     database_.selectByPath(path);
-    found = database_.count() > 0 && textCompare(database_.copyCurrent().pathText(), path) == 0;
+    const bool inLibrary = database_.count() > 0 && textCompare(database_.copyCurrent().pathText(), path) == 0;
+    if (inLibrary) taken = i;
+    else list.markUnplayable(i, PlaylistWindow::Unplayable::NotInLibrary);
   }
   if (keyChanged) notifySortKey();
-  return found;
+  return taken;
+}
+
+// Loads the next song on `deck` without any box: entries that are not in the library or
+// whose file fails are marked and passed over, one round of the list at most. True when
+// the deck took a song, or refused the load (it then plays on what it has, as its play
+// button would); false when nothing could be loaded: the deck is as it was.
+bool MixerDialog::loadNextSong(MixerDeck* deck) {
+  PlaylistWindow& list = *playlist_;
+  if (!list.isOpen() || list.count() == 0) return deck->loadSongQuietly(skipSilence_) != MixerDeck::Load::Failed;
+  int tries = list.count();
+  while (tries > 0) {
+    const int i = takeEntry(tries);
+    if (i < 0) return false;
+    const MixerDeck::Load load = deck->loadSongQuietly(skipSilence_);
+    if (load == MixerDeck::Load::Failed) {
+      list.markUnplayable(i, PlaylistWindow::Unplayable::FileFails);
+      continue;
+    }
+    if (load == MixerDeck::Load::Loaded) list.markPlayable(i);
+    return true;
+  }
+  return false;
+}
+
+// The next song on `deck`, with the fader at `fader` once it is loaded (a deck that had no
+// song ignored the fader until now); false, and nothing changed, when no song loads.
+bool MixerDialog::startNextSong(MixerDeck* deck, int fader) {
+  if (!loadNextSong(deck)) return false;
+  setFader(fader);
+  deck->onPlay();
+  return true;
 }
 
 // A deck that had no song ignored the fader until now; the fader is applied again after
@@ -449,24 +510,20 @@ void MixerDialog::runTimers() {
   }
 }
 
-// A deck's load may open its warning box, whose event loop runs the timers again: no new
-// start begins while one is under way (starting_).
+// The mixer's loads open no box; starting_ still keeps a start from beginning inside
+// another one, should a deck's load ever run the event loop.
 void MixerDialog::fadeButton() {
   if (!pairReady()) return;
   const QScopedValueRollback<bool> guard(starting_, true);
   if (!right_->isPlaying()) {
-    if (!pickNextSong()) return;
-    setFader(kFaderMin);
-    startRight();
+    if (!startNextSong(right_, kFaderMin)) return;
     fadingToRight_ = 1;
     fadingToLeft_ = 0;
     startFadeTimer();
     fadeButtonEnabled_ = false;
     updateControls();
   } else if (!left_->isPlaying()) {
-    if (!pickNextSong()) return;
-    setFader(kFaderMax);
-    startLeft();
+    if (!startNextSong(left_, kFaderMax)) return;
     fadingToRight_ = 0;
     fadingToLeft_ = 1;
     startFadeTimer();
@@ -489,16 +546,14 @@ void MixerDialog::autoCheck() {
 // `silentEnd` that silences it. With fading off the fader stays, unless it would keep the
 // new song silent: it then goes to the centre, and the old song plays on to its end.
 void MixerDialog::beginAutomaticStart(MixerDeck* incoming, int silentEnd) {
-  if (!pickNextSong()) return;
+  const bool keepsSilent = (silentEnd > 0 && fader_ > kSilentBar) || (silentEnd < 0 && fader_ < -kSilentBar);
+  const int fader = fadingOn_ ? silentEnd : keepsSilent ? 0 : fader_;
+  if (!startNextSong(incoming, fader)) return;
   if (fadingOn_) {
     fadingToLeft_ = incoming == left_ ? 1 : 0;
     fadingToRight_ = incoming == left_ ? 0 : 1;
-    setFader(silentEnd);
     startFadeTimer();
-  } else if ((silentEnd > 0 && fader_ > kSilentBar) || (silentEnd < 0 && fader_ < -kSilentBar)) {
-    centre();
   }
-  startDeck(incoming);
 }
 
 void MixerDialog::fadeStep() {
@@ -519,12 +574,16 @@ void MixerDialog::fadeStep() {
 
 // The faded-out deck goes back to its cue point, ready for the next load.
 void MixerDialog::endFade(MixerDeck* outgoing) {
+  stopFade();
+  if (outgoing != nullptr) outgoing->onCue();
+}
+
+void MixerDialog::stopFade() {
   stopFadeTimer();
   fadingToRight_ = 0;
   fadingToLeft_ = 0;
   fadeButtonEnabled_ = true;
   updateControls();
-  if (outgoing != nullptr) outgoing->onCue();
 }
 
 // --- access ---------------------------------------------------------------------------------

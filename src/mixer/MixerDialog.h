@@ -47,8 +47,8 @@ class MixerDialog : public QObject {
   static constexpr int kFaderMax = 3000;
   static constexpr int kSilentBar = 2900;  // a volume bar beyond this is silent
 
-  // Reads "Mixer" "Playstart" (default 7) and "Fadetime" (default 5) and creates the
-  // PlaylistWindow object (no window).
+  // Reads "Mixer" "Playstart" (default 7), "Fadetime" (default 5) and "Skipsilence"
+  // (default 1) and creates the PlaylistWindow object (no window).
   MixerDialog(const LanguagePack& pack, IniFile& ini, SongDatabase& database);
   ~MixerDialog() override;
   MixerDialog(const MixerDialog&) = delete;
@@ -116,31 +116,43 @@ class MixerDialog : public QObject {
   // The fade box (813): cross-fade (true) or cut (false). Checked at start.
   bool fadingOn() const;
   void setFadingOn(bool on);
+  // The silence box (2102): automatic playback and the fade button count the play-start
+  // time back from the end of a song's sound and start the next song at its first sound
+  // (on), or use the ends of the files (off). Reaches every registered deck at once.
+  bool skipSilence() const;
+  void setSkipSilence(bool on);
 
   // --- fader and actions ---------------------------------------------------------------
   int faderPosition() const;
   // Moves the fader (kept in range) and applies it to the decks' main volume bars.
   void setFader(int position);
   void applyFader();
+  // A move by the user (the fader itself, Centre, a cut button): a running fade ends
+  // where the fader is put; the deck it was fading out keeps playing (it is not cued).
+  void moveFaderByHand(int position);
   // The pair's sides are skipped while unassigned. With both sides assigned to two
   // different decks:
   //   fadeButton: the idle deck (the right one first) starts the next song from silence
   //     and the fade timer runs; both playing, or no playable playlist entry: nothing.
   //   autoCheck: a deck whose engine is near its end and an idle other deck: the idle one
   //     starts the next song, cross-fading when the fade box is checked.
+  //   Both load quietly (no box ever opens): an entry that is not in the library or whose
+  //   file does not open or decode is marked unplayable in the playlist and the next one
+  //   is tried at once, each entry once at most; when none loads nothing starts and the
+  //   idle deck keeps what it had.
   //   fadeStep: the fader moves 6000 / (10 x fade time) towards the incoming side; the
   //     period after it reached the end (or at once with fade time 0 or fading off) the
   //     faded-out deck is cued and the fade button enabled again.
   // No start begins while another one is loading a deck (a warning box's event loop).
-  void centre();                  // 802
-  void cutLeft();                 // 804 pressed: fader to the far left
-  void cutRight();                // 806 pressed: fader to the far right
+  void centre();                  // 802 (by hand)
+  void cutLeft();                 // 804 pressed: fader to the far left (by hand)
+  void cutRight();                // 806 pressed: fader to the far right (by hand)
   void fadeButton();              // 807
   bool fadeButtonEnabled() const;
   bool isFading() const;
   // Makes the playlist's next entry the database's current record (sort key "Path") and
   // moves the mark past it. Entries whose song is no longer in the library are passed
-  // over. True when a song is current for the deck to load: the picked entry's, or the
+  // over and marked unplayable. True when a song is current for the deck to load: the picked entry's, or the
   // database's current record when the playlist window is closed or its list empty;
   // false when the list holds entries but none of them is in the library.
   bool pickNextSong();
@@ -172,12 +184,16 @@ class MixerDialog : public QObject {
     MixerDeck* deck = nullptr;
   };
 
+  int takeEntry(int& tries);
+  bool loadNextSong(MixerDeck* deck);
+  void stopFade();
   bool pairReady() const;
   void startFadeTimer();
   void stopFadeTimer();
   void runTimers();
   void beginAutomaticStart(MixerDeck* incoming, int silentEnd);
   void endFade(MixerDeck* outgoing);
+  bool startNextSong(MixerDeck* deck, int fader);
   void startDeck(MixerDeck* deck);
   void updateSelectors();
   void updateControls();
@@ -200,6 +216,7 @@ class MixerDialog : public QObject {
   QSpinBox* fadeTimeBox_ = nullptr;    // 812 (811 its text)
   QCheckBox* autoBox_ = nullptr;       // 810
   QCheckBox* fadeBox_ = nullptr;       // 813
+  QCheckBox* silenceBox_ = nullptr;    // 2102
   QTimer* autoTimer_ = nullptr;
   QTimer* fadeTimer_ = nullptr;
   QString helpFile_;
@@ -213,6 +230,7 @@ class MixerDialog : public QObject {
   int fadeTime_ = 5;
   bool autoPlay_ = false;
   bool fadingOn_ = true;
+  bool skipSilence_ = true;
   bool fadeButtonEnabled_ = true;
   int fadingToRight_ = 0;
   int fadingToLeft_ = 0;

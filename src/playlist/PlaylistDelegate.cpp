@@ -18,7 +18,9 @@ void PlaylistDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
   const QPalette& palette = option.palette;
   painter->save();
   painter->fillRect(option.rect, selected ? palette.highlight() : palette.base());
-  painter->setPen(selected ? palette.highlightedText().color() : palette.text().color());
+  const bool unplayable = !index.data(Qt::ToolTipRole).toString().isEmpty();
+  const QColor text = unplayable ? palette.color(QPalette::Disabled, QPalette::Text) : palette.text().color();
+  painter->setPen(selected ? palette.highlightedText().color() : text);
   painter->setFont(index.row() == nextEntry_() ? bold_ : normal_);
   painter->drawText(option.rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
                     lineText(index.row(), index.data(Qt::DisplayRole).toString()));

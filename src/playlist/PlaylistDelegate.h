@@ -1,6 +1,8 @@
 // Draws one playlist entry: its number, ". " and its text from the item's top-left
 // corner; selected entries in the highlight colours, others in the window colours; the
-// next entry in the bold font, every other in the normal font. Items have one fixed height.
+// next entry in the bold font, every other in the normal font; an entry that cannot be
+// played (it has a tool tip: the reason) in the disabled text colour. Items have one
+// fixed height.
 //
 // Threads: UI thread only. Ownership: Qt parent/child; the fonts and the next-entry
 // source must outlive the delegate.

@@ -1,5 +1,6 @@
 // One entry of the playlist: the text shown (artist + " - " + song name of its song's
-// record) and its song's path as the library stores it (bytes). Plain data.
+// record), its song's path as the library stores it (bytes), and why automatic playback
+// last passed it over (empty while it is playable). Plain data.
 #pragma once
 
 #include <QString>
@@ -9,4 +10,5 @@
 struct PlaylistEntry {
   QString text;
   std::string path;
+  QString unplayable;
 };

@@ -9,8 +9,11 @@ int PlaylistModel::rowCount(const QModelIndex& parent) const {
 }
 
 QVariant PlaylistModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= count() || role != Qt::DisplayRole) return {};
-  return entries_[static_cast<std::size_t>(index.row())].text;
+  if (!index.isValid() || index.row() >= count()) return {};
+  const PlaylistEntry& e = entries_[static_cast<std::size_t>(index.row())];
+  if (role == Qt::DisplayRole) return e.text;
+  if (role == Qt::ToolTipRole && !e.unplayable.isEmpty()) return e.unplayable;
+  return {};
 }
 
 int PlaylistModel::count() const { return static_cast<int>(entries_.size()); }
@@ -51,6 +54,12 @@ void PlaylistModel::clear() {
   beginResetModel();
   entries_.clear();
   endResetModel();
+}
+
+void PlaylistModel::setUnplayable(int row, const QString& reason) {
+  if (row < 0 || row >= count()) return;
+  entries_[static_cast<std::size_t>(row)].unplayable = reason;
+  redraw(row);
 }
 
 void PlaylistModel::redraw(int row) {

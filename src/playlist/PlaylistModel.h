@@ -29,6 +29,8 @@ class PlaylistModel : public QAbstractListModel {
   // Exchanges the entries `row` and `row + 1`; nothing when either is out of range.
   void swapWithNext(int row);
   void clear();
+  // Sets why row `row` cannot be played ("" : it can) and draws it again.
+  void setUnplayable(int row, const QString& reason);
   // Has row `row` drawn again (out of range: nothing).
   void redraw(int row);
 

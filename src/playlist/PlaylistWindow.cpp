@@ -212,6 +212,16 @@ int PlaylistWindow::nextIndex() {
 
 void PlaylistWindow::redrawEntry(int index) { model_->redraw(index); }
 
+void PlaylistWindow::markUnplayable(int index, Unplayable reason) {
+  model_->setUnplayable(index, pack_.text(reason == Unplayable::NotInLibrary ? 2101 : 2100, 259));
+}
+
+void PlaylistWindow::markPlayable(int index) {
+  if (!unplayableText(index).isEmpty()) model_->setUnplayable(index, QString());
+}
+
+QString PlaylistWindow::unplayableText(int index) const { return model_->entry(index).unplayable; }
+
 // --- commands -------------------------------------------------------------------------
 
 std::vector<int> PlaylistWindow::selectedIndices() const {

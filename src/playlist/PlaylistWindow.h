@@ -77,6 +77,14 @@ class PlaylistWindow : public QObject {
   int nextIndex();
   void redrawEntry(int index);
 
+  // Why automatic playback passed an entry over; the entry is drawn grey with the reason
+  // as its tool tip until a load of it succeeds (markPlayable).
+  enum class Unplayable { NotInLibrary, FileFails };
+  void markUnplayable(int index, Unplayable reason);
+  void markPlayable(int index);
+  // The reason shown for entry `index`; empty while it is playable.
+  QString unplayableText(int index) const;
+
   // Selection (indices in list order) and the commands.
   std::vector<int> selectedIndices() const;
   void carryOut(int command);   // 501, 502, 2, 9, 510; others are ignored

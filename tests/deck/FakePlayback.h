@@ -75,6 +75,8 @@ class FakePlayback : public DeckPlayback {
   void setMainVolume(int v) override { mainVolume = v; }
   void setPrelistenVolume(int v) override { prelistenVolume = v; }
   void setNearEndLead(int) override {}
+  void setLeadFromSoundEnd(bool) override {}
+  int firstSoundCs() const override { return 0; }
   unsigned durationSeconds() const override { return static_cast<unsigned>(durationSecondsValue); }
   bool nearEnd() const override { return false; }
   void clearNearEnd() override {}

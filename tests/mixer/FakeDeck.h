@@ -1,9 +1,11 @@
 // A deck for mixer tests: it behaves like a deck's state machine as far as the mixer
 // sees it (load only when idle, play toggles, CUE stops, the volume bar moves only with
-// a song) and records what the mixer asked of it.
+// a song) and records what the mixer asked of it. Songs in `failing` do not open: a load
+// of one leaves the deck as it was (and shows a box, `warnings`, unless it is quiet).
 #pragma once
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,13 +18,9 @@ class FakeDeck : public MixerDeck {
   explicit FakeDeck(SongDatabase& database) : database_(database) {}
 
   void loadSong() override {
-    if (playing) return;
-    if (onLoad) onLoad();
-    song = std::string(database_.copyCurrent().pathText());
-    loads.push_back(song);
-    loaded = true;
-    near = false;
+    if (quietLoad(false) == Load::Failed) ++warnings;
   }
+  Load loadSongQuietly(bool firstSound) override { return quietLoad(firstSound); }
   void onPlay() override {
     if (!loaded) return;
     playing = !playing;
@@ -41,6 +39,7 @@ class FakeDeck : public MixerDeck {
   }
   int mainVolumePosition() const override { return bar; }
   void setNearEndLead(int seconds) override { lead = seconds; }
+  void setLeadFromSoundEnd(bool on) override { leadFromSoundEnd = on; }
   PlayerWindow* playerWindow() override { return nullptr; }
 
   // The song ends: the deck stops and rewinds.
@@ -49,6 +48,10 @@ class FakeDeck : public MixerDeck {
     near = false;
   }
 
+  std::set<std::string> failing;
+  int warnings = 0;
+  bool fromFirstSound = false;   // how the last load started
+  bool leadFromSoundEnd = false;
   bool loaded = false;
   bool playing = false;
   bool near = false;
@@ -61,5 +64,18 @@ class FakeDeck : public MixerDeck {
   std::function<void()> onLoad;  // runs inside loadSong, as a warning box's event loop would
 
  private:
+  Load quietLoad(bool firstSound) {
+    if (playing) return Load::Refused;
+    if (onLoad) onLoad();
+    const std::string path(database_.copyCurrent().pathText());
+    if (failing.count(path) != 0) return Load::Failed;
+    song = path;
+    loads.push_back(song);
+    fromFirstSound = firstSound;
+    loaded = true;
+    near = false;
+    return Load::Loaded;
+  }
+
   SongDatabase& database_;
 };
