@@ -40,5 +40,19 @@ for f in stereo44.mp3 mono44.mp3 mono44tag.mp3 mpeg2_22k.mp3 mono22k.mp3 mpeg25_
   [ -e "$f" ] || continue
   mpg123 -q -e s16 -w "${f%.*}.ref.wav" "$f"
 done
+# Songs with silence around their sound, for the sound span: 3 s before and 5 s after a
+# 2-second tone; a tone 50 dB and one 70 dB below full scale; pure silence; a tone
+# followed by 40 s of silence (more than the tail search covers).
+sox -q -n -r 44100 -c 2 -b 16 padded.wav synth 2 sine 440 gain -3 pad 3 5
+lame --quiet -b 128 padded.wav padded.mp3
+sox -q -n -r 44100 -c 2 -b 16 quiet50.wav synth 2 sine 440 gain -50
+lame --quiet -b 128 quiet50.wav quiet50.mp3
+sox -q -n -r 44100 -c 2 -b 16 quiet70.wav synth 2 sine 440 gain -70
+lame --quiet -b 128 quiet70.wav quiet70.mp3
+sox -q -n -r 44100 -c 2 -b 16 silent.wav trim 0 4
+lame --quiet -b 128 silent.wav silent.mp3
+sox -q -n -r 8000 -c 1 -b 16 tail40.wav synth 2 sine 440 gain -3 pad 0 40
+lame --quiet -b 8 tail40.wav tail40.mp3
+rm -f padded.wav quiet50.wav quiet70.wav silent.wav tail40.wav
 rm -f mono22.wav long210.wav stereo44.wav mono44.wav mpeg2.wav mpeg25.wav short.wav layer2.wav
 touch stamp

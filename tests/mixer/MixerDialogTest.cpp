@@ -1,7 +1,9 @@
 // The mixer with two fake decks: the cross-fader, the cut and centre buttons, the fade
 // button, automatic playback through the playlist, the deck lists and the settings.
 #include <QApplication>
+#include <QAbstractItemModel>
 #include <QCheckBox>
+#include <QListView>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
@@ -313,6 +315,116 @@ class MixerDialogTest : public QObject {
     list.setNextEntry(17);  // past the end: the first entry
     QVERIFY(f->mixer->pickNextSong());
     QCOMPARE(f->database->copyCurrent().pathText(), std::string_view("/music/1.mp3"));
+  }
+
+  // Centre, a cut button or a drag of the fader during a fade: the fade ends there and the
+  // deck it was fading out plays on.
+  void handMoveEndsTheFade_data() {
+    QTest::addColumn<int>("control");
+    QTest::addColumn<int>("fader");
+    QTest::newRow("centre") << 802 << 0;
+    QTest::newRow("cut to the left") << 804 << -3000;
+    QTest::newRow("cut to the right") << 806 << 3000;
+    QTest::newRow("fader dragged") << 805 << -1000;
+  }
+  void handMoveEndsTheFade() {
+    QFETCH(int, control);
+    QFETCH(int, fader);
+    f->fillPlaylist({"/music/3.mp3"});
+    leftPlaying();
+    f->mixer->fadeButton();
+    for (int i = 0; i < 10; ++i) f->mixer->fadeStep();
+    QVERIFY(f->mixer->isFading());
+    if (control == 805) {
+      f->control<QSlider>(805)->setValue(fader);
+    } else {
+      QTest::mouseClick(f->control<QPushButton>(control), Qt::LeftButton);
+    }
+    QVERIFY(!f->mixer->isFading());
+    QVERIFY(f->control<QPushButton>(807)->isEnabled());
+    f->mixer->fadeStep();  // a step that was already due changes nothing
+    QCOMPARE(f->mixer->faderPosition(), fader);
+    QCOMPARE(f->control<QSlider>(805)->value(), fader);
+    QCOMPARE(f->left->cues, 0);
+    QVERIFY(f->left->playing);
+    QVERIFY(f->right->playing);
+  }
+
+  // Entry 2's file does not open, entry 4 is not in the library: automatic playback plays
+  // 1, 3, 1, 3 without a box, and the playlist shows why it passed the others over.
+  void unplayableEntriesArePassedOverWithoutABox() {
+    f->left->failing = f->right->failing = {"/music/2.mp3"};
+    f->fillPlaylist({"/music/1.mp3", "/music/2.mp3", "/music/3.mp3", "/music/gone.mp3"});
+    PlaylistWindow& list = f->mixer->playlist();
+    f->mixer->setAutomaticPlayback(true);
+    f->mixer->fadeButton();
+    runFade(3000);
+    FakeDeck* playing = f->right.get();
+    auto nextStart = [&] {  // the playing song nears its end; the other deck comes in
+      playing->near = true;
+      f->mixer->autoCheck();
+      FakeDeck* next = playing == f->right.get() ? f->left.get() : f->right.get();
+      runFade(next == f->left.get() ? -3000 : 3000);
+      playing = next;
+      return next->playing ? next->song : std::string("(nothing)");
+    };
+    Songs played = {f->right->song};
+    for (int start = 0; start < 3; ++start) played.push_back(nextStart());
+    QCOMPARE(played, (Songs{"/music/1.mp3", "/music/3.mp3", "/music/1.mp3", "/music/3.mp3"}));
+    QCOMPARE(f->left->warnings + f->right->warnings, 0);
+    QCOMPARE(list.unplayableText(0), QString());
+    QCOMPARE(list.unplayableText(1), f->pack.text(2100, 259));
+    QCOMPARE(list.unplayableText(2), QString());
+    QCOMPARE(list.unplayableText(3), f->pack.text(2101, 259));
+    QCOMPARE(list.listView()->model()->index(1, 0).data(Qt::ToolTipRole).toString(), f->pack.text(2100, 259));
+    // The file is back: its next turn plays it and clears its mark, and only its own.
+    f->left->failing.clear();
+    f->right->failing.clear();
+    QCOMPARE(nextStart(), std::string("/music/1.mp3"));
+    QCOMPARE(nextStart(), std::string("/music/2.mp3"));
+    QCOMPARE(list.unplayableText(1), QString());
+    QCOMPARE(list.unplayableText(3), f->pack.text(2101, 259));
+  }
+
+  // No entry loads: the idle deck keeps its song, is not started, and the mark has gone
+  // round once.
+  void noLoadableEntryLeavesTheIdleDeckAsItWas() {
+    f->database->selectByPath("/music/5.mp3");
+    f->right->loadSong();
+    f->right->failing = {"/music/2.mp3", "/music/3.mp3"};
+    f->fillPlaylist({"/music/2.mp3", "/music/gone.mp3", "/music/3.mp3"});
+    f->mixer->playlist().setNextEntry(1);
+    f->mixer->setAutomaticPlayback(true);
+    leftPlaying();
+    f->left->near = true;
+    f->mixer->autoCheck();
+    f->mixer->fadeButton();
+    QCOMPARE(f->right->song, std::string("/music/5.mp3"));
+    QVERIFY(!f->right->playing);
+    QCOMPARE(f->right->plays, 0);
+    QCOMPARE(f->right->warnings, 0);
+    QVERIFY(!f->mixer->isFading());
+    QCOMPARE(f->mixer->faderPosition(), 0);
+    QCOMPARE(f->mixer->playlist().nextEntry(), 1);
+  }
+
+  void skipSilenceSetting() {
+    auto* box = f->control<QCheckBox>(2102);
+    QVERIFY(box != nullptr);
+    QVERIFY(box->isChecked());
+    QVERIFY(f->left->leadFromSoundEnd && f->right->leadFromSoundEnd);
+    f->mixer->fadeButton();
+    QVERIFY(f->right->fromFirstSound);
+    box->click();
+    QVERIFY(!f->mixer->skipSilence());
+    QVERIFY(!f->left->leadFromSoundEnd && !f->right->leadFromSoundEnd);
+    f->mixer->fadeButton();
+    QVERIFY(!f->left->fromFirstSound);
+    f->ini->writeInt("Mixer", "Skipsilence", 0);
+    MixerDialog other(f->pack, *f->ini, *f->database);
+    QVERIFY(other.create());
+    QVERIFY(!other.skipSilence());
+    QVERIFY(!qobject_cast<QCheckBox*>(findControl(other.dialog(), 2102))->isChecked());
   }
 
   void deckListsAndThePair() {

@@ -1,5 +1,6 @@
 // The mixer with two real decks on a hand-driven sound device: what the cross-fader
 // does to the sound, and a fade button press carried through to the decks' states.
+#include <QMessageBox>
 #include <QScrollBar>
 #include <QTest>
 
@@ -115,6 +116,32 @@ class MixerRealDeckTest : public QObject {
     QCOMPARE(left->mainVolumePosition(), 3000);
     QCOMPARE(qobject_cast<QScrollBar*>(findControl(left, kMainVolumeBar))->value(), 3000);
     QCOMPARE(qobject_cast<QScrollBar*>(findControl(right, kMainVolumeBar))->value(), 0);
+  }
+
+  // A song whose file is gone: automatic playback passes it over without a box and the
+  // idle deck keeps its song unplayed; the user's own load of it still gets the warning.
+  void automaticPlaybackOpensNoBoxForAMissingFile() {
+    const std::string gone = f->dir.filePath(QStringLiteral("gone.mp3")).toStdString();
+    f->database->clearWorkingList();
+    for (const std::string& path : {kTone, gone}) {
+      SongRecord r;
+      SongRecord::setField(r.path, path);
+      f->database->addToWorkingList(r);
+    }
+    f->database->commitWorkingList();
+    f->database->selectByPath(kTone);
+    right->loadSong();
+    left->loadSong();
+    QVERIFY(left->nearEnd());  // a 3-second song, play-start 7
+    f->fillPlaylist({gone});
+    f->mixer->setAutomaticPlayback(true);
+    f->mixer->autoCheck();
+    QCOMPARE(right->statusText(), QStringLiteral("loaded"));
+    QVERIFY(right->findChild<QMessageBox*>(QStringLiteral("deckLoadWarning")) == nullptr);
+    QVERIFY(!f->mixer->playlist().unplayableText(0).isEmpty());
+    f->database->selectByPath(gone);
+    right->loadSong();
+    QVERIFY(right->findChild<QMessageBox*>(QStringLiteral("deckLoadWarning")) != nullptr);
   }
 
   // The deck refreshes its near-end flag with its time display ("Time" redraws it).
