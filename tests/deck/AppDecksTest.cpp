@@ -125,12 +125,15 @@ void AppDecksTest::savingWritesEveryDeckAndTheMixer() {
   QVERIFY2(has("Visible=8"), ini.c_str());
   QVERIFY(has("Fadetime=5"));
   QVERIFY(has("Playstart=7"));
+  QVERIFY(has("Skipsilence=1"));
   QVERIFY2(has("[Player 00]\nLeft=0\nTop=0\nWidth=260\nHeight=320\nelapse=1\nAutoCue=0"), ini.c_str());
   QVERIFY2(has("[Player 01]\nelapse=0\nAutoCue=1\nLeft=300\nTop=50\nWidth=250\nHeight=300"), ini.c_str());
   QVERIFY(has("[Player]\nCount=2"));
   app.dispatch(131);  // hidden again
+  app.mixer().setSkipSilence(false);
   app.dispatch(132);
   QVERIFY(Folder::ini().find("Visible=0") != std::string::npos);
+  QVERIFY(Folder::ini().find("Skipsilence=0") != std::string::npos);
 }
 
 void AppDecksTest::addDeckTakesTheLowestFreeName() {
