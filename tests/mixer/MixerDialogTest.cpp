@@ -1,8 +1,9 @@
 // The mixer with two fake decks: the cross-fader, the cut and centre buttons, the fade
 // button, automatic playback through the playlist, the deck lists and the settings.
 #include <QApplication>
-#include <QAbstractItemModel>
 #include <QCheckBox>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QListView>
 #include <QComboBox>
 #include <QDialog>
@@ -376,7 +377,12 @@ class MixerDialogTest : public QObject {
     QCOMPARE(list.unplayableText(1), f->pack.text(2100, 259));
     QCOMPARE(list.unplayableText(2), QString());
     QCOMPARE(list.unplayableText(3), f->pack.text(2101, 259));
-    QCOMPARE(list.listView()->model()->index(1, 0).data(Qt::ToolTipRole).toString(), f->pack.text(2100, 259));
+    // Pointing at the entry shows the reason.
+    QListView* view = list.listView();
+    const QPoint at = view->visualRect(view->model()->index(1, 0)).center();
+    QHelpEvent help(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view->viewport(), &help);
+    QTRY_COMPARE(QToolTip::text(), f->pack.text(2100, 259));
     // The file is back: its next turn plays it and clears its mark, and only its own.
     f->left->failing.clear();
     f->right->failing.clear();
