@@ -143,7 +143,7 @@ class MixerDialog : public QObject {
   //   fadeStep: the fader moves 6000 / (10 x fade time) towards the incoming side; the
   //     period after it reached the end (or at once with fade time 0 or fading off) the
   //     faded-out deck is cued and the fade button enabled again.
-  // No start begins while another one is loading a deck (a warning box's event loop).
+  // No start begins while another one is loading a deck (should a load ever run the event loop).
   void centre();                  // 802 (by hand)
   void cutLeft();                 // 804 pressed: fader to the far left (by hand)
   void cutRight();                // 806 pressed: fader to the far right (by hand)
