@@ -62,7 +62,7 @@ SongDatabase::SongDatabase(std::string folder) : folder_(std::move(folder)) {
   }
   const DatabaseFile::Header header = file_->readHeader();
   marker_ = header.marker;
-  recordCount_ = header.recordCount;
+  recordCount_ = std::max(0, header.recordCount);  // load() counts the records themselves
 }
 
 SongDatabase::~SongDatabase() = default;
@@ -73,7 +73,7 @@ bool SongDatabase::isOpen() const { return file_ && file_->isOpen(); }
 
 void SongDatabase::readRecords() {
   bool inPathOrder = true;
-  records_ = file_->readRecords(recordCount_, inPathOrder);
+  records_ = file_->readRecords(inPathOrder);
   recordCount_ = static_cast<int>(records_.size());  // only the whole records present count
   fileOrder_.clear();
   if (!inPathOrder) {

@@ -15,9 +15,11 @@
 // was last committed. Each commit first keeps the library it replaces in Data/Backup/
 // (hard links: no extra write, and no moment without Data/Data.sdb). In-place writes (an
 // edited record, a cue point) touch only their bytes and are flushed at once.
-// Damaged files never crash and never cost records: a negative count reads as 0, a count
-// larger than the file holds is cut to the whole records present, a trailing partial
-// record is ignored; an index file is used only when it holds exactly one entry per
+// Damaged files never crash and never cost records: the library is every whole record the
+// file holds, whatever count its header gives (negative, zero, too small or too large; the
+// next commit writes the true count), a trailing partial record is ignored, and each record
+// is made sound as it is read (reserved words 0, a cue position outside 0 to 100 hours
+// set to 0; SongRecord::repair), so the next commit writes it sound; an index file is used only when it holds exactly one entry per
 // record, each record number once, in text order; otherwise load() reports the indexes
 // as missing and the caller rebuilds them. A Data.sdb whose
 // records are out of path order (put so from outside) is sorted in memory, and in-place
