@@ -28,6 +28,12 @@ bool DatabaseFile::open() {
   close();
   fd_ = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
   if (fd_ < 0 && errno == ENOENT) fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  writable_ = fd_ >= 0;
+  if (fd_ < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+    error_ = describe("cannot write", path_);
+    fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);  // shown, never written
+    return fd_ >= 0;
+  }
   if (fd_ < 0) {
     error_ = describe("cannot open", path_);
     return false;

@@ -29,10 +29,14 @@ class DatabaseFile {
 
   const std::string& path() const { return path_; }
   // Opens the file for reading and writing, creating it empty when missing (nothing is
-  // written to a new file). False with error() when neither works.
+  // written to a new file). A file that may not be written (no permission, a read-only
+  // file system) is opened for reading only: writable() is then false. False with error()
+  // when the file can be neither opened nor created.
   bool open();
   void close();
   bool isOpen() const { return fd_ >= 0; }
+  // Whether the open file takes writes (false also when it is not open).
+  bool writable() const { return fd_ >= 0 && writable_; }
 
   // The header; marker 1 and count 0 for a file shorter than the header.
   Header readHeader() const;
@@ -51,5 +55,6 @@ class DatabaseFile {
  private:
   std::string path_;
   int fd_ = -1;
+  bool writable_ = false;
   std::string error_;
 };
