@@ -76,6 +76,7 @@ def write_song_file(path):
 
 
 ARTIST_X, ROW0_Y = 60, 30  # inside the artist cell of the tag editor's first row
+POSITION_BAR = (90, 103)  # inside a deck's position bar, right of its thumb at the start
 
 
 class TagEditorKilled(E2ETestCase):
@@ -183,7 +184,14 @@ class ReadOnlyLibrary(E2ETestCase):
     def test_read_only_library_is_shown_and_every_write_is_refused(self):
         s = self.session(sound=False)
         s.write_ini(make_ini())
-        songs = [(artist, f"Song {n}", "Pop", "1999", f"/music/{n}.mp3") for n, artist in enumerate(("Abba", "Blur", "Cake"))]
+        tone = s.make_mp3("tone.mp3", seconds=3)
+        songs = []
+        for n, artist in enumerate(("Abba", "Blur", "Cake")):  # outside the working directory
+            path = s.root / "music" / f"{n}.mp3"
+            path.parent.mkdir(exist_ok=True)
+            shutil.copy(tone, path)
+            songs.append((artist, f"Song {n}", "Pop", "1999", str(path)))
+        tone.unlink()
         s.write_library(songs)
         before = {f.name: f.read_bytes() for f in s.path("Data").iterdir() if f.is_file()}
         stage = s.root / "stage"
@@ -212,6 +220,20 @@ class ReadOnlyLibrary(E2ETestCase):
             s.xdotool("windowfocus", "--sync", box, check=False)
             s.xdotool("key", "Return")
             wait_until(lambda: not p.windows("^Mixtrel$"), 10, what=f"the {what} message to close")
+
+        # A cue point taken on a deck (the position bar moved, then CUE) is not stored.
+        deck = p.wait_window("^Player 00$", 10)
+        empty = s.capture(deck)
+        s.xdotool("windowfocus", "--sync", main, check=False)
+        s.xdotool("key", "F2")
+        wait_until(lambda: s.capture(deck) != empty, 10, what="the deck to show the song")
+        s.click(deck, *POSITION_BAR)
+        s.xdotool("key", "F4")
+        box = p.wait_window("^Mixtrel$", 10)
+        s.screenshot("message-cue-point")
+        s.xdotool("windowfocus", "--sync", box, check=False)
+        s.xdotool("key", "Return")
+        wait_until(lambda: not p.windows("^Mixtrel$"), 10, what="the cue point message to close")
         self.assertEqual(p.terminate(), 0)
         after = {f.name: f.read_bytes() for f in s.path("Data").iterdir() if f.is_file()}
         self.assertEqual(after, before)
