@@ -20,9 +20,12 @@ from xml.sax.saxutils import escape
 # The string table the program reads: number -> characters it keeps.
 STRING_CAPACITY = {900: 259, 901: 254, 902: 49, 903: 49, 910: 259, 911: 259, 912: 259,
                    913: 259, 914: 259, 915: 49, 916: 49, 917: 49, 918: 49, 919: 49,
-                   920: 49, 921: 9, 922: 11,
-                   2100: 259, 2101: 259,
-                   }
+                   920: 49, 921: 9, 922: 11}
+# A file that cannot be written (the library, mxl.ini), a tag that cannot be written, the
+# title's read-only mark.
+STRING_CAPACITY.update({2300: 254, 2301: 254, 2302: 49})
+# Unplayable playlist entries (the mixer passes them over).
+STRING_CAPACITY.update({2100: 259, 2101: 259})
 PLACEHOLDER = re.compile(r"\{\{([A-Za-z0-9_.]+)\}\}")
 ESCAPES = {'"': '"', '\\': '\\', 't': '\t', 'n': '\n'}
 

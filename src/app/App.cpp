@@ -6,6 +6,7 @@
 #include "app/SystemLanguage.h"
 #include "app/help/Help.h"
 #include "app/lang/RuntimeFile.h"
+#include "app/lang/WriteMessages.h"
 #include "audio/devices/OutputDevice.h"
 #include "library/SongDatabase.h"
 #include "mixer/MixerDeck.h"
@@ -137,7 +138,9 @@ QAction* App::menuAction(int id) const {
 
 void App::setTitleCount(int records) {
   if (!mainWindow_) return;
-  mainWindow_->setWindowTitle(pack_.text(900, kTitleCapacity) + QString::number(records) + QStringLiteral(" Songs"));
+  const QString mark = database_ && database_->isReadOnly() ? readOnlyMark(pack_) : QString();
+  mainWindow_->setWindowTitle(pack_.text(900, kTitleCapacity) + QString::number(records) + QStringLiteral(" Songs") +
+                              mark);
 }
 
 void App::showRestartNotice() {

@@ -96,7 +96,8 @@ class App {
   // The main menu's entry `id` (objectName = decimal id); nullptr without menu or entry.
   QAction* menuAction(int id) const;
 
-  // Sets the main window's title to text 900 followed by `records` and " Songs".
+  // Sets the main window's title to text 900 followed by `records` and " Songs", and the
+  // read-only mark (text 2302) when the library cannot be written.
   void setTitleCount(int records);
 
   // The notice after the device or language dialog: warning box owned by the main
@@ -113,8 +114,11 @@ class App {
   // AppLibrary.cpp: the song list placed at (0,22) and resized with the client area;
   // library scan (102), tag editor (104), sending the current song (1001).
   QWidget* createSongList(QWidget* parent, const std::array<QLineEdit*, 4>& searchBoxes);
+  // A read-only library (SongDatabase::isReadOnly) refuses the scan and the tag editor
+  // with the message that Data.sdb cannot be written, before anything starts.
   void runLibraryScan();
   void openTagEditor();
+  void refuseLibraryWrite();
   void sendCurrentSong();
   // AppPlaylist.cpp: playlist window (111), open a playlist (112), mixer on/off (131).
   void showPlaylistWindow();

@@ -10,8 +10,10 @@
 #include <QRect>
 #include <QWidget>
 #include <string>
+#include <string_view>
 
 #include "app/WindowPlacement.h"
+#include "app/lang/WriteMessages.h"
 #include "audio/devices/DeviceSetup.h"
 #include "audio/devices/OutputDevice.h"
 #include "deck/PlayerWindow.h"
@@ -37,12 +39,25 @@ SoundDevice* openedSound(const std::vector<std::unique_ptr<OutputDevice>>& list,
   return index < list.size() && list[index] ? list[index]->sound() : nullptr;
 }
 
-void writeRect(IniFile& ini, const std::string& section, const QRect& r, bool withSize) {
-  ini.writeInt(section, "Left", r.left());
-  ini.writeInt(section, "Top", r.top());
+// The writes of one save: after the first that fails (a full or read-only disk) the rest
+// are skipped, and `ok` tells the caller to say so.
+struct SaveWrites {
+  IniFile& ini;
+  bool ok = true;
+  void number(std::string_view section, std::string_view key, int value) {
+    if (ok) ok = ini.writeInt(section, key, value);
+  }
+  void text(std::string_view section, std::string_view key, std::string_view value) {
+    if (ok) ok = ini.writeText(section, key, value);
+  }
+};
+
+void writeRect(SaveWrites& save, const std::string& section, const QRect& r, bool withSize) {
+  save.number(section, "Left", r.left());
+  save.number(section, "Top", r.top());
   if (!withSize) return;
-  ini.writeInt(section, "Width", r.width());
-  ini.writeInt(section, "Height", r.height());
+  save.number(section, "Width", r.width());
+  save.number(section, "Height", r.height());
 }
 
 }  // namespace
@@ -118,32 +133,34 @@ void App::addDeck() {
 }
 
 void App::saveConfiguration() {
-  if (QWidget* window = mainWindow()) writeRect(ini(), "MainWnd", outerRect(window), true);
+  SaveWrites save{ini()};
+  if (QWidget* window = mainWindow()) writeRect(save, "MainWnd", outerRect(window), true);
 
   const QPoint mixerPlace = mixer().place();
-  ini().writeInt("Mixer", "Left", mixerPlace.x());
-  ini().writeInt("Mixer", "Top", mixerPlace.y());
+  save.number("Mixer", "Left", mixerPlace.x());
+  save.number("Mixer", "Top", mixerPlace.y());
   const QAction* entry = menuAction(131);
   const bool shown = entry ? entry->isChecked() : mixer().isShown();
-  ini().writeText("Mixer", "Visible", shown ? "8" : "0");
-  ini().writeInt("Mixer", "Fadetime", mixer().fadeTimeSeconds() & 0xffff);
-  ini().writeInt("Mixer", "Playstart", mixer().playStartSeconds() & 0xffff);
-  ini().writeInt("Mixer", "Skipsilence", mixer().skipSilence() ? 1 : 0);
+  save.text("Mixer", "Visible", shown ? "8" : "0");
+  save.number("Mixer", "Fadetime", mixer().fadeTimeSeconds() & 0xffff);
+  save.number("Mixer", "Playstart", mixer().playStartSeconds() & 0xffff);
+  save.number("Mixer", "Skipsilence", mixer().skipSilence() ? 1 : 0);
 
   if (mixer().playlist().isOpen())
-    if (QWidget* playlist = mixer().playlist().window()) writeRect(ini(), "Playlist", outerRect(playlist), true);
+    if (QWidget* playlist = mixer().playlist().window()) writeRect(save, "Playlist", outerRect(playlist), true);
 
   int written = 0;
   for (int i = 0; i < mixer().deckCount(); ++i) {
     PlayerWindow* deck = mixer().playerAt(i);
     if (!deck) continue;
     const std::string section = deck->name().toStdString();
-    writeRect(ini(), section, outerRect(deck), true);
-    ini().writeInt(section, "elapse", deck->showElapsed() ? 1 : 0);
-    ini().writeInt(section, "AutoCue", deck->cueLoadChecked() ? 1 : 0);
+    writeRect(save, section, outerRect(deck), true);
+    save.number(section, "elapse", deck->showElapsed() ? 1 : 0);
+    save.number(section, "AutoCue", deck->cueLoadChecked() ? 1 : 0);
     ++written;
   }
-  ini().writeInt("Player", "Count", written);
+  save.number("Player", "Count", written);
+  if (!save.ok) showNotWritable(mainWindow(), pack(), QStringLiteral("mxl.ini"));
 }
 
 void App::deckCommand(int id) {

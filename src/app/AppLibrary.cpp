@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "app/App.h"
+#include "app/lang/WriteMessages.h"
 #include "deck/PlayerWindow.h"
 #include "library/SongDatabase.h"
 #include "library/scan/ScanDialog.h"
@@ -29,6 +30,10 @@ QWidget* App::createSongList(QWidget* parent, const std::array<QLineEdit*, 4>& s
 }
 
 void App::runLibraryScan() {
+  if (database().isReadOnly()) {
+    refuseLibraryWrite();
+    return;
+  }
   {
     ScanDialog scan(database(), pack());
     scan.run(mainWindow());
@@ -40,7 +45,15 @@ void App::runLibraryScan() {
                            QStringLiteral(" Songs"));
 }
 
+void App::refuseLibraryWrite() {
+  showNotWritable(mainWindow(), pack(), QString::fromStdString(database().databasePath()));
+}
+
 void App::openTagEditor() {
+  if (database().isReadOnly()) {
+    refuseLibraryWrite();
+    return;
+  }
   auto* editor = new TagEditor(database(), pack(), mainWindow());
   QPointer<QWidget> list = songList();
   // After edits the indexes are new: the song list draws its rows in the new order.

@@ -14,7 +14,6 @@
 namespace {
 
 constexpr int kFontPixels = 11;
-constexpr int kTitleCapacity = 259;
 
 QFont makeMainFont() {
   QFont font;
@@ -76,13 +75,12 @@ void App::createMainWindow() {
   searchBoxes_ = window->createSearchBoxes(mainFont_);
 
   // 4. The database, the mixer window, the song list and the title.
-  const QString titleStart = pack_.text(900, kTitleCapacity);
   if (database_->load() == SongDatabase::kIndexesMissing) database_->rebuildIndexes();
   mixer_->create();
   songList_ = createSongList(window->client(), searchBoxes_);
   window->setSongList(songList_);
   database_->setSortKey("Artist");
-  window->setWindowTitle(titleStart + QString::number(database_->count()) + QStringLiteral(" Songs"));
+  setTitleCount(database_->count());
 
   // 5. to 7.
   window->show();

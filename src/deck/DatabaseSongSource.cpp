@@ -14,5 +14,9 @@ std::optional<DeckSong> DatabaseSongSource::currentSong() {
 }
 
 bool DatabaseSongSource::storeCuePoint(const DeckSong& song, int cuePositionCs) {
+  if (database_.isReadOnly()) {
+    if (refused_) refused_();
+    return false;
+  }
   return database_.setCuePositionOfPath(song.path, cuePositionCs);
 }

@@ -2,7 +2,12 @@
 // DatabaseSongSource: the song database as a deck's song source. A deck takes the
 // current record and stores its cue points by path (SongDatabase::setCuePositionOfPath),
 // so that a library scan that renumbers the records never puts a cue point into another
-// song's record. UI thread only; the database is not owned and must outlive this object.
+// song's record. A read-only library (SongDatabase::isReadOnly) stores no cue point: the
+// deck keeps it for its song, and the refusal handler is called so the user can be told.
+// UI thread only; the database is not owned and must outlive this object.
+#include <functional>
+#include <utility>
+
 #include "deck/DeckSongSource.h"
 
 class SongDatabase;
@@ -12,7 +17,10 @@ class DatabaseSongSource : public DeckSongSource {
   explicit DatabaseSongSource(SongDatabase& database) : database_(database) {}
   std::optional<DeckSong> currentSong() override;
   bool storeCuePoint(const DeckSong& song, int cuePositionCs) override;
+  // Called (inside storeCuePoint) when the library refuses the write for being read-only.
+  void setRefusalHandler(std::function<void()> handler) { refused_ = std::move(handler); }
 
  private:
   SongDatabase& database_;
+  std::function<void()> refused_;
 };

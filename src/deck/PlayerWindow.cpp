@@ -23,6 +23,8 @@
 
 #include "app/help/Help.h"
 #include "app/lang/LanguagePack.h"
+#include "app/lang/WriteMessages.h"
+#include "library/SongDatabase.h"
 #include "library/TextCodec.h"
 #include "deck/DatabaseSongSource.h"
 #include "deck/DeckController.h"
@@ -120,7 +122,17 @@ bool PlayerWindow::create(QWidget* owner, std::unique_ptr<DeckPlayback> playback
   if (controller_ || !playback) return false;
   name_ = deckName;
   helpFile_ = resolveHelpFileName(pack_);
-  if (database_) songSource_ = std::make_unique<DatabaseSongSource>(*database_);
+  if (database_) {
+    auto source = std::make_unique<DatabaseSongSource>(*database_);
+    // Called inside a deck transition, which holds the engine's lock: the message waits
+    // for the event loop.
+    source->setRefusalHandler([this] {
+      QTimer::singleShot(0, this, [this] {
+        if (database_) showNotWritable(this, pack_, QString::fromStdString(database_->databasePath()));
+      });
+    });
+    songSource_ = std::move(source);
+  }
   controller_ = std::make_unique<DeckController>(std::move(playback), songSource_.get());
   controller_->setHasPrelistenDevice(hasPrelistenDevice);
   controller_->setPlayStartSource([this] { return mixer_ ? mixer_->playStartSeconds() : 7; });

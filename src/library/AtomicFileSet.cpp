@@ -43,6 +43,17 @@ AtomicFileSet::AtomicFileSet(std::string folder) : folder_(std::move(folder)) {}
 
 AtomicFileSet::~AtomicFileSet() { discard(); }
 
+bool AtomicFileSet::remove(const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    if (::unlink(pathOf(name).c_str()) != 0 && errno != ENOENT) {
+      error_ = "cannot remove " + pathOf(name) + ": " + std::strerror(errno);
+      return false;
+    }
+  }
+  syncFolder(folder_);
+  return true;
+}
+
 bool AtomicFileSet::stage(const std::string& name, const std::vector<std::string_view>& parts) {
   const std::string temp = pathOf(name) + std::string(kTempSuffix);
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);

@@ -31,6 +31,9 @@ class AtomicFileSet {
   bool publish(const std::string& backupFolder);
   // Removes the staged files that were not published.
   void discard();
+  // Removes folder/name for each name (a missing one counts as removed) and flushes the
+  // folder, so the removal outlasts a crash. False with error() when one cannot be removed.
+  bool remove(const std::vector<std::string>& names);
 
   const std::string& error() const { return error_; }
 

@@ -28,6 +28,12 @@ bool DatabaseFile::open() {
   close();
   fd_ = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
   if (fd_ < 0 && errno == ENOENT) fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  writable_ = fd_ >= 0;
+  if (fd_ < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+    error_ = describe("cannot write", path_);
+    fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);  // shown, never written
+    return fd_ >= 0;
+  }
   if (fd_ < 0) {
     error_ = describe("cannot open", path_);
     return false;
@@ -46,23 +52,23 @@ DatabaseFile::Header DatabaseFile::readHeader() const {
   std::int32_t raw[2] = {0, 0};
   if (fd_ < 0 || ::pread(fd_, raw, sizeof raw, 0) != static_cast<ssize_t>(sizeof raw)) return header;
   header.marker = raw[0];
-  header.recordCount = raw[1] < 0 ? 0 : raw[1];
+  header.recordCount = raw[1];
   return header;
 }
 
-PlainArray<SongRecord> DatabaseFile::readRecords(std::int32_t count, bool& inPathOrder) const {
+PlainArray<SongRecord> DatabaseFile::readRecords(bool& inPathOrder) const {
   inPathOrder = true;
   struct stat st {};
-  if (fd_ < 0 || count <= 0 || ::fstat(fd_, &st) != 0 || st.st_size < static_cast<off_t>(kHeaderSize))
-    return {};
+  if (fd_ < 0 || ::fstat(fd_, &st) != 0 || st.st_size < static_cast<off_t>(kHeaderSize)) return {};
   const auto present = static_cast<std::size_t>(st.st_size - static_cast<off_t>(kHeaderSize)) / sizeof(SongRecord);
-  PlainArray<SongRecord> records(std::min(present, static_cast<std::size_t>(count)));  // read below
+  // The library can hold no more records than a count can name.
+  PlainArray<SongRecord> records(std::min(present, static_cast<std::size_t>(INT32_MAX)));  // read below
   std::size_t checked = 0;
   const std::size_t done = readInPieces(
       fd_, static_cast<off_t>(kHeaderSize), reinterpret_cast<char*>(records.data()), records.size() * sizeof(SongRecord),
       [&](std::size_t bytes) {
         const std::size_t whole = bytes / sizeof(SongRecord);
-        for (std::size_t i = checked; i < whole; ++i) records[i].terminateTexts();
+        for (std::size_t i = checked; i < whole; ++i) records[i].repair();
         for (std::size_t i = checked > 0 ? checked : 1; inPathOrder && i < whole; ++i)
           inPathOrder = textCompare(fieldView(records[i - 1].path), fieldView(records[i].path)) <= 0;
         checked = whole;

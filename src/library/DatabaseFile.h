@@ -19,7 +19,7 @@ class DatabaseFile {
 
   struct Header {
     std::int32_t marker = 1;
-    std::int32_t recordCount = 0;  // never negative: a negative count reads as 0
+    std::int32_t recordCount = 0;  // as stored; readRecords() does not rely on it
   };
 
   explicit DatabaseFile(std::string path);
@@ -29,18 +29,23 @@ class DatabaseFile {
 
   const std::string& path() const { return path_; }
   // Opens the file for reading and writing, creating it empty when missing (nothing is
-  // written to a new file). False with error() when neither works.
+  // written to a new file). A file that may not be written (no permission, a read-only
+  // file system) is opened for reading only: writable() is then false. False with error()
+  // when the file can be neither opened nor created.
   bool open();
   void close();
   bool isOpen() const { return fd_ >= 0; }
+  // Whether the open file takes writes (false also when it is not open).
+  bool writable() const { return fd_ >= 0 && writable_; }
 
   // The header; marker 1 and count 0 for a file shorter than the header.
   Header readHeader() const;
-  // The whole records after the header, at most count of them: a count larger than the
-  // file holds gives the records present; a trailing partial record is left out.
-  // inPathOrder tells whether their paths are in the text order, as a commit leaves them.
-  // Every text of every record ends inside its field (SongRecord::terminateTexts).
-  PlainArray<SongRecord> readRecords(std::int32_t count, bool& inPathOrder) const;
+  // Every whole record after the header, whatever count the header gives (a commit writes
+  // the count of the records it writes, so a count that differs is damage and the records
+  // present are the library); a trailing partial record is left out. inPathOrder tells
+  // whether their paths are in the text order, as a commit leaves them. Every record is
+  // made sound (SongRecord::repair): texts ended, reserved words and a wild cue cleared.
+  PlainArray<SongRecord> readRecords(bool& inPathOrder) const;
 
   // Writes size bytes at offset and flushes them to disk; false with error() on failure.
   bool writeAt(off_t offset, const void* data, std::size_t size);
@@ -50,5 +55,6 @@ class DatabaseFile {
  private:
   std::string path_;
   int fd_ = -1;
+  bool writable_ = false;
   std::string error_;
 };

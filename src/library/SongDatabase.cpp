@@ -23,6 +23,7 @@ constexpr const char* kSongnameName = "s.sdx";
 constexpr const char* kGenreName = "g.sdx";
 constexpr const char* kYearName = "y.sdx";
 constexpr std::size_t kSortKeyCapacity = 11;
+constexpr const char* kReadOnly = "the library is read-only";
 
 template <class T>
 std::string_view bytesOf(const PlainArray<T>& v) {
@@ -56,13 +57,17 @@ SongDatabase::SongDatabase(std::string folder) : folder_(std::move(folder)) {
   if (folder_.empty()) folder_ = ".";
   ::mkdir(folder_.c_str(), 0755);  // start-up creates it; a test folder may not have it
   file_ = std::make_unique<DatabaseFile>(databasePath());
-  if (!file_->open()) {
+  const bool opened = file_->open();
+  // A commit needs to create files in the folder as well as to write Data.sdb.
+  readOnly_ = !file_->writable() || ::faccessat(AT_FDCWD, folder_.c_str(), W_OK | X_OK, AT_EACCESS) != 0;
+  if (readOnly_) lastError_ = kReadOnly;
+  if (!opened) {
     lastError_ = file_->error();
     return;
   }
   const DatabaseFile::Header header = file_->readHeader();
   marker_ = header.marker;
-  recordCount_ = header.recordCount;
+  recordCount_ = std::max(0, header.recordCount);  // load() counts the records themselves
 }
 
 SongDatabase::~SongDatabase() = default;
@@ -73,7 +78,7 @@ bool SongDatabase::isOpen() const { return file_ && file_->isOpen(); }
 
 void SongDatabase::readRecords() {
   bool inPathOrder = true;
-  records_ = file_->readRecords(recordCount_, inPathOrder);
+  records_ = file_->readRecords(inPathOrder);
   recordCount_ = static_cast<int>(records_.size());  // only the whole records present count
   fileOrder_.clear();
   if (!inPathOrder) {
@@ -137,6 +142,7 @@ bool SongDatabase::updateCurrent(const SongRecord& r) {
   SongRecord stored = r;
   stored.terminateTexts();
   if (!inFile(n) || stored.pathText() != records_[static_cast<std::size_t>(n)].pathText()) return false;
+  if (refusedReadOnly()) return false;
   if (!file_->writeAt(recordOffset(n), &stored, sizeof stored)) {
     lastError_ = file_->error();
     return false;
@@ -146,7 +152,7 @@ bool SongDatabase::updateCurrent(const SongRecord& r) {
 }
 
 bool SongDatabase::setCuePosition(int recordNumber, std::int32_t centiseconds) {
-  if (!inFile(recordNumber)) return false;
+  if (!inFile(recordNumber) || refusedReadOnly()) return false;
   const off_t offset = recordOffset(recordNumber) + static_cast<off_t>(offsetof(SongRecord, cuePosition));
   if (!file_->writeAt(offset, &centiseconds, sizeof centiseconds)) {
     lastError_ = file_->error();
@@ -234,6 +240,10 @@ bool SongDatabase::writeIndexFiles(bool withDatabase) {
 }
 
 bool SongDatabase::rewriteFiles() {
+  if (refusedReadOnly()) {
+    restoreCommitted();
+    return false;
+  }
   if (records_.size() > static_cast<std::size_t>(INT32_MAX)) {
     lastError_ = "too many songs for one library";
     restoreCommitted();
@@ -270,7 +280,20 @@ void SongDatabase::sortIndexes() {
 bool SongDatabase::rebuildIndexes() {
   fillIndexes();
   sortIndexes();
-  return writeIndexFiles(false);
+  return !refusedReadOnly() && writeIndexFiles(false);
+}
+
+bool SongDatabase::retireIndexFiles() {
+  if (refusedReadOnly()) return false;
+  AtomicFileSet files(folder_);
+  const bool ok = files.remove({kArtistName, kSongnameName, kGenreName, kYearName});
+  lastError_ = ok ? std::string() : files.error();
+  return ok;
+}
+
+bool SongDatabase::refusedReadOnly() {
+  if (readOnly_) lastError_ = kReadOnly;
+  return readOnly_;
 }
 
 void SongDatabase::setSortKey(std::string_view key) {

@@ -15,9 +15,11 @@
 // was last committed. Each commit first keeps the library it replaces in Data/Backup/
 // (hard links: no extra write, and no moment without Data/Data.sdb). In-place writes (an
 // edited record, a cue point) touch only their bytes and are flushed at once.
-// Damaged files never crash and never cost records: a negative count reads as 0, a count
-// larger than the file holds is cut to the whole records present, a trailing partial
-// record is ignored; an index file is used only when it holds exactly one entry per
+// Damaged files never crash and never cost records: the library is every whole record the
+// file holds, whatever count its header gives (negative, zero, too small or too large; the
+// next commit writes the true count), a trailing partial record is ignored, and each record
+// is made sound as it is read (reserved words 0, a cue position outside 0 to 100 hours
+// set to 0; SongRecord::repair), so the next commit writes it sound; an index file is used only when it holds exactly one entry per
 // record, each record number once, in text order; otherwise load() reports the indexes
 // as missing and the caller rebuilds them. A Data.sdb whose
 // records are out of path order (put so from outside) is sorted in memory, and in-place
@@ -78,6 +80,12 @@ class SongDatabase {
   // Whether Data.sdb could be opened or created (false: the library stays empty and every
   // write fails; lastError() says why).
   bool isOpen() const;
+  // Whether the library can be shown but not written: the data folder or Data.sdb may not
+  // be written (a read-only file system, no permission). Decided at construction. Then
+  // every write is refused before it starts (updateCurrent, setCuePosition, rewriteFiles,
+  // the file part of rebuildIndexes return false and touch no file); callers that are
+  // about to write tell the user first instead.
+  bool isReadOnly() const { return readOnly_; }
   // Why the last failing write or open failed, for a message to the user; "" otherwise.
   const std::string& lastError() const { return lastError_; }
 
@@ -148,9 +156,15 @@ class SongDatabase {
 
   // --- indexes ------------------------------------------------------------------------
   // Fills and sorts the four indexes from the records and writes the four index files
-  // atomically (Data.sdb is not touched). false when a file could not be written (the old
-  // index files stay; the indexes in memory are sorted all the same).
+  // atomically (Data.sdb is not touched). false when a file could not be written or the
+  // library is read-only (the old index files stay; the indexes in memory are sorted all
+  // the same).
   bool rebuildIndexes();
+  // Removes the four index files (the indexes in memory stay), so that a start after a
+  // crash rebuilds them: the tag editor calls this before the first record it writes in an
+  // opening, whose index files are rewritten only when it closes. false (lastError())
+  // when a file could not be removed or the library is read-only.
+  bool retireIndexFiles();
   // Every index gets one entry per record, in record-number order (unsorted).
   void fillIndexes();
   // Sorts the four indexes by their texts in the text order (not stable).
@@ -202,6 +216,7 @@ class SongDatabase {
 
   int lowerBoundPath(std::string_view path) const;
   bool inFile(int recordNumber) const;
+  bool refusedReadOnly();  // true (and lastError() says so) when the library is read-only
   off_t recordOffset(int recordNumber) const;  // of a record that is inFile()
   // Sorts records by path; the result names each one's place before the sort.
   static std::vector<std::uint32_t> sortByPath(PlainArray<SongRecord>& records);
@@ -228,5 +243,6 @@ class SongDatabase {
   int currentRecord_ = 0;
   std::string sortKey_ = "None";
   std::string lastError_;
+  bool readOnly_ = false;
   std::vector<std::pair<const void*, std::function<void()>>> changeListeners_;
 };

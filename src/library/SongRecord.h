@@ -43,6 +43,17 @@ struct SongRecord {
     path[sizeof path - 1] = '\0';
   }
 
+  // Longest cue position kept from a file (100 hours); a larger or negative one is damage.
+  static constexpr std::int32_t kMaxCuePosition = 100 * 3600 * 100;
+
+  // Makes a record read from a file sound: every text ended inside its field, the reserved
+  // words zero and a cue position outside 0 .. kMaxCuePosition set to 0 (the start).
+  void repair() {
+    terminateTexts();
+    reserved1 = reserved2 = reserved3 = reserved4 = 0;
+    if (cuePosition < 0 || cuePosition > kMaxCuePosition) cuePosition = 0;
+  }
+
   // Stores text (bytes) into a field: cut to the field's capacity (width - 1) without
   // splitting a UTF-8 sequence, NUL-terminated, the rest of the field zeroed.
   template <std::size_t N>

@@ -4,7 +4,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QShortcut>
@@ -12,6 +11,7 @@
 #include <algorithm>
 
 #include "app/help/Help.h"
+#include "app/lang/WriteMessages.h"
 #include "library/SongDatabase.h"
 #include "library/TextCodec.h"
 #include "songlist/SongColumns.h"
@@ -63,7 +63,7 @@ QFont editorFont() {
 }  // namespace
 
 TagEditor::TagEditor(SongDatabase& database, const LanguagePack& pack, QWidget* owner)
-    : QWidget(owner, Qt::Window), database_(database), helpFile_(resolveHelpFileName(pack)) {
+    : QWidget(owner, Qt::Window), database_(database), pack_(pack), helpFile_(resolveHelpFileName(pack)) {
   setObjectName(QStringLiteral("IdEdit"));
   setWindowTitle(QStringLiteral("Id3Editor"));
   setAttribute(Qt::WA_DeleteOnClose);
@@ -220,23 +220,39 @@ void TagEditor::commit() {
                                   field.capacity));
   database_.setCurrent(editedRecord_);  // a deck or the mixer may have moved it
   dirty_ = false;
-  if (!database_.updateCurrent(record)) {
-    QMessageBox::warning(this, windowTitle(), QString::fromLocal8Bit(database_.lastError().c_str()));
+  store(record);
+  list_->viewport()->update();
+}
+
+// The order outlasts a kill at any moment: index files that will not match the records are
+// gone before the first record of an opening changes (a start without them rebuilds them);
+// the tag is written before the record, so a record never holds a text its file lacks.
+void TagEditor::store(const SongRecord& record) {
+  if (!indexFilesRetired_) {
+    if (!database_.retireIndexFiles()) {
+      showNotWritable(this, pack_, QString::fromStdString(database_.folder()));
+      return;
+    }
+    indexFilesRetired_ = true;
+  }
+  const SongRecord before = database_.record(editedRecord_);
+  if (!SongDatabase::writeTag(record)) {
+    showTagNotWritten(this, pack_, SongListModel::displayText(record.pathText()));
     return;
   }
-  indexesStale_ = true;
-  if (!SongDatabase::writeTag(record))
-    QMessageBox::warning(this, windowTitle(), QString::fromLocal8Bit(record.path) + QStringLiteral(": ID3v1"));
-  list_->viewport()->update();
+  if (!database_.updateCurrent(record)) {
+    SongDatabase::writeTag(before);  // the file gets the texts the library keeps
+    showNotWritable(this, pack_, QString::fromStdString(database_.databasePath()));
+  }
 }
 
 void TagEditor::finish() {
   if (finished_) return;
   finished_ = true;
   if (dirty_) commit();
-  if (indexesStale_ && !database_.rebuildIndexes())
-    QMessageBox::warning(this, windowTitle(), QString::fromLocal8Bit(database_.lastError().c_str()));
-  emit closed(indexesStale_);
+  if (indexFilesRetired_ && !database_.rebuildIndexes())
+    showNotWritable(this, pack_, QString::fromStdString(database_.folder()));
+  emit closed(indexFilesRetired_);
 }
 
 void TagEditor::makeCurrent(int row) { database_.setCurrent(database_.recordNumberAt(row)); }

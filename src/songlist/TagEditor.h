@@ -2,11 +2,16 @@
 // The tag editor window ("IdEdit", title "Id3Editor", 500 x 300): the whole library in a
 // list with the song list's four columns, edited in place. A press on a cell opens a cell
 // editor over it (artist and song name 30 characters, genre 10, year 4); moving to another
-// cell, pressing on the list or closing the window commits a change: the song's record is
-// written (SongDatabase::updateCurrent) and its file's ID3v1 tag (SongDatabase::writeTag).
-// Text typed is stored as Windows-1252 when every character has a byte there, else UTF-8.
-// Closing after one or more commits rebuilds the four indexes (and their files); closing
-// without one writes nothing. Rows keep their place while the window is open.
+// cell, pressing on the list or closing the window commits a change: the song's file's
+// ID3v1 tag is written (SongDatabase::writeTag), then its record (updateCurrent). A tag
+// that cannot be written leaves the record as it was (message 2301); a record that cannot
+// be written gets its old texts back into the tag (message 2300). Before the first commit
+// of an opening the index files are removed (SongDatabase::retireIndexFiles), so that a
+// program killed while the window is open, or while it rebuilds them at its close, starts
+// next time with indexes rebuilt from the records. Text typed is stored as Windows-1252
+// when every character has a byte there, else UTF-8. Closing after a commit rebuilds the
+// four indexes and writes their files; closing without one writes nothing. Rows keep
+// their place while the window is open.
 //
 // Cell editor keys (n rows, page = whole rows shown; "make current" selects the row's song):
 //   Tab        next column; from the year column the artist column of the next row
@@ -68,11 +73,13 @@ class TagEditor : public QWidget {
   void openCellEditor(int column, int row);
   void placeEditor();
   void commit();
+  void store(const SongRecord& record);
   void finish();
   void makeCurrent(int row);
   int columnAt(int contentX) const;
 
   SongDatabase& database_;
+  const LanguagePack& pack_;
   QString helpFile_;
   QTableView* list_ = nullptr;
   SongListModel* model_ = nullptr;
@@ -81,6 +88,6 @@ class TagEditor : public QWidget {
   int row_ = -1;
   int column_ = 0;
   bool dirty_ = false;
-  bool indexesStale_ = false;
+  bool indexFilesRetired_ = false;  // this opening removed them: its close rebuilds them
   bool finished_ = false;
 };

@@ -46,10 +46,11 @@ const std::string kTwo = recordBytes({"a.mp3", "A"}) + recordBytes({"b.mp3", "B"
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, DamagedDatabaseTable,
-    ::testing::Values(DamageRow{"negative_count", le32(1) + le32(-5) + kTwo, 0, ""},
+    ::testing::Values(DamageRow{"negative_count", le32(1) + le32(-5) + kTwo, 2, "b.mp3"},
+                      DamageRow{"zero_count", le32(1) + le32(0) + kTwo, 2, "b.mp3"},
                       DamageRow{"count_larger_than_file", le32(1) + le32(1000000000) + kTwo, 2, "b.mp3"},
                       DamageRow{"trailing_partial_record", le32(1) + le32(3) + kTwo + std::string(100, 'x'), 2, "b.mp3"},
-                      DamageRow{"count_smaller_than_file", le32(1) + le32(1) + kTwo, 1, "a.mp3"},
+                      DamageRow{"count_smaller_than_file", le32(1) + le32(1) + kTwo, 2, "b.mp3"},
                       DamageRow{"shorter_than_header", std::string("\x01\x00\x00", 3), 0, ""},
                       DamageRow{"header_only", le32(1) + le32(0), 0, ""}),
     [](const auto& row) { return row.param.name; });

@@ -109,6 +109,29 @@ class ScanDialogTest : public QObject {
              QString::fromStdString(music->path("b/Song.mp3")));
   }
 
+  void aCommitThatCannotBeWrittenSaysSoInThePacksWords() {
+    SongDatabase db(dataFolder());
+    db.load();
+    commitLibrary(db, {songRecord("A", "", "", "", "/m/a.mp3")});
+    const std::string before = SongTree::readAll(dataFolder() + "/Data.sdb");
+    std::filesystem::create_directory(dataFolder() + "/Data.sdb.new");  // the new file cannot be made
+    QString message;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (!modal || modal->objectName() != QLatin1String("NotWritable")) return;
+      message = modal->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->text();
+      modal->close();
+    });
+    watch.start(20);
+    runScan(db, {music->root()}, [](QDialog* dialog) { buttonOf(dialog, 701)->click(); });
+    QCOMPARE(message, QString::fromStdString(dataFolder() + "/Data.sdb") +
+                          " cannot be written: the disk is read-only or full, or you may not write there. Nothing was "
+                          "changed.");
+    QCOMPARE(db.count(), 1);
+    QCOMPARE(SongTree::readAll(dataFolder() + "/Data.sdb"), before);
+  }
+
   void noRootSelectedRewritesTheLibrary() {
     SongDatabase db(dataFolder());
     db.load();

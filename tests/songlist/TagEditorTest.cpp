@@ -6,7 +6,12 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTableView>
+#include <QTimer>
 #include <QtTest>
+
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "SongTree.h"
 #include "TestLibrary.h"
@@ -55,6 +60,22 @@ class Fixture {
   QWidget owner;
   QPointer<TagEditor> editor;
 };
+
+// Closes the next message box the program shows (from inside its modal loop) and tells
+// its object name through `seen`.
+void closeNextMessage(QString* seen) {
+  auto* timer = new QTimer(qApp);
+  QObject::connect(timer, &QTimer::timeout, timer, [timer, seen] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || modal->objectName() == QLatin1String("IdEdit")) return;
+    *seen = modal->objectName();
+    modal->close();
+    timer->deleteLater();
+  });
+  timer->start(20);
+}
+
+bool exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
 
 }  // namespace
 
@@ -192,6 +213,46 @@ class TagEditorTest : public QObject {
     QCOMPARE(reread.load(), SongDatabase::kLoaded);
     reread.setSortKey("Artist");
     QCOMPARE(reread.recordNumberAt(kSongs - 1), record);
+  }
+
+  // A program killed from the first commit on finds no index files at its next start, so
+  // it rebuilds them from the records; the close writes them again.
+  void theFirstCommitRemovesTheIndexFilesUntilTheClose() {
+    Fixture f;
+    f.press(2, 0);
+    const int record = f.recordAt(2);
+    QTest::keyClicks(f.cell(), "Zed");
+    QTest::keyClick(f.cell(), Qt::Key_Tab);
+    for (const char* name : {"a.sdx", "s.sdx", "g.sdx", "y.sdx"}) QVERIFY(!exists(f.database.folder() + "/" + name));
+    QCOMPARE(SongTree::lastBytes(f.database.record(record).path).substr(33, 3), std::string("Zed"));
+    {
+      SongDatabase killed(f.database.folder());  // what a start right now would find
+      QCOMPARE(killed.load(), SongDatabase::kIndexesMissing);
+      QCOMPARE(QByteArray(killed.record(record).artist), QByteArray("Zed"));
+    }
+    f.editor->close();
+    QTRY_VERIFY(f.editor.isNull());
+    SongDatabase reread(f.database.folder());
+    QCOMPARE(reread.load(), SongDatabase::kLoaded);
+    reread.setSortKey("Artist");
+    QCOMPARE(reread.recordNumberAt(kSongs - 1), record);  // Zed sorts last
+  }
+
+  void aTagThatCannotBeWrittenLeavesTheRecordAndSaysSo() {
+    Fixture f;
+    f.press(1, 0);
+    const int record = f.recordAt(1);
+    const std::string path = f.database.record(record).path;
+    std::filesystem::remove(path);  // the file is gone: its tag cannot be written
+    const std::string stored = f.file("Data.sdb");
+    QTest::keyClicks(f.cell(), "Gone");
+    QString message;
+    closeNextMessage(&message);
+    QTest::keyClick(f.cell(), Qt::Key_Tab);
+    QCOMPARE(message, QString("TagNotWritten"));
+    QCOMPARE(QByteArray(f.database.record(record).artist), QByteArray("Artist 1"));
+    QCOMPARE(f.file("Data.sdb"), stored);
+    QVERIFY(!exists(path));  // nothing created in its place
   }
 
   void closingWithoutACommitLeavesTheIndexFiles() {

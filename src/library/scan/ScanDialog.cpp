@@ -4,12 +4,12 @@
 #include <QDialog>
 #include <QLabel>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QShortcut>
 #include <QStandardPaths>
 
 #include "app/help/Help.h"
 #include "app/lang/LanguagePack.h"
+#include "app/lang/WriteMessages.h"
 #include "library/SongDatabase.h"
 #include "library/scan/VolumeRoots.h"
 
@@ -138,8 +138,7 @@ void ScanDialog::commit() {
   const ScanSession::CommitResult result =
       session_.commit([this](std::string_view text) { showStatus(QString::fromUtf8(text.data(), qsizetype(text.size())), true); });
   if (result == ScanSession::CommitResult::WriteFailed)
-    QMessageBox::warning(dialog_, dialog_ ? dialog_->windowTitle() : QString(),
-                         QString::fromLocal8Bit(database_.lastError().c_str()));
+    showNotWritable(dialog_, pack_, QString::fromStdString(database_.databasePath()));
 }
 
 void ScanDialog::showProgress() {
