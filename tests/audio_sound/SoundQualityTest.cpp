@@ -9,6 +9,7 @@
 
 #include "Spectrum.h"
 #include "SoundTestSupport.h"
+#include "audio/sound/RealtimeCheck.h"
 #include "audio/sound/SoundSystem.h"
 
 namespace {
@@ -93,7 +94,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, ConverterBand,
 // What the deck does to a playing buffer, on a -6 dBFS sine of 1 kHz: pause, resume, CUE
 // while playing (a stop and a jump), the cue loop's start and end, the first pitch change
 // from 0 and the way back. No step between neighbouring samples is larger than the steady
-// sine's largest step plus 10 %.
+// sine's largest step plus 10 %. The mix runs on a thread marked real-time (debug builds
+// abort on an allocation there); the buffers' controls are only atomics.
 struct ClickRow {
   const char* name;
   std::function<void(SoundBuffer& play, SoundBuffer& loop, const std::function<void(int ms)>& renderMs)> act;
@@ -107,13 +109,18 @@ TEST_P(NoClicks, TheLargestStepIsTheSinesOwn) {
   play->play();
   const auto steady = spectrum::channel(device_->render(4000), 0);
   const double sineStep = spectrum::largestStep({steady.begin() + 1000, steady.end()});
-  std::vector<std::int16_t> heard = device_->render(1037);   // the action falls mid-period
+  std::vector<std::int16_t> heard(2 * 44100);
+  std::size_t at = 0;
   const auto renderMs = [&](int ms) {
-    const auto part = device_->render(static_cast<std::size_t>(44.1 * ms));
-    heard.insert(heard.end(), part.begin(), part.end());
+    const auto frames = static_cast<std::size_t>(44.1 * ms);
+    const realtime::ScopedRealtime mark("test audio");
+    ASSERT_TRUE(device_->render(heard.data() + 2 * at, frames));
+    at += frames;
   };
+  renderMs(23);   // the action falls mid-period
   GetParam().act(*play, *loop, renderMs);
   renderMs(70);
+  heard.resize(2 * at);
   for (int side : {0, 1}) EXPECT_LE(spectrum::largestStep(spectrum::channel(heard, side)), 1.1 * sineStep);
 }
 
