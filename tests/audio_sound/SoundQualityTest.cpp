@@ -151,6 +151,18 @@ INSTANTIATE_TEST_SUITE_P(
                    renderMs(10);
                    p.play();
                  }},
+        ClickRow{"the playing cue loop refreshed from another place",
+                 [](SoundBuffer& p, SoundBuffer& l, Render renderMs) {
+                   p.stop();
+                   l.play();
+                   renderMs(30);
+                   l.stop();   // the deck's refresh: stop, rewrite, play before the next block
+                   fillBuffer(l, [](std::uint32_t frame, int) {
+                     return static_cast<std::int16_t>(std::lrint(0.5 * 32767.0 * std::cos(2 * M_PI * frame / 44.1)));
+                   });
+                   l.play();
+                   renderMs(30);
+                 }},
         ClickRow{"first pitch change from 0", [](SoundBuffer& p, SoundBuffer&, Render) { p.setFrequency(44144); }},
         ClickRow{"back to pitch 0",
                  [](SoundBuffer& p, SoundBuffer&, Render renderMs) {

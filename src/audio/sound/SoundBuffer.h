@@ -61,7 +61,8 @@ class SoundBuffer {
   // What follows the cursor fades out over 5 ms from a copy the audio thread keeps, so
   // returns once the audio thread has left any block that still saw the buffer playing
   // (a short yield at most), and the whole buffer may be rewritten afterwards. A play()
-  // during the fade-out starts once it is over.
+  // during the fade-out, or even before the audio thread's next block, starts once it is
+  // over (fading in).
   void stop();
   bool isPlaying() const;
 

@@ -19,11 +19,11 @@ constexpr double kFixedOne = 4294967296.0;   // 2^32: the 32.32 position format
 // rate and pitch. libsamplerate's faster converters lose the top of the band (at 0.9 of
 // Nyquist: -20.5 dB for SRC_SINC_FASTEST, -2.1 dB for SRC_SINC_MEDIUM_QUALITY); libsoxr,
 // faster still, allocates inside its process call, which the audio thread must not do.
-// Its state is made at the voice's creation (owner thread); src_process, src_reset and
-// src_set_ratio never allocate.
+// libsamplerate's state is made with the voice (owner thread); src_process, src_reset
+// and src_set_ratio never allocate.
 constexpr int kConverter = SRC_SINC_BEST_QUALITY;
-// Input frames fed ahead of the cursor when the converter starts, so that its filter is
-// full at the first output: more than the filter's half length at every ratio the decks use.
+// Frames before the cursor fed to the converter when it starts, so that its filter is full
+// at the first output: more than the filter's half length at ratio 1.
 constexpr std::uint32_t kPrimeFrames = 256;
 
 std::int64_t nowNs() {
@@ -251,7 +251,8 @@ void addFadingIn(Voice& v, float* bus, std::size_t n, float from, float target) 
   if (from == target) {
     const float* in = v.output.get();
     mixkernels::addFloatFade(in, v.format.channels, m, target / fade, static_cast<int>(done), +1, bus);
-    if (m < n) mixkernels::addFloat(in + std::size_t{m} * v.format.channels, v.format.channels, n - m, target, bus + 2 * m);
+    const std::size_t rest = std::size_t{m} * v.format.channels;
+    if (m < n) mixkernels::addFloat(in + rest, v.format.channels, n - m, target, bus + 2 * m);
   } else {
     addRendered(v, bus, n, from * static_cast<float>(done) / fade, target * static_cast<float>(done + m) / fade);
   }
@@ -261,7 +262,9 @@ void addFadingIn(Voice& v, float* bus, std::size_t n, float from, float target) 
 void mixVoice(Voice& v, float* bus, std::size_t n) {
   takePositionRequest(v);
   const bool playing = v.playing.load(std::memory_order_seq_cst);
-  if (v.sounding && !playing) stopSounding(v);
+  const std::uint32_t stops = v.stops.load(std::memory_order_seq_cst);
+  if (v.sounding && (!playing || stops != v.stopsSeen)) stopSounding(v);
+  v.stopsSeen = stops;
   if (v.fadeOutLeft > 0) {
     fadeOut(v, bus, n);   // a fade-out is finished before the voice sounds again
     return;

@@ -58,6 +58,7 @@ struct Voice {
 
   // Controls: owner threads write, the audio thread reads at the start of each block.
   std::atomic<bool> playing{false};
+  std::atomic<std::uint32_t> stops{0};   // stop() calls: a stop and a play between two blocks still fade
   std::atomic<std::uint64_t> positionRequest{kNoRequest};   // frame
   std::atomic<std::uint32_t> frequency;
   std::atomic<int> volume{0};
@@ -71,6 +72,7 @@ struct Voice {
   SRC_STATE_tag* resampler = nullptr;
   bool resampling = false;
   bool sounding = false;          // the last block played it on from where it stands
+  std::uint32_t stopsSeen = 0;    // `stops` as the last block saw it
   bool tailResampled = false;     // the tail goes through the converter (it was running)
   std::uint32_t fadeIn = 0;       // frames of the fade-in played (kFadeFrames: full gain)
   std::uint32_t fadeOutLeft = 0;  // frames of the fade-out still to play from the tail
