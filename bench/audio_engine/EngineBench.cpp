@@ -68,11 +68,11 @@ void decodeAlone(const char* path, int seconds, const std::function<void(const s
   mpg123_delete(mh);
 }
 
-// Decoding plus the sound layer's converter (SRC_SINC_FASTEST) taking the same audio to
+// Decoding plus the sound layer's converter (SRC_SINC_BEST_QUALITY) taking the same audio to
 // the pitched rate, in chunks as a device mixes them.
 void decodeAndResample(const char* path) {
   int error = 0;
-  SRC_STATE* src = src_new(SRC_SINC_FASTEST, 2, &error);
+  SRC_STATE* src = src_new(SRC_SINC_BEST_QUALITY, 2, &error);
   std::vector<float> in(1152 * 2);
   std::vector<float> out(1152 * 2 * 2);
   const double ratio = static_cast<double>(kRate) / kPitchedRate;
@@ -163,7 +163,7 @@ int main(int argc, char** argv) {
   std::printf("| libmpg123 alone | %.3f |\n", decode);
   std::printf("| engine, pitch 0, manual device | %.3f |\n", engine0);
   std::printf("| of which: the device mixing one buffer at pitch 0, alone | %.3f |\n", device0);
-  std::printf("| libmpg123 + SRC_SINC_FASTEST to %d Hz | %.3f |\n", kPitchedRate, decodeSrc);
+  std::printf("| libmpg123 + SRC_SINC_BEST_QUALITY to %d Hz | %.3f |\n", kPitchedRate, decodeSrc);
   std::printf("| engine, pitch +200, manual device | %.3f |\n", engine200);
   std::printf("| of which: the device mixing one buffer at +200, alone | %.3f |\n", device200);
   std::printf("| eight engines, pitch +200, one device (%.1f s of device time) | %.3f |\n\n", deviceSeconds, eight);

@@ -5,6 +5,8 @@
 //                               the same eight at pitch 0 (bypass), libsamplerate alone
 //                               converting the same audio eight times, and its int16-to-
 //                               float conversion alone over the samples the bypass reads.
+//   audio_sound_bench converters  the candidate converters' quality and cost side by side
+//                               (ConverterBench.cpp).
 //   audio_sound_bench latency   on a PulseAudio server with the sink "mixtrel_e2e_1": the
 //                               latency the backend reports, and the time from a volume
 //                               change of a playing buffer to the changed level in the
@@ -25,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "ConverterBench.h"
 #include "Spectrum.h"
 #include "audio/WaveFormat.h"
 #include "audio/sound/DeviceIdentity.h"
@@ -89,7 +92,7 @@ double resamplerSeconds() {
   const double start = threadCpuSeconds();
   for (int v = 0; v < kVoices; ++v) {
     int error = 0;
-    SRC_STATE* state = src_new(SRC_SINC_FASTEST, 2, &error);
+    SRC_STATE* state = src_new(SRC_SINC_BEST_QUALITY, 2, &error);
     for (int chunk = 0; chunk < kSeconds * 10; ++chunk) {
       SRC_DATA d{};
       d.data_in = in.data();
@@ -139,7 +142,7 @@ void quality() {
   buffer->play();
   device->render(8192);
   const auto tone = spectrum::analyse(spectrum::channel(device->render(16384), 0), kRate);
-  std::printf("SRC_SINC_FASTEST, 1 kHz at +200: %.2f Hz, strongest other component %.1f dB below\n",
+  std::printf("SRC_SINC_BEST_QUALITY, 1 kHz at +200: %.2f Hz, strongest other component %.1f dB below\n",
               tone.frequency, tone.spurDb);
 }
 
@@ -228,6 +231,7 @@ int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "mix";
   if (mode == "mix") return benchMix();
   if (mode == "latency") return benchLatency();
-  std::fprintf(stderr, "usage: audio_sound_bench mix | latency\n");
+  if (mode == "converters") return benchConverters();
+  std::fprintf(stderr, "usage: audio_sound_bench mix | converters | latency\n");
   return 2;
 }

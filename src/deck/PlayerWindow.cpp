@@ -179,6 +179,7 @@ void PlayerWindow::createControls() {
   pitchDisplay_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   timeDisplay_ = new QLabel(QStringLiteral("No Song"), this);
   positionBar_ = setUpBar(new QScrollBar(Qt::Horizontal, this), 0, 0, 0, 1, 10);
+  positionBar_->installEventFilter(this);  // its arrow keys, see eventFilter
   setId(positionBar_, 311);
   zeroButton_ = new QPushButton(QStringLiteral("Zero"), this);
   setId(zeroButton_, 304);
@@ -557,6 +558,21 @@ bool PlayerWindow::event(QEvent* event) {
     }
   }
   return QWidget::event(event);
+}
+
+// Qt's horizontal scroll bar turns Right into a step back and Left into a step forward
+// (its controls are inverted for the vertical bars' sake). The position bar's arrow keys
+// go the way of its arrow buttons: Right one line forward (code 1), Left one back (code 0).
+bool PlayerWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == positionBar_ && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Right || key == Qt::Key_Left) {
+      positionBar_->triggerAction(key == Qt::Key_Right ? QAbstractSlider::SliderSingleStepAdd
+                                                       : QAbstractSlider::SliderSingleStepSub);
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void PlayerWindow::leaveMixer() {

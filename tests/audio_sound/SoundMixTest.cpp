@@ -24,8 +24,12 @@ class SoundMixTest : public ::testing::Test {
   std::unique_ptr<SoundDevice> device_;
 };
 
+// A buffer that starts playing fades in over its first 221 frames (5 ms).
+constexpr std::size_t kFade = 221;
+
 // At the device's own rate a buffer plays frame for frame: the output is its samples
-// (mono on both sides) and the cursor moves by exactly what was rendered, wrapping.
+// (mono on both sides) after the fade-in, and the cursor moves by exactly what was
+// rendered, wrapping.
 struct ExactRow {
   std::uint16_t channels;
   std::uint32_t frames;     // buffer length
@@ -44,7 +48,7 @@ TEST_P(ExactPlayback, OutputIsTheBufferAndTheCursorMovesExactly) {
   fillBuffer(*buffer, sample);
   buffer->play();
   const auto out = device_->render(row.render);
-  for (std::size_t k = 0; k < row.render; ++k) {
+  for (std::size_t k = kFade; k < row.render; ++k) {
     const auto frame = static_cast<std::uint32_t>(k % row.frames);
     ASSERT_EQ(out[2 * k], sample(frame, 0)) << "frame " << k;
     ASSERT_EQ(out[2 * k + 1], sample(frame, row.channels == 2 ? 1 : 0)) << "frame " << k;
@@ -68,6 +72,8 @@ TEST_F(SoundMixTest, StopKeepsTheCursorAndPlayResumesThere) {
   device_->render(100);
   EXPECT_EQ(buffer->currentPosition(), 4400u);
   buffer->setCurrentPosition(0);
+  EXPECT_EQ(buffer->currentPosition(), 0u);
+  device_->render(kFade);   // what sounded fades out; the new place waits for it
   EXPECT_EQ(buffer->currentPosition(), 0u);
   device_->render(10);
   EXPECT_EQ(buffer->currentPosition(), 40u);
@@ -159,7 +165,7 @@ TEST_P(SteadyMix, IsTheGainedSumInAnyPeriods) {
   }
   EXPECT_EQ(pieces, whole);
   const double gain = row.volume <= -10000 ? 0.0 : std::pow(10.0, row.volume / 2000.0);
-  for (std::size_t k = 0; k < 3000; ++k) {
+  for (std::size_t k = kFade; k < 3000; ++k) {
     for (int side : {0, 1}) {
       const auto frame = static_cast<std::uint32_t>(k % row.frames);
       const double expected = sample(frame, row.channels == 2 ? side : 0) * gain +
@@ -187,7 +193,7 @@ TEST_F(SoundMixTest, TheSumSaturatesInsteadOfWrapping) {
   buffers[0]->play();
   buffers[1]->play();
   const auto out = device_->render(1000);
-  EXPECT_EQ(out[0], 32767);
+  EXPECT_EQ(out[2 * 300], 32767);
   EXPECT_EQ(out[2 * 600], -32768);
 }
 

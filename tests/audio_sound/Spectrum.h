@@ -66,6 +66,32 @@ inline Tone analyse(const std::vector<double>& signal, double rate, std::size_t 
   return t;
 }
 
+// The level in dB of full scale of the tone of `hz` in samples[from, to) sampled at
+// `rate`: the amplitude of the least-squares fit of a sine and a cosine of that frequency.
+inline double toneLevelDb(const std::vector<double>& s, double rate, double hz, std::size_t from, std::size_t to) {
+  const double pi = std::acos(-1.0);
+  double ss = 0, cc = 0, sc = 0, ys = 0, yc = 0;
+  for (std::size_t i = from; i < to; ++i) {
+    const double x = 2 * pi * hz * static_cast<double>(i) / rate;
+    const double sn = std::sin(x), cs = std::cos(x);
+    ss += sn * sn;
+    cc += cs * cs;
+    sc += sn * cs;
+    ys += s[i] * sn;
+    yc += s[i] * cs;
+  }
+  const double det = ss * cc - sc * sc;
+  const double a = (ys * cc - yc * sc) / det, b = (yc * ss - ys * sc) / det;
+  return 20 * std::log10(std::max(std::hypot(a, b), 1e-15));
+}
+
+// The largest step between neighbouring samples.
+inline double largestStep(const std::vector<double>& s) {
+  double worst = 0;
+  for (std::size_t i = 1; i < s.size(); ++i) worst = std::max(worst, std::fabs(s[i] - s[i - 1]));
+  return worst;
+}
+
 // Root-mean-square level in dB relative to full scale (1.0) of samples[from, to).
 inline double rmsDb(const std::vector<double>& s, std::size_t from, std::size_t to) {
   double sum = 0;

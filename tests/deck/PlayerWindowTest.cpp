@@ -98,6 +98,8 @@ class PlayerWindowTest : public QObject {
   void destroyedDeckLeavesTheMixersLists();
   void popupCommandsAndLedImages();
   void barsTurnTheirActionsIntoScrollCodes();
+  void positionBarKeysFollowTheScrollCodes_data();
+  void positionBarKeysFollowTheScrollCodes();
   void f1OpensTheDecksHelpTopic();
 };
 
@@ -496,6 +498,34 @@ void PlayerWindowTest::barsTurnTheirActionsIntoScrollCodes() {
   pitch->triggerAction(QAbstractSlider::SliderSingleStepAdd);
   QCOMPARE(pitch->value(), 201);
   QCOMPARE(f.deck().pitchDisplayText(), QStringLiteral("0.1"));
+}
+
+// The position bar's keys move it as its arrow buttons and page areas do: Right and
+// Left one centisecond forward and back, Page Down and Page Up ten, Home and End to the
+// ends; every key starts seeking from the bar's new place.
+void PlayerWindowTest::positionBarKeysFollowTheScrollCodes_data() {
+  QTest::addColumn<int>("key");
+  QTest::addColumn<int>("expected");
+  QTest::newRow("Right") << int(Qt::Key_Right) << 51;
+  QTest::newRow("Left") << int(Qt::Key_Left) << 49;
+  QTest::newRow("Page Down") << int(Qt::Key_PageDown) << 60;
+  QTest::newRow("Page Up") << int(Qt::Key_PageUp) << 40;
+  QTest::newRow("Home") << int(Qt::Key_Home) << 0;
+  QTest::newRow("End") << int(Qt::Key_End) << 200;
+}
+
+void PlayerWindowTest::positionBarKeysFollowTheScrollCodes() {
+  QFETCH(int, key);
+  QFETCH(int, expected);
+  DeckWindowFixture f(true);
+  f.deck().loadSong();
+  auto* position = qobject_cast<QScrollBar*>(f.controls()[9]);
+  f.deck().onPosition(4, 50);  // the thumb released at 0.5 s
+  QCOMPARE(position->value(), 50);
+  position->setFocus();
+  QTest::keyClick(position, static_cast<Qt::Key>(key));
+  QCOMPARE(position->value(), expected);
+  QCOMPARE(f.status(), QStringLiteral("seeking"));
 }
 
 void PlayerWindowTest::f1OpensTheDecksHelpTopic() {

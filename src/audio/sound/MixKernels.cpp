@@ -66,6 +66,20 @@ void addFloatRamp(const float* __restrict in, int channels, std::size_t frames, 
   }
 }
 
+void addFloatFade(const float* __restrict in, int channels, std::size_t frames, float step, int first, int direction,
+                  float* __restrict bus) {
+  for (std::size_t k = 0; k < frames; ++k) {
+    const float g = step * static_cast<float>(first + direction * static_cast<int>(k + 1));
+    if (channels == 2) {
+      bus[2 * k] += in[2 * k] * g;
+      bus[2 * k + 1] += in[2 * k + 1] * g;
+    } else {
+      bus[2 * k] += in[k] * g;
+      bus[2 * k + 1] += in[k] * g;
+    }
+  }
+}
+
 void busToPcm(const float* __restrict bus, std::size_t samples, std::int16_t* __restrict out) {
   for (std::size_t i = 0; i < samples; ++i) {
     const float rounded = (bus[i] * 32768.0f + kRoundMagic) - kRoundMagic;

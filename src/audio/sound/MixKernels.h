@@ -28,6 +28,12 @@ void addFloat(const float* in, int channels, std::size_t frames, float gain, flo
 // frame of the run reaches start + step * frames.
 void addFloatRamp(const float* in, int channels, std::size_t frames, float start, float step, float* bus);
 
+// A fade from float samples: frame k gets gain step * (first + direction * (k + 1)), with
+// direction +1 (rising) or -1 (falling). The gain of a frame depends only on its index in
+// the fade, so a fade gives the same samples whatever blocks it is mixed in.
+void addFloatFade(const float* in, int channels, std::size_t frames, float step, int first, int direction,
+                  float* bus);
+
 // The bus to 16-bit samples: round to nearest (ties to even, as nearbyint in the default
 // rounding mode) of bus * 32768, saturated to -32768..32767. Pre: |bus| < 64 (the bus
 // holds at most 64 voices of full scale; far inside the exact range of the rounding).

@@ -28,6 +28,9 @@ void SoundBuffer::unlock(const Region& region) {
 void SoundBuffer::play() { voice_->playing.store(true, std::memory_order_release); }
 
 void SoundBuffer::stop() {
+  // Crossing: the count tells the audio thread of the stop even when play() follows
+  // before its next block (the cue loop's refresh), so the old sound still fades out.
+  voice_->stops.fetch_add(1, std::memory_order_seq_cst);
   voice_->playing.store(false, std::memory_order_seq_cst);
   // Crossing: a block that saw the buffer playing may still read its bytes; once it is
   // over, the caller may rewrite any part of the buffer.

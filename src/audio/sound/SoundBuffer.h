@@ -54,15 +54,21 @@ class SoundBuffer {
   // Publishes what was written into the region (its length as locked, or less).
   void unlock(const Region& region);
 
-  // Starts playing, always looping, from the current play cursor. Idempotent.
+  // Starts playing, always looping, from the current play cursor; the sound fades in over
+  // 5 ms (221 frames of the device). Idempotent.
   void play();
   // Stops; the play cursor stays where the sound stopped and a later play() resumes there.
-  // Returns once the audio thread has left any block that still saw the buffer playing
-  // (a short yield at most), so the whole buffer may be rewritten afterwards.
+  // What follows the cursor fades out over 5 ms from a copy the audio thread keeps, so
+  // returns once the audio thread has left any block that still saw the buffer playing
+  // (a short yield at most), and the whole buffer may be rewritten afterwards. A play()
+  // during the fade-out, or even before the audio thread's next block, starts once it is
+  // over (fading in).
   void stop();
   bool isPlaying() const;
 
   // Sets the play cursor (bytes, rounded down to a whole frame, taken modulo size()).
+  // While the buffer sounds, the old place fades out first (5 ms, the cursor waiting at
+  // the new place) and the new one fades in.
   void setCurrentPosition(std::uint32_t bytes);
   // The play cursor: byte offset of the frame being heard now, i.e. the mixed position
   // less the output latency the backend reports (exact on the manual device). While
@@ -70,7 +76,9 @@ class SoundBuffer {
   std::uint32_t currentPosition() const;
 
   // Playback rate in Hz (clamped to kMinFrequency..kMaxFrequency). Starts at the
-  // format's rate.
+  // format's rate. Any rate but 44100 Hz goes through the device's converter, which
+  // keeps the band to 0.9 of the lower Nyquist frequency; the first change away from
+  // 44100 Hz while playing hands over to it without a slip, and it keeps running after.
   void setFrequency(std::uint32_t hz);
   std::uint32_t frequency() const;
   // Attenuation in hundredths of a decibel, clamped to -10000..0; gain = 10^(v/2000),

@@ -14,9 +14,17 @@ namespace {
 constexpr double kOutputRate = 44100.0;
 constexpr double kFixedOne = 4294967296.0;   // 2^32: the 32.32 position format
 
-// Chosen converter: SRC_SINC_FASTEST is band-limited with about 97 dB of stop-band
-// rejection, enough for the 80 dB the pitch range needs, at the lowest cost per voice.
-constexpr int kConverter = SRC_SINC_FASTEST;
+// Chosen converter: SRC_SINC_BEST_QUALITY keeps the band flat (within 0.01 dB) to 0.97
+// of the lower Nyquist frequency with everything else more than 130 dB down, for every
+// rate and pitch. libsamplerate's faster converters lose the top of the band (at 0.9 of
+// Nyquist: -20.5 dB for SRC_SINC_FASTEST, -2.1 dB for SRC_SINC_MEDIUM_QUALITY); libsoxr,
+// faster still, allocates inside its process call, which the audio thread must not do.
+// libsamplerate's state is made with the voice (owner thread); src_process, src_reset
+// and src_set_ratio never allocate.
+constexpr int kConverter = SRC_SINC_BEST_QUALITY;
+// Frames before the cursor fed to the converter when it starts, so that its filter is full
+// at the first output: more than the filter's half length at ratio 1.
+constexpr std::uint32_t kPrimeFrames = 256;
 
 std::int64_t nowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -76,18 +84,32 @@ void mixDirectSteady(Voice& v, float* bus, std::size_t n, float gain) {
   });
 }
 
+// Where the converter's input comes from: the buffer itself (looping, from readFrame), or
+// the voice's tail (from tailRead, ending at tailFrames).
+struct Source {
+  const std::int16_t* samples;
+  std::uint32_t frames;
+  std::uint32_t* read;
+  bool loops;
+};
+
+Source bufferSource(Voice& v) { return Source{v.samples.get(), v.frames, &v.readFrame, true}; }
+Source tailSource(Voice& v) { return Source{v.tail.get(), v.tailFrames, &v.tailRead, false}; }
+
 // Runs the converter until `n` frames are in `out`, handing it only about what they need,
 // so it reads no further ahead of the cursor than its filter's half length (the writer's
-// half stays untouched). Zeros where the converter fails.
-void pull(Voice& v, float* out, std::size_t n, double ratio) {
+// half stays untouched). Zeros where the converter fails or a tail runs out.
+void pull(Voice& v, const Source& source, float* out, std::size_t n, double ratio) {
   const int channels = v.format.channels;
   std::size_t produced = 0;
   for (int guard = 0; produced < n && guard < 64; ++guard) {
     const double want = std::ceil(static_cast<double>(n - produced) / ratio) + 1.0;
     std::uint32_t count = std::min<std::uint32_t>(
-        {Voice::kChunkFrames, v.frames - v.readFrame, static_cast<std::uint32_t>(want)});
+        {Voice::kChunkFrames, source.frames - *source.read, static_cast<std::uint32_t>(want)});
+    if (count == 0 && !source.loops) break;
     if (count == 0) count = 1;
-    convertRun(v, v.readFrame, count, v.input.get());
+    mixkernels::pcmToFloat(source.samples + std::size_t{*source.read} * channels, std::size_t{count} * channels,
+                           v.input.get());
     SRC_DATA d{};
     d.data_in = v.input.get();
     d.input_frames = count;
@@ -95,7 +117,8 @@ void pull(Voice& v, float* out, std::size_t n, double ratio) {
     d.output_frames = static_cast<long>(n - produced);
     d.src_ratio = ratio;
     if (src_process(v.resampler, &d) != 0) break;
-    v.readFrame = static_cast<std::uint32_t>((v.readFrame + d.input_frames_used) % v.frames);
+    *source.read = static_cast<std::uint32_t>(*source.read + d.input_frames_used);
+    if (source.loops) *source.read %= source.frames;
     produced += static_cast<std::size_t>(d.output_frames_gen);
     if (d.input_frames_used == 0 && d.output_frames_gen == 0) break;
   }
@@ -103,7 +126,7 @@ void pull(Voice& v, float* out, std::size_t n, double ratio) {
 }
 
 void renderResampled(Voice& v, std::size_t n, double ratio) {
-  pull(v, v.output.get(), n, ratio);
+  pull(v, bufferSource(v), v.output.get(), n, ratio);
   // The heard-side cursor advances as the converter's input index does: by 1 / ratio
   // per output frame, the ratio moving linearly from the last one across the block.
   double advance = 0.0;
@@ -117,25 +140,69 @@ void renderResampled(Voice& v, std::size_t n, double ratio) {
   v.lastRatio = ratio;
 }
 
-// Starts the converter at the cursor. Mid-play (the pitch left 0 while the buffer sounds)
-// it is first fed the frames just played and their output discarded, so its filter
-// starts full and the change does not click; from a stop it starts from silence.
-void startResampling(Voice& v, double ratio, bool midPlay) {
+// Starts the converter at the cursor without a slip: it is first fed the frames before
+// the cursor at ratio 1 and exactly as many outputs discarded, so its next output is the
+// frame under the cursor, with its filter full; the ratio then steps to the new one.
+void startResampling(Voice& v, double ratio) {
   src_reset(v.resampler);
   v.resampling = true;
   v.lastRatio = ratio;
   const auto at = static_cast<std::uint32_t>(v.cursor);
-  v.readFrame = at;
-  if (!midPlay) return;
-  const auto history = static_cast<std::uint32_t>(std::min(
-      {128.0, std::floor(static_cast<double>(VoiceMixer::kBlockFrames) / ratio), static_cast<double>(v.frames - 1)}));
-  if (history == 0) return;
-  const auto discard = static_cast<std::size_t>(std::ceil(history * ratio));
+  const std::uint32_t history = std::min(kPrimeFrames, v.frames - 1);
   v.readFrame = (at + v.frames - history) % v.frames;
-  pull(v, v.output.get(), discard, ratio);
-  // The next output lies at input time at - history + discard / ratio.
-  v.cursor = std::fmod(at + static_cast<double>(v.frames) - history + static_cast<double>(discard) / ratio,
-                       static_cast<double>(v.frames));
+  for (std::uint32_t left = history; left > 0;) {
+    const std::uint32_t part = std::min<std::uint32_t>(left, VoiceMixer::kBlockFrames);
+    pull(v, bufferSource(v), v.output.get(), part, 1.0);
+    left -= part;
+  }
+  src_set_ratio(v.resampler, ratio);
+  v.cursor = at;
+}
+
+// Keeps what follows the cursor for a fade-out: the frames the converter reads next, or
+// in the bypass the frames from the cursor on (a fade's worth).
+void keepTail(Voice& v, double ratio) {
+  const std::uint32_t from = v.resampling ? v.readFrame : static_cast<std::uint32_t>(v.cursor);
+  const double wanted = v.resampling ? std::ceil(Voice::kFadeFrames / ratio) + 16.0 : Voice::kFadeFrames;
+  const auto count = static_cast<std::uint32_t>(std::min<double>(wanted, Voice::kTailFrames));
+  const std::size_t channels = v.format.channels;
+  for (std::uint32_t done = 0, frame = from; done < count;) {
+    const std::uint32_t run = std::min(count - done, v.frames - frame);
+    std::copy_n(v.samples.get() + frame * channels, run * channels, v.tail.get() + done * channels);
+    done += run;
+    frame = (frame + run) % v.frames;
+  }
+  v.tailFrames = count;
+  v.tailRead = 0;
+  v.tailResampled = v.resampling;
+}
+
+// The fade-out: the tail played on, its gain falling from where it stood to silence (a
+// frame of the fade a step); the cursor does not move. Once silent, the converter is
+// started afresh at the cursor when the voice sounds again.
+void fadeOut(Voice& v, float* bus, std::size_t n) {
+  const std::size_t m = std::min<std::size_t>(n, v.fadeOutLeft);
+  float* out = v.output.get();
+  const std::size_t channels = v.format.channels;
+  if (v.tailResampled) {
+    pull(v, tailSource(v), out, m, v.lastRatio);
+  } else {
+    const std::size_t have = std::min<std::size_t>(m, v.tailFrames - v.tailRead);
+    mixkernels::pcmToFloat(v.tail.get() + std::size_t{v.tailRead} * channels, have * channels, out);
+    std::fill(out + have * channels, out + m * channels, 0.0f);
+    v.tailRead += static_cast<std::uint32_t>(have);
+  }
+  mixkernels::addFloatFade(out, v.format.channels, m, v.gain / static_cast<float>(Voice::kFadeFrames),
+                           static_cast<int>(v.fadeOutLeft), -1, bus);
+  v.fadeOutLeft -= static_cast<std::uint32_t>(m);
+  if (v.fadeOutLeft == 0) v.resampling = false;
+}
+
+// A voice stops sounding: what it played fades out from the level it had reached.
+void stopSounding(Voice& v) {
+  v.fadeOutLeft = v.fadeIn;
+  v.fadeIn = 0;
+  v.sounding = false;
 }
 
 void takePositionRequest(Voice& v) {
@@ -145,8 +212,11 @@ void takePositionRequest(Voice& v) {
   if (request == Voice::kNoRequest) return;
   v.cursor = static_cast<double>(request % v.frames);
   v.readFrame = static_cast<std::uint32_t>(request % v.frames);
-  v.resampling = false;   // chosen afresh below, from a clean converter
-  v.sounding = false;     // a jump: nothing to continue from
+  v.position.store(static_cast<std::uint64_t>(v.cursor * kFixedOne), std::memory_order_release);
+  // A jump: what sounded fades out from its tail (which needs the converter as it stood);
+  // the new place fades in from a converter started there.
+  if (v.sounding) stopSounding(v);
+  else v.resampling = false;
 }
 
 // The gain for the voice's volume now; 10^(v/2000) is computed only when the volume
@@ -161,8 +231,8 @@ float targetGainOf(Voice& v) {
 }
 
 // The block rendered into the voice's output, into the bus: at a steady gain, or ramped
-// from `start` to `target` across the block after a volume change. A silent steady
-// voice adds nothing (only zeros).
+// from `start` to `target` across the block after a volume change or during a fade-in.
+// A silent steady voice adds nothing (only zeros).
 void addRendered(const Voice& v, float* bus, std::size_t n, float start, float target) {
   const float* in = v.output.get();
   if (start != target) {
@@ -172,31 +242,54 @@ void addRendered(const Voice& v, float* bus, std::size_t n, float start, float t
   }
 }
 
+// The fade-in: frame k of it at gain * k / kFadeFrames, the rest of the block steady
+// (ramped across the whole block instead when the volume changes meanwhile).
+void addFadingIn(Voice& v, float* bus, std::size_t n, float from, float target) {
+  const std::uint32_t done = v.fadeIn;
+  const auto m = static_cast<std::uint32_t>(std::min<std::size_t>(n, Voice::kFadeFrames - done));
+  const float fade = static_cast<float>(Voice::kFadeFrames);
+  if (from == target) {
+    const float* in = v.output.get();
+    mixkernels::addFloatFade(in, v.format.channels, m, target / fade, static_cast<int>(done), +1, bus);
+    const std::size_t rest = std::size_t{m} * v.format.channels;
+    if (m < n) mixkernels::addFloat(in + rest, v.format.channels, n - m, target, bus + 2 * m);
+  } else {
+    addRendered(v, bus, n, from * static_cast<float>(done) / fade, target * static_cast<float>(done + m) / fade);
+  }
+  v.fadeIn = done + m;
+}
+
 void mixVoice(Voice& v, float* bus, std::size_t n) {
   takePositionRequest(v);
-  if (!v.playing.load(std::memory_order_seq_cst)) {
-    v.sounding = false;
+  const bool playing = v.playing.load(std::memory_order_seq_cst);
+  const std::uint32_t stops = v.stops.load(std::memory_order_seq_cst);
+  if (v.sounding && (!playing || stops != v.stopsSeen)) stopSounding(v);
+  v.stopsSeen = stops;
+  if (v.fadeOutLeft > 0) {
+    fadeOut(v, bus, n);   // a fade-out is finished before the voice sounds again
     return;
   }
+  if (!playing) return;
   (void)v.published.load(std::memory_order_acquire);   // takes in the writer's bytes
   const std::uint32_t hz = v.frequency.load(std::memory_order_relaxed);
   const double ratio = kOutputRate / hz;
-  if (!v.resampling && hz != static_cast<std::uint32_t>(kOutputRate)) startResampling(v, ratio, v.sounding);
+  if (!v.resampling && hz != static_cast<std::uint32_t>(kOutputRate)) startResampling(v, ratio);
 
-  // A voice that was sounding ramps from its last gain; one that starts, starts at its gain.
+  // A voice that was sounding ramps from its last gain; one that starts fades in.
   const float target = targetGainOf(v);
-  const float start = v.sounding ? v.gain : target;
+  const float from = v.sounding ? v.gain : target;
   if (v.resampling) {
     renderResampled(v, n, ratio);
-    addRendered(v, bus, n, start, target);
-  } else if (start == target) {
-    mixDirectSteady(v, bus, n, target);
-  } else {
+  } else if (v.fadeIn < Voice::kFadeFrames || from != target) {
     renderDirect(v, n);
-    addRendered(v, bus, n, start, target);
+  } else {
+    mixDirectSteady(v, bus, n, target);
   }
+  if (v.fadeIn < Voice::kFadeFrames) addFadingIn(v, bus, n, from, target);
+  else if (v.resampling || from != target) addRendered(v, bus, n, from, target);
   v.gain = target;
   v.sounding = true;
+  keepTail(v, ratio);
   v.position.store(static_cast<std::uint64_t>(v.cursor * kFixedOne), std::memory_order_release);
   v.blocksMixed.fetch_add(1, std::memory_order_release);
 }
@@ -209,7 +302,8 @@ Voice::Voice(const WaveFormat& f, std::uint32_t frameCount)
       samples(new std::int16_t[std::size_t{frameCount} * f.channels]()),
       frequency(f.samplesPerSec),
       input(new float[std::size_t{kChunkFrames} * f.channels]()),
-      output(new float[VoiceMixer::kBlockFrames * f.channels]()) {
+      output(new float[VoiceMixer::kBlockFrames * f.channels]()),
+      tail(new std::int16_t[std::size_t{kTailFrames} * f.channels]()) {
   int error = 0;
   resampler = src_new(kConverter, f.channels, &error);
 }

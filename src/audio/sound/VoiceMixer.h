@@ -7,6 +7,12 @@
 // the block when the volume changed; the bus is then rounded and saturated to 16 bits
 // once. The inner loops are in MixKernels.h.
 //
+// No clicks: a voice that starts sounding (play, resume, after a jump of its cursor)
+// fades in over kFadeFrames; one that stops or jumps while sounding fades out over as
+// many frames. The fade-out plays the sound that would have followed from a copy (the
+// tail) taken at the end of every block the voice played, so the buffer's bytes are
+// never read after stop() has returned, and the cursor stays where the voice stopped.
+//
 // Threads and crossings:
 //   - add(), retire(), voiceCount(): owner threads (UI, deck timer), serialised by
 //     ownerMutex_, which the audio thread never touches.
@@ -35,6 +41,8 @@ struct SRC_STATE_tag;
 struct Voice {
   static constexpr std::uint64_t kNoRequest = ~std::uint64_t{0};
   static constexpr std::uint32_t kChunkFrames = 1024;   // resampler input per call, at most
+  static constexpr std::uint32_t kFadeFrames = 221;     // 5 ms at 44100 Hz: fades in and out
+  static constexpr std::uint32_t kTailFrames = 1024;    // input kept for a fade-out, at most
 
   Voice(const WaveFormat& format, std::uint32_t frames);
   ~Voice();
@@ -50,6 +58,7 @@ struct Voice {
 
   // Controls: owner threads write, the audio thread reads at the start of each block.
   std::atomic<bool> playing{false};
+  std::atomic<std::uint32_t> stops{0};   // stop() calls: a stop and a play between two blocks still fade
   std::atomic<std::uint64_t> positionRequest{kNoRequest};   // frame
   std::atomic<std::uint32_t> frequency;
   std::atomic<int> volume{0};
@@ -63,6 +72,10 @@ struct Voice {
   SRC_STATE_tag* resampler = nullptr;
   bool resampling = false;
   bool sounding = false;          // the last block played it on from where it stands
+  std::uint32_t stopsSeen = 0;    // `stops` as the last block saw it
+  bool tailResampled = false;     // the tail goes through the converter (it was running)
+  std::uint32_t fadeIn = 0;       // frames of the fade-in played (kFadeFrames: full gain)
+  std::uint32_t fadeOutLeft = 0;  // frames of the fade-out still to play from the tail
   float gain = 1.0f;
   int gainVolume = 0;             // the volume `targetGain` was computed for
   float targetGain = 1.0f;         // gainOf(gainVolume), computed when the volume changes
@@ -71,6 +84,9 @@ struct Voice {
   std::uint32_t readFrame = 0;    // next frame handed to the resampler
   const std::unique_ptr<float[]> input;    // kChunkFrames * channels
   const std::unique_ptr<float[]> output;   // block frames * channels
+  const std::unique_ptr<std::int16_t[]> tail;   // kTailFrames * channels: what follows the cursor
+  std::uint32_t tailFrames = 0;   // frames held in tail
+  std::uint32_t tailRead = 0;     // next tail frame to play
 };
 
 class VoiceMixer {
