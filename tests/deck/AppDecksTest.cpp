@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
 #include <fstream>
 #include <iterator>
 
@@ -61,6 +62,7 @@ class AppDecksTest : public QObject {
   void onePerDeckStopsAtTheDeviceCount();
   void absurdCountsAreClamped_data();
   void absurdCountsAreClamped();
+  void aQuitSignalEndsTheStartOfTheDecks();
   void savingWithoutDecksWritesCountZero();
   void savingWritesEveryDeckAndTheMixer();
   void addDeckTakesTheLowestFreeName();
@@ -125,6 +127,15 @@ void AppDecksTest::absurdCountsAreClamped() {
     app.dispatch(101);  // the add-deck command adds none beyond the most
     QCOMPARE(app.mixer().deckCount(), 32);
   }
+}
+
+void AppDecksTest::aQuitSignalEndsTheStartOfTheDecks() {
+  Folder folder(kSingle + QStringLiteral("[Player]\nCount=100000\n"));
+  App app;
+  ::raise(SIGTERM);  // arrives before the first deck: the handler only writes to its pipe
+  app.createMainWindow();
+  QVERIFY(app.quitRequested());
+  QCOMPARE(app.mixer().deckCount(), 0);
 }
 
 void AppDecksTest::savingWithoutDecksWritesCountZero() {
