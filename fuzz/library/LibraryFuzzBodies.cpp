@@ -1,8 +1,11 @@
 #include "LibraryFuzzBodies.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -112,4 +115,15 @@ void fuzzReadTag(const std::uint8_t* data, std::size_t size) {
   check(record.artist[30] == '\0' && record.genre[10] == '\0' && record.year[4] == '\0');
   const std::string stored = storedBytes(input, 30);
   check(stored.size() <= 30);
+  // The same bytes as a song file: an input that starts like an ID3v2 tag and has no ID3v1
+  // tag at its end is read by TagLib.
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string song = std::string(tmp ? tmp : "/tmp") + "/mixtrel-fuzz-tag-" + std::to_string(::getpid()) + ".mp3";
+  writeFile(song, input);
+  SongRecord fromFile{};
+  readTag(song, fromFile);
+  std::remove(song.c_str());
+  check(fromFile.artist[30] == '\0' && fromFile.songname[30] == '\0' && fromFile.genre[10] == '\0' &&
+        fromFile.year[4] == '\0');
+  check(fromFile.yearText().size() <= 4);
 }

@@ -1,4 +1,5 @@
-// libFuzzer target: ID3v1 tags and file names read into records, texts shown and stored.
+// libFuzzer target: ID3v1 tags and file names read into records, texts shown and stored;
+// the same bytes read as a song file (its ID3v2 tag, when it has no ID3v1 tag).
 
 #include <cstdint>
 

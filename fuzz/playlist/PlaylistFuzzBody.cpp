@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string_view>
 #include <vector>
@@ -73,7 +74,7 @@ void checkFile(std::string_view input, const std::string& fileName, PlaylistFile
   writeFile(fileName, input);
   check(PlaylistFile::typeOf(fileName) == type);
   const std::vector<std::string> paths = PlaylistFile::readPaths(fileName);
-  check(paths == PlaylistFile::parse(input, type));
+  check(paths == PlaylistFile::parse(input, type, std::filesystem::absolute(fileName).parent_path().string()));
   for (const std::string& p : paths) check(isLibraryPath(p));
   checkSongs(PlaylistFile::readSongs(fileName, database), paths, database);
   checkSaved(paths, folder);

@@ -106,8 +106,11 @@ class App {
 
   // ---- hooks, each defined in its owner's file ----
   // AppDecks.cpp: devices and decks at start-up, command 101, the save command 132 and
-  // the deck commands 1002-1007.
+  // the deck commands 1002-1007. At most 32 decks, and in the device-per-deck mode no
+  // more devices than the system lists; a quit signal or the main window's close during
+  // the start-up ends it (startupGoesOn).
   void loadConfiguration();
+  bool startupGoesOn();
   void addDeck();
   void saveConfiguration();
   void deckCommand(int id);

@@ -7,8 +7,10 @@
 #include "app/App.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QRect>
 #include <QWidget>
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -16,11 +18,16 @@
 #include "app/lang/WriteMessages.h"
 #include "audio/devices/DeviceSetup.h"
 #include "audio/devices/OutputDevice.h"
+#include "audio/sound/SoundSystem.h"
 #include "deck/PlayerWindow.h"
 #include "mixer/MixerDialog.h"
 #include "playlist/PlaylistWindow.h"
 
 namespace {
+
+// The most decks the program runs, whatever mxl.ini asks for (each has its own window,
+// timer and sound buffers).
+constexpr int kMaxDecks = 32;
 
 // The smallest deck that still shows its controls: half the standard 250 by 300.
 constexpr QSize kMinDeckSize(125, 150);
@@ -74,20 +81,32 @@ void App::loadConfiguration() {
     append(0);
     openCard(ini(), prelistenDevice(), 1);
   } else if (mode == static_cast<int>(DeviceMode::DevicePerDeck)) {
-    const int count = ini().readInt("Devices", "Count", 0);
-    for (int n = 0; n < count; ++n) append(n);
+    // Never more devices than the system has, nor than decks can use.
+    const int present = static_cast<int>(std::min<std::size_t>(SoundSystem::shared().devices().size(), kMaxDecks));
+    const int count = std::clamp(ini().readInt("Devices", "Count", 0), 0, present);
+    for (int n = 0; n < count && startupGoesOn(); ++n) append(n);
   }
-  const int decks = ini().readInt("Player", "Count", 2);
-  for (int i = 0; i < decks; ++i) addDeck();
+  const int decks = std::clamp(ini().readInt("Player", "Count", 2), 0, kMaxDecks);
+  for (int i = 0; i < decks && startupGoesOn(); ++i) addDeck();
+  if (!startupGoesOn()) return;
   if (ini().readInt("Mixer", "Visible", 0) != 0) {
     mixer().show();
     if (QAction* entry = menuAction(131)) entry->setChecked(true);
   }
 }
 
+// Between two devices or decks of the start-up: a signal or a close of the main window
+// is handled (no user input, so no command runs in the middle of the start), and ends
+// the start-up when it asked the program to end.
+bool App::startupGoesOn() {
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  const QWidget* window = mainWindow();
+  return !quitRequested() && window && window->isVisible();
+}
+
 void App::addDeck() {
   const int deviceCount = ini().readInt("Devices", "Count", 0);
-  if (deviceCount <= 0) return;
+  if (deviceCount <= 0 || mixer().deckCount() >= kMaxDecks) return;
   const QStringList names = mixer().deckNames();
   const int k = static_cast<int>(names.size());
   int number = 0;

@@ -85,5 +85,5 @@ void App::createMainWindow() {
   // 5. to 7.
   window->show();
   loadConfiguration();
-  if (database_->count() == 0) dispatch(102);
+  if (database_->count() == 0 && startupGoesOn()) dispatch(102);
 }

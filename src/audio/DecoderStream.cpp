@@ -1,10 +1,12 @@
 #include "audio/DecoderStream.h"
 
+#include <fcntl.h>
 #include <mpg123.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <mutex>
 
 namespace {
@@ -55,9 +57,12 @@ bool DecoderStream::open(const std::string& path) {
 
 // Creates the decoder, opens the file and decodes the first frame to learn the format.
 bool DecoderStream::probe(const std::string& path) {
-  // Only regular files: a pipe or a device could block the open or never end.
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return false;
+  // Only regular files: a pipe or a device could block the open or never end. The open
+  // does not wait for a FIFO's writer, and the check is made on what was opened.
+  fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd_ < 0) return false;
+  struct stat info {};
+  if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) return false;
   int err = MPG123_OK;
   handle_ = mpg123_new(nullptr, &err);
   if (handle_ == nullptr) return false;
@@ -66,7 +71,7 @@ bool DecoderStream::probe(const std::string& path) {
   mpg123_param(handle_, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_SKIP_ID3V2, 0.0);
   mpg123_param(handle_, MPG123_RESYNC_LIMIT, kResyncLimitBytes, 0.0);
   allowSigned16(handle_);
-  if (mpg123_open(handle_, path.c_str()) != MPG123_OK) return false;
+  if (mpg123_open_fd(handle_, fd_) != MPG123_OK) return false;
 
   long rate = 0;
   int channels = 0;
@@ -103,6 +108,8 @@ void DecoderStream::close() {
     mpg123_delete(handle_);
     handle_ = nullptr;
   }
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
   frame_ = {};
   carry_ = {};
   carryLen_ = 0;

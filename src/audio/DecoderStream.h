@@ -39,7 +39,9 @@ class DecoderStream {
   DecoderStream& operator=(const DecoderStream&) = delete;
 
   // Opens the file and probes its first frame for the PCM format. Returns false (and
-  // stays closed) when the file does not open or yields no decodable frame. Closes a
+  // stays closed) when the file does not open, is not a regular file (checked on the
+  // opened file without blocking: a FIFO or a device never stops the caller) or yields no
+  // decodable frame. Closes a
   // stream that was open before. Post: the next byte delivered is the first sample.
   bool open(const std::string& path);
   // Releases the decoder and the buffers. Harmless when closed.
@@ -80,6 +82,7 @@ class DecoderStream {
   int timeCodeCs() const;
 
   mpg123_handle_struct* handle_ = nullptr;
+  int fd_ = -1;  // the open file, read by the decoder; closed with it
   int channels_ = 0;
   int bitsPerSample_ = 0;
   int sampleRate_ = 0;

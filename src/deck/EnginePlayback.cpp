@@ -1,7 +1,5 @@
 #include "deck/EnginePlayback.h"
 
-#include <cstdio>
-
 #include "audio/DecoderStream.h"
 
 EnginePlayback::EnginePlayback(SoundDevice* mainDevice, SoundDevice* prelistenDevice) {
@@ -10,11 +8,8 @@ EnginePlayback::EnginePlayback(SoundDevice* mainDevice, SoundDevice* prelistenDe
 
 bool EnginePlayback::canOpen(const std::string& path) const {
   if (path.empty()) return false;
-  if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
-    std::fclose(file);
-  } else {
-    return false;
-  }
-  DecoderStream probe;  // a stream of its own: the loaded song is not touched
+  // A stream of its own: the loaded song is not touched. It opens only regular files,
+  // checked without blocking (a FIFO in the song's place gets the warning).
+  DecoderStream probe;
   return probe.open(path);
 }

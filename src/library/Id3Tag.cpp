@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "library/Id3v2Tag.h"
+
 namespace {
 
 // The tag's fields: offset and width inside the 128 bytes.
@@ -52,17 +54,21 @@ bool readTagBytes(std::string_view tag, std::string_view path, SongRecord& recor
   return true;
 }
 
-bool readTag(const std::string& path, SongRecord& record) {
+bool readTagFrom(int fd, std::string_view path, SongRecord& record) {
   char tag[kId3v1Size];
   std::size_t got = 0;
+  struct stat st {};
+  const bool regular = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (regular && st.st_size >= static_cast<off_t>(kId3v1Size) &&
+      ::pread(fd, tag, kId3v1Size, st.st_size - static_cast<off_t>(kId3v1Size)) == static_cast<ssize_t>(kId3v1Size))
+    got = kId3v1Size;
+  if (readTagBytes(std::string_view(tag, got), path, record)) return true;
+  return regular && readId3v2Tag(fd, record);  // only files without an ID3v1 tag
+}
+
+bool readTag(const std::string& path, SongRecord& record) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);  // a FIFO must not block
-  if (fd >= 0) {
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= static_cast<off_t>(kId3v1Size)) {
-      const ssize_t n = ::pread(fd, tag, kId3v1Size, st.st_size - static_cast<off_t>(kId3v1Size));
-      got = n > 0 ? static_cast<std::size_t>(n) : 0;
-    }
-    ::close(fd);
-  }
-  return readTagBytes(std::string_view(tag, got), path, record);
+  const bool found = readTagFrom(fd, path, record);
+  if (fd >= 0) ::close(fd);
+  return found;
 }

@@ -205,10 +205,15 @@ class SongDatabase {
   // --- tags ---------------------------------------------------------------------------
   // Writes the texts of r into the ID3v1 tag of the file at r.path: the old tag is
   // overwritten in place, or a tag is appended. Title, artist, comment (= genre) and year
-  // are padded with blanks, the album is cleared to zero bytes, the genre number is 0.
+  // are padded with blanks, the album is cleared to zero bytes, the genre number is 255
+  // (no genre); an ID3v1.1 track number is kept. A file with an ID3v2 tag gets the same
+  // texts there in the same call (Id3v2Tag.h: title, artist, year, the comment without
+  // description; every other frame and the audio stay): in place when the new tag takes
+  // the old one's bytes, otherwise the song is written anew into a temporary file in its
+  // folder that replaces it. Only regular files are written (opened without blocking).
   // A file without the owner's write bit is made writable for the write and gets its
   // mode back afterwards. Uses no state of the database; any thread. false when the file
-  // cannot be opened or written (nothing is written then; the mode is restored).
+  // cannot be opened or written (the mode is restored).
   static bool writeTag(SongRecord r);
 
  private:

@@ -1,16 +1,27 @@
-// SongDatabase::writeTag: the record's texts into the ID3v1 tag of its file.
+// SongDatabase::writeTag: the record's texts into the ID3v1 tag of its file, and into its
+// ID3v2 tag when it has one.
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "library/Id3Tag.h"
+#include "library/Id3v2Tag.h"
 #include "library/SongDatabase.h"
 
 namespace {
+
+constexpr std::size_t kComment = 97;
+constexpr std::size_t kTrackMarker = 125;  // ID3v1.1: a zero here, the track number after it
+constexpr std::size_t kTrack = 126;
+constexpr std::size_t kGenreNumber = 127;
+constexpr unsigned char kNoGenre = 255;
+constexpr std::size_t kCopyPiece = 1 << 20;
 
 // A tag text field: the text, then blanks up to the field's width (the zero bytes after
 // the text are turned into blanks from the last byte towards the front).
@@ -21,12 +32,13 @@ void putPadded(char* tag, std::size_t offset, std::size_t width, std::string_vie
 }
 
 void buildTag(const SongRecord& r, char (&tag)[kId3v1Size]) {
-  std::memset(tag, 0, sizeof tag);  // the album (63, 30 bytes) and genre number stay zero
+  std::memset(tag, 0, sizeof tag);  // the album (63, 30 bytes) stays zero
   std::memcpy(tag, "TAG", 3);
   putPadded(tag, 3, 30, r.songnameText());
   putPadded(tag, 33, 30, r.artistText());
   putPadded(tag, 93, 4, r.yearText());
-  putPadded(tag, 97, 30, r.genreText());
+  putPadded(tag, kComment, 30, r.genreText());
+  tag[kGenreNumber] = static_cast<char>(kNoGenre);
 }
 
 bool writeAll(int fd, const char* data, std::size_t size, off_t offset) {
@@ -40,17 +52,84 @@ bool writeAll(int fd, const char* data, std::size_t size, off_t offset) {
   return true;
 }
 
-// Overwrites the file's tag in place, or appends one when it has none.
-bool putTag(int fd, const char (&tag)[kId3v1Size]) {
+// Overwrites the file's ID3v1 tag in place (keeping an ID3v1.1 track number), or appends
+// one when it has none.
+bool putTag(int fd, char (&tag)[kId3v1Size]) {
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
   off_t at = st.st_size;
-  char id[3] = {};
+  char old[kId3v1Size] = {};
   const off_t tagStart = st.st_size - static_cast<off_t>(kId3v1Size);
-  if (st.st_size >= static_cast<off_t>(kId3v1Size) && ::pread(fd, id, 3, tagStart) == 3 &&
-      std::memcmp(id, "TAG", 3) == 0)
+  if (st.st_size >= static_cast<off_t>(kId3v1Size) &&
+      ::pread(fd, old, kId3v1Size, tagStart) == static_cast<ssize_t>(kId3v1Size) && std::memcmp(old, "TAG", 3) == 0) {
     at = tagStart;
-  return writeAll(fd, tag, kId3v1Size, at) && ::fdatasync(fd) == 0;
+    if (old[kTrackMarker] == '\0' && old[kTrack] != '\0') {
+      // ID3v1.1: the comment (at most 10 bytes of genre) ends with zero bytes, so that it
+      // reads back without blanks, then the track number.
+      for (std::size_t i = kTrack; i >= kComment && (tag[i] == ' ' || i >= kTrackMarker); --i) tag[i] = '\0';
+      tag[kTrack] = old[kTrack];
+    }
+  }
+  return writeAll(fd, tag, kId3v1Size, at);
+}
+
+// Both tags into the open file, then flushed.
+bool putTags(int fd, const SongRecord& r, char (&tag)[kId3v1Size], bool withId3v2) {
+  if (withId3v2 && updateId3v2Tag(fd, r, true) == Id3v2Update::Failed) return false;
+  return putTag(fd, tag) && ::fdatasync(fd) == 0;
+}
+
+bool copyAll(int from, int to) {
+  std::vector<char> piece(kCopyPiece);
+  for (off_t at = 0;;) {
+    const ssize_t got = ::pread(from, piece.data(), piece.size(), at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) return true;
+    if (!writeAll(to, piece.data(), static_cast<std::size_t>(got), at)) return false;
+    at += got;
+  }
+}
+
+void syncFolder(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+// An ID3v2 tag that changes size would move the audio: the song is written anew into a
+// temporary file beside it (same mode and owner), which then replaces it.
+bool replaceWithTags(int fd, const struct stat& mode, const std::string& path, const SongRecord& r,
+                     char (&tag)[kId3v1Size]) {
+  const std::size_t slash = path.rfind('/');
+  std::string temp = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + ".mixtrel-tag-XXXXXX";
+  const int out = ::mkstemp(temp.data());
+  if (out < 0) return false;
+  bool ok = copyAll(fd, out) && putTags(out, r, tag, true);
+  ok = ::fchown(out, mode.st_uid, mode.st_gid) == 0 || errno == EPERM ? ok : false;
+  ok = ::fchmod(out, mode.st_mode & 07777) == 0 && ok;
+  ok = ::close(out) == 0 && ok;
+  if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
+    std::remove(temp.c_str());
+    return false;
+  }
+  syncFolder(path);
+  return true;
+}
+
+bool writeTags(int fd, const std::string& path, const SongRecord& r, char (&tag)[kId3v1Size]) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  switch (updateId3v2Tag(fd, r, false)) {
+    case Id3v2Update::NoTag: return putTags(fd, r, tag, false);
+    case Id3v2Update::Fits: return putTags(fd, r, tag, true);  // both tags keep their bytes
+    case Id3v2Update::Grows: return replaceWithTags(fd, st, path, r, tag);
+    case Id3v2Update::Failed: return false;
+  }
+  return false;
 }
 
 }  // namespace
@@ -66,7 +145,7 @@ bool SongDatabase::writeTag(SongRecord r) {
   bool ok = false;
   const int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);  // a FIFO must not block
   if (fd >= 0) {
-    ok = putTag(fd, tag);
+    ok = writeTags(fd, path, r, tag);
     ok = ::close(fd) == 0 && ok;
   }
   if (madeWritable) ::chmod(path.c_str(), st.st_mode & 07777);

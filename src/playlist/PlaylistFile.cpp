@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -17,8 +18,13 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
+// A relative M3U line named from the playlist's folder, with "." and ".." taken away.
+std::string fromFolder(std::string_view folder, const std::string& line) {
+  return (std::filesystem::path(folder) / line).lexically_normal().string();
+}
+
 // One line of a playlist, or nothing when it cannot be a library path.
-bool acceptLine(std::string& line, PlaylistFile::Type type) {
+bool acceptLine(std::string& line, PlaylistFile::Type type, std::string_view folder) {
   if (!line.empty() && line.back() == '\r') line.pop_back();
   if (line.empty()) return false;
   if (type == PlaylistFile::Type::M3u) {
@@ -28,11 +34,20 @@ bool acceptLine(std::string& line, PlaylistFile::Type type) {
       for (char& c : line) {
         if (c == '\\') c = '/';
       }
+    } else if (line.front() != '/' && !folder.empty()) {
+      line = fromFolder(folder, line);
     }
   }
-  if (line.front() != '/') return false;                      // relative: not resolved
+  if (line.front() != '/') return false;                      // relative without a folder
   if (line.size() > PlaylistFile::kMaxPathLength) return false;  // no library path is longer
   return line.find('\0') == std::string::npos;
+}
+
+// The absolute folder of a playlist file (its name may be relative to the working folder).
+std::string folderOf(const std::string& fileName) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(fileName, error);
+  return error ? std::string() : absolute.parent_path().string();
 }
 
 bool writeAll(int fd, std::string_view bytes) {
@@ -69,7 +84,7 @@ PlaylistFile::Type PlaylistFile::typeOf(std::string_view fileName) {
   return Type::None;
 }
 
-std::vector<std::string> PlaylistFile::parse(std::string_view contents, Type type) {
+std::vector<std::string> PlaylistFile::parse(std::string_view contents, Type type, std::string_view folder) {
   std::vector<std::string> paths;
   if (type == Type::None) return paths;
   if (contents.starts_with(kByteOrderMark)) contents.remove_prefix(kByteOrderMark.size());
@@ -77,7 +92,7 @@ std::vector<std::string> PlaylistFile::parse(std::string_view contents, Type typ
     const auto end = contents.find('\n');
     std::string line(contents.substr(0, end));
     contents.remove_prefix(end == std::string_view::npos ? contents.size() : end + 1);
-    if (acceptLine(line, type)) paths.push_back(std::move(line));
+    if (acceptLine(line, type, folder)) paths.push_back(std::move(line));
   }
   return paths;
 }
@@ -88,7 +103,7 @@ std::vector<std::string> PlaylistFile::readPaths(const std::string& fileName) {
   std::ifstream in(fileName, std::ios::binary);
   if (!in) return {};
   const std::string contents{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  return parse(contents, type);
+  return parse(contents, type, folderOf(fileName));
 }
 
 std::vector<SongRecord> PlaylistFile::readSongs(const std::string& fileName, SongDatabase& database) {

@@ -1,11 +1,13 @@
 // Playlist files. The program's own format (".mxp") holds one song path per line, each
 // line ended by CR LF, nothing else. M3U (".m3u") is read only: lines beginning with "#"
 // are skipped; a line beginning with "\" names a path from the root of the file system
-// (its backslashes become "/"); every other line is taken as it is.
+// (its backslashes become "/"); a relative line names a path from the playlist file's
+// folder ("." and ".." resolved as text, links not followed); every other line is taken
+// as it is.
 //
 // Reading keeps only lines that can be library paths: absolute ("/..."), at most 259
-// bytes, without NUL bytes; everything else (empty, relative, over-long, binary) is
-// dropped. A UTF-8 byte order mark at the start is ignored; CR LF and LF both end lines.
+// bytes, without NUL bytes; everything else (empty, relative in the own format,
+// over-long, binary) is dropped. A UTF-8 byte order mark at the start is ignored; CR LF and LF both end lines.
 // Writing replaces the file atomically (temporary file in the same folder, fsync,
 // rename); paths that a line cannot hold (containing CR or LF) are left out.
 //
@@ -31,8 +33,9 @@ class PlaylistFile {
   // ".m3u" M3u, anything else (".M3U" included) None.
   static Type typeOf(std::string_view fileName);
 
-  // The candidate paths of a file's contents, in file order.
-  static std::vector<std::string> parse(std::string_view contents, Type type);
+  // The candidate paths of a file's contents, in file order; folder is the playlist
+  // file's absolute folder (empty: relative M3U lines are dropped).
+  static std::vector<std::string> parse(std::string_view contents, Type type, std::string_view folder = {});
   // The candidate paths of the file; empty when its type is None or it cannot be read.
   static std::vector<std::string> readPaths(const std::string& fileName);
   // Each candidate path looked up in the library (SongDatabase::selectByPath): the record

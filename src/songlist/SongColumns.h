@@ -13,7 +13,7 @@ struct SongColumn {
   int width;                                       // pixels
   std::string_view (SongRecord::*text)() const;    // the field shown
   std::string_view sortKey;                        // the order of the column's search box
-  std::size_t capacity;                            // characters the field holds
+  std::size_t capacity;                            // bytes the field holds (as stored)
   void (*store)(SongRecord&, std::string_view);    // writes bytes into the field, cut
 };
 

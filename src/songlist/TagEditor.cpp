@@ -17,6 +17,7 @@
 #include "songlist/SongColumns.h"
 #include "songlist/SongListModel.h"
 #include "songlist/SongViewSetup.h"
+#include "songlist/StoredTextValidator.h"
 
 namespace {
 
@@ -190,7 +191,7 @@ void TagEditor::openCellEditor(int column, int row) {
   auto* editor = new QLineEdit(this);
   editor->setObjectName(QString::number(kEditorId));
   editor->setFont(font());
-  editor->setMaxLength(static_cast<int>(field.capacity));
+  editor->setValidator(new StoredTextValidator(field.capacity, editor));  // bytes as stored
   editor->setText(SongListModel::displayText((database_.copyCurrent().*field.text)()));
   editor->selectAll();
   connect(editor, &QLineEdit::textEdited, this, [this] { dirty_ = true; });

@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
 #include <fstream>
 #include <iterator>
 
@@ -59,6 +60,9 @@ class AppDecksTest : public QObject {
   void threeDecksOnOneDevice();
   void mixerShownAtStartWhenVisible();
   void onePerDeckStopsAtTheDeviceCount();
+  void absurdCountsAreClamped_data();
+  void absurdCountsAreClamped();
+  void aQuitSignalEndsTheStartOfTheDecks();
   void savingWithoutDecksWritesCountZero();
   void savingWritesEveryDeckAndTheMixer();
   void addDeckTakesTheLowestFreeName();
@@ -94,6 +98,44 @@ void AppDecksTest::onePerDeckStopsAtTheDeviceCount() {
   App app;
   app.createMainWindow();
   QCOMPARE(app.mixer().deckNames(), QStringList({"Player 00", "Player 01"}));
+}
+
+void AppDecksTest::absurdCountsAreClamped_data() {
+  QTest::addColumn<QString>("ini");
+  QTest::addColumn<int>("decks");
+  QTest::addColumn<int>("devices");
+  QTest::newRow("a hundred thousand decks on one device") << kSingle + QStringLiteral("[Player]\nCount=100000\n") << 32 << 1;
+  QTest::newRow("a negative deck count") << kSingle + QStringLiteral("[Player]\nCount=-7\n") << 0 << 1;
+  // The system (the hand-driven backend) has two devices.
+  QTest::newRow("one device per deck, the largest count")
+      << QStringLiteral("[Devices]\nMode=2\nCount=2147483647\n[Player]\nCount=100000\n") << 2 << 2;
+  QTest::newRow("one device per deck, a negative count")
+      << QStringLiteral("[Devices]\nMode=2\nCount=-2147483648\n[Player]\nCount=4\n") << 0 << 0;
+}
+
+void AppDecksTest::absurdCountsAreClamped() {
+  QFETCH(QString, ini);
+  QFETCH(int, decks);
+  QFETCH(int, devices);
+  Folder folder(ini);
+  App app;
+  app.createMainWindow();
+  QCOMPARE(app.mixer().deckCount(), decks);
+  QCOMPARE(static_cast<int>(app.devices().size()), devices);
+  if (decks > 0) QCOMPARE(app.mixer().playerAt(decks - 1)->windowTitle(), QStringLiteral("Player %1").arg(decks - 1, 2, 10, QLatin1Char('0')));
+  if (decks == 32) {
+    app.dispatch(101);  // the add-deck command adds none beyond the most
+    QCOMPARE(app.mixer().deckCount(), 32);
+  }
+}
+
+void AppDecksTest::aQuitSignalEndsTheStartOfTheDecks() {
+  Folder folder(kSingle + QStringLiteral("[Player]\nCount=100000\n"));
+  App app;
+  ::raise(SIGTERM);  // arrives before the first deck: the handler only writes to its pipe
+  app.createMainWindow();
+  QVERIFY(app.quitRequested());
+  QCOMPARE(app.mixer().deckCount(), 0);
 }
 
 void AppDecksTest::savingWithoutDecksWritesCountZero() {

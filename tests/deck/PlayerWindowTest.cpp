@@ -8,6 +8,9 @@
 #include <QAbstractButton>
 #include <QScrollBar>
 #include <QtTest>
+#include <sys/stat.h>
+
+#include <cstdio>
 
 #include "DeckWindowFixture.h"
 #include "audio/DeckEngine.h"
@@ -180,6 +183,20 @@ void PlayerWindowTest::loadingKeepsTheSongWhenTheFileDoesNotOpen() {
   f.deck().loadDroppedFile(QStringLiteral(DECK_FIXTURES "/noise.mp3"));
   QCOMPARE(warnings(f.deck()), 2);
   QCOMPARE(f.controls()[23]->property("text").toString(), QStringLiteral("Tone"));
+  // A FIFO, dropped or put in a library song's place, is refused at once: a blocking
+  // open would wait here for a writer that never comes.
+  const std::string fifo = f.folder() + "/pipe.mp3";
+  QCOMPARE(::mkfifo(fifo.c_str(), 0600), 0);
+  f.deck().loadDroppedFile(QString::fromStdString(fifo));
+  QCOMPARE(warnings(f.deck()), 3);
+  const std::string shortSong = f.songPath(DeckWindowFixture::Short).toStdString();
+  QCOMPARE(std::remove(shortSong.c_str()), 0);
+  QCOMPARE(::mkfifo(shortSong.c_str(), 0600), 0);
+  f.select(DeckWindowFixture::Short);
+  f.deck().loadSong();
+  QCOMPARE(warnings(f.deck()), 4);
+  QCOMPARE(f.controls()[23]->property("text").toString(), QStringLiteral("Tone"));
+  QCOMPARE(f.status(), QStringLiteral("paused"));
 }
 
 void PlayerWindowTest::cueSetWhileSeekingIsStoredAndUsedByCueLoad() {

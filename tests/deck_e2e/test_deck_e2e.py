@@ -1,8 +1,10 @@
 """The decks in the real program: main output and pre-listening on two null sinks of a
 private PulseAudio server, keys typed into a deck window, the pitch bar, a song that plays
-to its end, and screenshots of two decks playing."""
+to its end, and screenshots of two decks playing; absurd deck and device counts in mxl.ini
+and a FIFO in a song's place."""
 import array
 import math
+import os
 import time
 import wave
 
@@ -110,3 +112,56 @@ class DeckEndToEnd(E2ETestCase):
                    what="the left deck ended")
         s.screenshot("left-ended")
         self.assertEqual(p.terminate(), 0)
+
+
+class AbsurdSettingsAndFiles(E2ETestCase):
+    """mxl.ini asking for absurd numbers of decks or devices, and a FIFO in a song's place:
+    the program starts with what it can offer, stays usable and answers SIGTERM."""
+
+    DECK = "^Player [0-9][0-9]$"
+
+    def test_huge_counts_start_with_the_clamped_number(self):
+        rows = [
+            ("decks", lambda s: {"Player": {"Count": 100000}}, lambda s: 32),
+            ("devices", lambda s: {"Devices": {"Mode": 2, "Count": 2147483647},
+                                   "Player": {"Count": 100000}}, lambda s: min(len(s.devices()), 32)),
+        ]
+        for name, sections, expected in rows:
+            with self.subTest(name):
+                s = self.session(name)
+                s.write_library([("Tester", "Tone", "Test", "2024", str(s.make_mp3("a.mp3", seconds=1)))])
+                s.write_ini(make_ini(sections=sections(s)))
+                p = s.start()
+                p.main_window()
+                decks = expected(s)
+                wait_until(lambda: len(p.windows(self.DECK)) >= decks, 60, what=f"{decks} decks")
+                time.sleep(1.0)  # no deck beyond them comes later
+                self.assertEqual(len(p.windows(self.DECK)), decks)
+                s.screenshot("started")
+                self.assertEqual(p.terminate(), 0, p.log())
+
+    def test_sigterm_during_the_start_of_many_decks(self):
+        s = self.session()
+        s.write_library([("Tester", "Tone", "Test", "2024", str(s.make_mp3("a.mp3", seconds=1)))])
+        s.write_ini(make_ini(sections={"Player": {"Count": 100000}}))
+        p = s.start()
+        wait_until(lambda: p.windows(self.DECK), 30, what="the first deck")
+        self.assertEqual(p.terminate(), 0, p.log())
+
+    def test_a_fifo_in_a_songs_place_gets_the_warning(self):
+        s = self.session()
+        fifo = s.path("pipe.mp3")
+        os.mkfifo(fifo)
+        s.write_library([("Tester", "Pipe", "Test", "2024", str(fifo))])
+        s.write_ini(make_ini(sections={"Player": {"Count": 1}}))
+        p = s.start()
+        p.main_window()
+        deck = p.wait_window("^Player 00$")
+        s.xdotool("windowactivate", "--sync", deck, check=False)
+        s.xdotool("windowfocus", "--sync", deck, check=False)
+        s.xdotool("type", "--delay", 30, "l")  # load the current record
+        warning = p.wait_window("^Mixtrel$", 20)
+        s.screenshot("fifo-warning")
+        s.key(warning, "Return")
+        wait_until(lambda: not p.windows("^Mixtrel$"), 20, what="the warning closed")
+        self.assertEqual(p.terminate(), 0, p.log())

@@ -120,12 +120,21 @@ TEST_F(WriteTagTest, OverwritesTheOldTagInPlace) {
   old.genre = 17;
   const auto path = song(kAudio + tagBytes(old));
   ASSERT_TRUE(SongDatabase::writeTag(recordFor(path, {"", "ABBA", "", "Pop", "1974"})));
-  TagFields expected{"TAG", "", "ABBA", "", "1974", "Pop"};
+  TagFields expected{"TAG", "", "ABBA", "", "1974", "Pop" + std::string(26, '\0') + '\x07'};
+  expected.genre = '\xFF';  // no genre
   const std::string album(30, '\0');
   std::string tag = tagBytes(expected);
-  tag.replace(63, 30, album);  // the album is cleared to zero bytes, the genre number is 0
+  tag.replace(63, 30, album);  // the album is cleared to zero bytes, the ID3v1.1 track kept
+  SongRecord back{};
+  ASSERT_TRUE(readTag(path.string(), back));
+  EXPECT_EQ(back.genreText(), "Pop");
   EXPECT_EQ(readFile(path), kAudio + tag);
   EXPECT_EQ(tag.substr(3, 30), std::string(30, ' '));  // an empty title is 30 blanks
+  // A tag without a track number keeps a comment of blanks to its end.
+  old.comment = "no track";
+  writeFile(path, kAudio + tagBytes(old));
+  ASSERT_TRUE(SongDatabase::writeTag(recordFor(path, {"", "ABBA", "", "Pop", "1974"})));
+  EXPECT_EQ(readFile(path).substr(kAudio.size() + 97), field("Pop", 30, ' ') + '\xFF');
 }
 
 TEST_F(WriteTagTest, AppendsATagToAFileWithout) {

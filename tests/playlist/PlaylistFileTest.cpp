@@ -83,8 +83,7 @@ const ReadCase kReadCases[] = {
      "#EXTM3U\r\n#EXTINF:123,Artist - Song\r\n/music/b.mp3\r\n#EXTINF:5,x\r\n/music/A.mp3\r\n",
      {"/music/b.mp3", "/music/A.mp3"}},
     {"M3U line from the root", "list.m3u", "\\music\\Sub\\c.mp3\r\n", {"/music/Sub/c.mp3"}},
-    {"relative paths and songs not in the library", "list.m3u",
-     "A.mp3\r\nmusic/A.mp3\r\n/music/zzz.mp3\r\n/music/\r\n\r\n", {}},
+    {"songs not in the library", "list.m3u", "/music/zzz.mp3\r\n/music/\r\n\r\n", {}},
     {"a path in other letter case", "list.mxp", "/MUSIC/a.MP3\r\n", {"/music/A.mp3"}},
     {"capital extension reads nothing", "list.M3U", "/music/A.mp3\r\n", {}},
     {"other extension reads nothing", "list.txt", "/music/A.mp3\r\n", {}},
@@ -101,6 +100,36 @@ TEST_F(PlaylistFileTest, ReadsTheSongsTheLibraryHolds) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(songPaths(writeFile(c.fileName, c.contents)), c.songs);
   }
+}
+
+// Relative M3U lines name songs from the playlist file's folder; the library here holds
+// (only) songs under dir_/music and dir_/lists, the playlist lies in dir_/lists.
+TEST_F(PlaylistFileTest, RelativeM3uLinesAreTakenFromThePlaylistsFolder) {
+  const std::string lists = dir_ + "/lists";
+  fs::create_directories(lists);
+  for (const std::string& path : {dir_ + "/music/song3.mp3", lists + "/music/song2.mp3", lists + "/song1.mp3"}) {
+    SongRecord r;
+    SongRecord::setField(r.path, path);
+    database_->addToWorkingList(r);
+  }
+  database_->commitWorkingList();
+  database_->sortIndexes();
+  ASSERT_TRUE(database_->rewriteFiles());
+  const std::string m3u =
+      "#EXTM3U\r\nsong1.mp3\r\nmusic/song2.mp3\n../music/song3.mp3\r\n./music/../song1.mp3\r\n"
+      "music/absent.mp3\r\n../../../../../../../.." + dir_ + "/music/song3.mp3\r\n";  // above the root
+  const std::vector<std::string> expected = {lists + "/song1.mp3", lists + "/music/song2.mp3",
+                                             dir_ + "/music/song3.mp3", lists + "/song1.mp3", dir_ + "/music/song3.mp3"};
+  const std::string file = lists + "/relative.m3u";
+  std::ofstream(file, std::ios::binary) << m3u;
+  EXPECT_EQ(songPaths(file), expected);
+  // Named relative to the working folder, the playlist still gives its own folder.
+  const fs::path before = fs::current_path();
+  fs::current_path(dir_);
+  EXPECT_EQ(songPaths("lists/relative.m3u"), expected);
+  fs::current_path(before);
+  // The own format holds absolute paths only.
+  EXPECT_TRUE(songPaths(writeFile("lists/relative.mxp", m3u)).empty());
 }
 
 TEST_F(PlaylistFileTest, MissingFileReadsNothing) {

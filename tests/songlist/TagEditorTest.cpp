@@ -17,6 +17,7 @@
 #include "TestLibrary.h"
 #include "app/lang/LanguagePack.h"
 #include "library/SongDatabase.h"
+#include "library/TextCodec.h"
 #include "songlist/TagEditor.h"
 
 namespace {
@@ -188,6 +189,39 @@ class TagEditorTest : public QObject {
     QCOMPARE(f.editor->editedRow(), kSongs - 1);
     QTest::keyClick(f.cell(), Qt::Key_PageUp);
     QCOMPARE(f.editor->editedRow(), 0);
+  }
+
+  // A cell takes what its field will store: bytes of the stored encoding, so a text is
+  // never cut after it was accepted.
+  void cellLimitsCountTheStoredBytes_data() {
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("accepted");
+    QTest::addColumn<int>("storedBytes");
+    const QString omega = QString::fromUtf8("\xCE\xA9");
+    const QString eAcute = QString::fromUtf8("\xC3\xA9");
+    QTest::newRow("20 omegas in the artist") << 0 << omega.repeated(20) << omega.repeated(15) << 30;
+    QTest::newRow("31 e-acutes in the title") << 1 << eAcute.repeated(31) << eAcute.repeated(30) << 30;
+    QTest::newRow("an omega after 9 letters of genre") << 2 << QString(9, 'a') + omega << QString(9, 'a') << 9;
+    QTest::newRow("omegas in the genre") << 2 << omega.repeated(6) << omega.repeated(5) << 10;
+  }
+
+  void cellLimitsCountTheStoredBytes() {
+    QFETCH(int, column);
+    QFETCH(QString, typed);
+    QFETCH(QString, accepted);
+    QFETCH(int, storedBytes);
+    Fixture f;
+    f.press(0, column);
+    const int record = f.recordAt(0);
+    f.cell()->clear();
+    for (const QChar c : typed) QTest::sendKeyEvent(QTest::Click, f.cell(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+    QCOMPARE(f.cell()->text(), accepted);
+    QTest::keyClick(f.cell(), Qt::Key_Down);
+    const SongRecord stored = f.database.record(record);
+    const std::string_view field = column == 0 ? stored.artistText() : column == 1 ? stored.songnameText() : stored.genreText();
+    QCOMPARE(static_cast<int>(field.size()), storedBytes);
+    QCOMPARE(QString::fromStdString(displayUtf8(field)), accepted);
   }
 
   void aFifthYearCharacterIsRefused() {

@@ -43,20 +43,12 @@ bool opensAsRegularFile(const std::string& path) {
   return regular;
 }
 
-// readTag() for a file of an open folder: the tag read by one pread of the last 128 bytes
-// (a file that does not open or is too short has no tag: its name becomes the artist).
+// readTag() for a file of an open folder (a file that does not open or is too short has
+// no tag: its name becomes the artist).
 void readTagAt(int folderFd, const char* name, const std::string& path, SongRecord& record) {
-  char tag[kId3v1Size];
-  std::size_t got = 0;
   const int fd = ::openat(folderFd, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd >= 0) {
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= static_cast<off_t>(kId3v1Size) &&
-        ::pread(fd, tag, kId3v1Size, info.st_size - static_cast<off_t>(kId3v1Size)) == static_cast<ssize_t>(kId3v1Size))
-      got = kId3v1Size;
-    ::close(fd);
-  }
-  readTagBytes(std::string_view(tag, got), path, record);
+  readTagFrom(fd, path, record);
+  if (fd >= 0) ::close(fd);
 }
 
 }  // namespace
