@@ -20,7 +20,9 @@ from xml.sax.saxutils import escape
 # The string table the program reads: number -> characters it keeps.
 STRING_CAPACITY = {900: 259, 901: 254, 902: 49, 903: 49, 910: 259, 911: 259, 912: 259,
                    913: 259, 914: 259, 915: 49, 916: 49, 917: 49, 918: 49, 919: 49,
-                   920: 49, 921: 9, 922: 11}
+                   920: 49, 921: 9, 922: 11,
+                   2600: 31, 2601: 255, 2602: 255, 2603: 255, 2604: 63, 2605: 63, 2606: 7,  # record mix
+                   }
 PLACEHOLDER = re.compile(r"\{\{([A-Za-z0-9_.]+)\}\}")
 ESCAPES = {'"': '"', '\\': '\\', 't': '\t', 'n': '\n'}
 

@@ -15,6 +15,7 @@
 #include "audio/devices/DeviceSetup.h"
 #include "audio/devices/OutputDevice.h"
 #include "deck/PlayerWindow.h"
+#include "mixer/MixRecordPanel.h"
 #include "mixer/MixerDialog.h"
 #include "playlist/PlaylistWindow.h"
 
@@ -62,6 +63,8 @@ void App::loadConfiguration() {
     const int count = ini().readInt("Devices", "Count", 0);
     for (int n = 0; n < count; ++n) append(n);
   }
+  // The main output, as recorded: the first device (in the per-deck mode, the first deck's).
+  mixer().recording().setMainDevice(openedSound(devices(), 0));
   const int decks = ini().readInt("Player", "Count", 2);
   for (int i = 0; i < decks; ++i) addDeck();
   if (ini().readInt("Mixer", "Visible", 0) != 0) {
