@@ -148,6 +148,11 @@ std::int64_t MixRecordPanel::mark() const {
   return (take_ << kTakeShift) | static_cast<std::int64_t>(recorder_.framesDelivered());
 }
 
+void MixRecordPanel::drivePollByHand(bool byHand) {
+  if (byHand) timer_->stop();
+  else timer_->start();
+}
+
 void MixRecordPanel::setSongReader(SongReader reader) { songReader_ = std::move(reader); }
 
 void MixRecordPanel::poll(double now) {

@@ -69,6 +69,8 @@ class MixRecordPanel : public QObject {
 
   // One poll, as the timer runs it (tests call it by hand with their own time, seconds).
   void poll(double now);
+  // Stops (true) or restarts the poll timer, for tests that poll by hand.
+  void drivePollByHand(bool byHand);
   // Where a deck's song is read from (tests): default reads the PlayerWindow's song.
   using SongReader = std::function<PlayTracker::Look(MixerDeck&)>;
   void setSongReader(SongReader reader);
