@@ -2,6 +2,7 @@
 
 #include <sndfile.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 
 #include <chrono>
 #include <ctime>
@@ -12,6 +13,16 @@ constexpr auto kWriterPeriod = std::chrono::milliseconds(20);
 
 int sndfileFormat(RecordFormat format) {
   return (format == RecordFormat::Wav ? SF_FORMAT_WAV : SF_FORMAT_FLAC) | SF_FORMAT_PCM_16;
+}
+
+// Room left for the file: below kMinFreeBytes the writer ends the recording while the
+// last frame and the final headers still fit.
+constexpr unsigned long long kMinFreeBytes = 64 * 1024;
+
+bool roomLeft(const std::string& path) {
+  struct statvfs fs {};
+  if (::statvfs(path.c_str(), &fs) != 0) return true;   // unknown: the writes will tell
+  return static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize >= kMinFreeBytes;
 }
 
 bool exists(const std::string& path) {
@@ -90,6 +101,7 @@ void MixRecorder::writerLoop() {
 
 bool MixRecorder::drain() {
   for (;;) {
+    if (!roomLeft(path_)) return false;
     const std::size_t n = ring_.pop(chunk_.data(), kChunkFrames);
     if (n == 0) return true;
     const sf_count_t wrote = sf_writef_short(file_, chunk_.data(), static_cast<sf_count_t>(n));

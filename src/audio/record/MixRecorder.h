@@ -5,8 +5,9 @@
 // A recording ends cleanly in every case, and the file written so far stays valid:
 //   - stop() (the user, the window closing, SIGTERM through the window's close): the
 //     writer drains the ring and closes the file (headers final).
-//   - the disk fills (a write fails): the writer closes the file and the recording ends
-//     with Ended::DiskFull.
+//   - the disk fills (less than 64 KiB left before a write, or a write fails): the writer
+//     closes the file and the recording ends with Ended::DiskFull. Stopping while some
+//     room is left lets the last frame and the final headers reach the file.
 //   - the writer falls behind (the ring is full when the audio thread brings a block):
 //     that block and every later one are dropped, the writer writes what the ring holds,
 //     closes the file and the recording ends with Ended::FellBehind. The sound itself
