@@ -42,6 +42,12 @@ def first_block(samples, predicate, start=0):
     return None
 
 
+def sound_seconds(samples):
+    """Seconds from the first to the last 10 ms block with sound."""
+    blocks = [b for b in range(len(samples) // BLOCK) if loud(samples[b * BLOCK:(b + 1) * BLOCK])]
+    return (blocks[-1] - blocks[0] + 1) * BLOCK / 44100 if blocks else 0.0
+
+
 def loud(block):
     return rms(block) >= 300
 
@@ -183,6 +189,36 @@ class RecordEndToEnd(E2ETestCase):
         monitor, _ = read_mono(monitor_path)
         self.assertLessEqual(longest_gap(monitor, rate), 0.05)
 
+    def test_the_end_of_the_program_leaves_a_playable_file(self):
+        """The recording runs, then the song starts; the program is ended meanwhile. The
+        song's sound in the file is as long as on the sink, less at most a second."""
+        # (how the program ends, whether a strict decoder must accept the file)
+        for how, strict in (("terminate", True), ("kill", False)):
+            with self.subTest(how):
+                s = self.session(suffix=how)
+                program, main, _ = self.start_program(s)
+                s.artifacts.mkdir(parents=True, exist_ok=True)
+                monitor_path = s.artifacts / "main-sink.wav"
+                with s.record(SINKS[0], monitor_path):
+                    s.key(main, "ctrl+r")
+                    wait_until(lambda: list(s.path("Recordings").glob("*.flac")), 10, what="the recording file")
+                    s.click(main, 100, 68)
+                    s.key(main, "F2", "F3")
+                    time.sleep(5)
+                    if how == "terminate":
+                        self.assertEqual(program.terminate(), 0)
+                    else:
+                        program.kill()
+                    time.sleep(0.5)
+                [flac] = list(s.path("Recordings").glob("*.flac"))
+                tested = subprocess.run(["flac", "-s", "-t", str(flac)], capture_output=True)
+                if strict:
+                    self.assertEqual(tested.returncode, 0, tested.stderr)
+                recording, rate = decode(flac, s.artifacts / "recording.wav")
+                monitor, _ = read_mono(monitor_path)
+                heard, kept = sound_seconds(monitor), sound_seconds(recording)
+                self.assertGreater(heard, 3.0)
+                self.assertGreater(kept, heard - 1.0, "the file plays to within a second of the end")
 
 if __name__ == "__main__":
     unittest.main()
