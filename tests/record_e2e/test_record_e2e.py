@@ -5,6 +5,7 @@ fills ends the recording with a message while the sound goes on."""
 
 import array
 import math
+import os
 import re
 import subprocess
 import time
@@ -219,6 +220,38 @@ class RecordEndToEnd(E2ETestCase):
                 heard, kept = sound_seconds(monitor), sound_seconds(recording)
                 self.assertGreater(heard, 3.0)
                 self.assertGreater(kept, heard - 1.0, "the file plays to within a second of the end")
+    def test_recording_with_every_core_busy_adds_no_gap(self):
+        """One busy loop per core; the song plays 12 s without recording, then 12 s while
+        recording: the sink's longest gap while recording is no longer than without (or
+        than 50 ms), and the file has no gap."""
+        s = self.session()
+        program, main, _ = self.start_program(s)
+        busy = [subprocess.Popen(["sh", "-c", "while :; do :; done"]) for _ in range(os.cpu_count() or 2)]
+        for process in busy:
+            self.addCleanup(process.wait)
+            self.addCleanup(process.kill)
+        s.artifacts.mkdir(parents=True, exist_ok=True)
+        s.click(main, 100, 68)
+        s.key(main, "F2", "F3")
+        time.sleep(1)
+        gaps = {}
+        for phase in ("plain", "recording"):
+            if phase == "recording":
+                s.key(main, "ctrl+r")
+            with s.record(SINKS[0], s.artifacts / f"main-sink-{phase}.wav"):
+                time.sleep(12)
+            monitor, rate = read_mono(s.artifacts / f"main-sink-{phase}.wav")
+            gaps[phase] = longest_gap(monitor, rate)
+        s.key(main, "ctrl+r")
+        for process in busy:
+            process.kill()
+        self.assertEqual(program.terminate(), 0)
+        [flac] = list(s.path("Recordings").glob("*.flac"))
+        recording, rate = decode(flac, s.artifacts / "recording.wav")
+        self.assertGreater(len(recording), 10 * rate)
+        self.assertLessEqual(gaps["recording"], max(gaps["plain"], 0.05), gaps)
+        self.assertLessEqual(longest_gap(recording, rate), 0.05, "the file has no gap")
+
 
 if __name__ == "__main__":
     unittest.main()
