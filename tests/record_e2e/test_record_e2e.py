@@ -191,10 +191,10 @@ class RecordEndToEnd(E2ETestCase):
         self.assertLessEqual(longest_gap(monitor, rate), 0.05)
 
     def test_the_end_of_the_program_leaves_a_playable_file(self):
-        """The recording runs, then the song starts; the program is ended meanwhile. The
-        song's sound in the file is as long as on the sink, less at most a second."""
-        # (how the program ends, whether a strict decoder must accept the file)
-        for how, strict in (("terminate", True), ("kill", False)):
+        """The recording runs, then the song starts; the program is ended meanwhile. A
+        strict decoder accepts the file (FLAC frames reach it whole), and the song's sound
+        in it is as long as on the sink, less at most a second."""
+        for how in ("terminate", "kill"):
             with self.subTest(how):
                 s = self.session(suffix=how)
                 program, main, _ = self.start_program(s)
@@ -213,8 +213,7 @@ class RecordEndToEnd(E2ETestCase):
                     time.sleep(0.5)
                 [flac] = list(s.path("Recordings").glob("*.flac"))
                 tested = subprocess.run(["flac", "-s", "-t", str(flac)], capture_output=True)
-                if strict:
-                    self.assertEqual(tested.returncode, 0, tested.stderr)
+                self.assertEqual(tested.returncode, 0, tested.stderr)   # whole frames only
                 recording, rate = decode(flac, s.artifacts / "recording.wav")
                 monitor, _ = read_mono(monitor_path)
                 heard, kept = sound_seconds(monitor), sound_seconds(recording)
