@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 
@@ -76,10 +77,11 @@ void MixRecordPanel::attach(QDialog* dialog) {
   button_->setObjectName(QStringLiteral("RecordMix"));
   button_->setCheckable(true);
   button_->setAutoDefault(false);
-  button_->setGeometry(8, top, 120, 24);
+  const int buttonWidth = std::max(120, button_->sizeHint().width());   // the longest text fits
+  button_->setGeometry(8, top, buttonWidth, 24);
   label_ = new QLabel(dialog);
   label_->setObjectName(QStringLiteral("RecordMixStatus"));
-  label_->setGeometry(136, top, dialog->width() - 144, 24);
+  label_->setGeometry(16 + buttonWidth, top, dialog->width() - 24 - buttonWidth, 24);
   connect(button_, &QPushButton::clicked, this, [this] { toggle(); });
   // The format for the next recording: the button's context menu.
   button_->setContextMenuPolicy(Qt::CustomContextMenu);
