@@ -54,7 +54,8 @@ def loud(block):
 
 
 def second_tone(block):
-    return loud(block) and goertzel_power(block, 44100, TONES[1]) > goertzel_power(block, 44100, TONES[0])
+    """Song 2 alone: its tone far stronger than song 1's."""
+    return loud(block) and goertzel_power(block, 44100, TONES[1]) > 100 * goertzel_power(block, 44100, TONES[0])
 
 
 def correlation(a, b, lag, start, length):
@@ -103,9 +104,10 @@ class RecordEndToEnd(E2ETestCase):
         """Song 1 on the left deck, song 2 silent on the right, then the fader to the right."""
         s.click(main, 100, 68)                # song 1
         s.key(main, "F2", "F3")               # load and play on the left deck
-        s.click(mixer, *CUT_LEFT)             # the right deck silent
         s.click(main, 100, 68 + 15)           # song 2
-        s.key(main, "F6", "F7")               # load and play on the right deck, unheard
+        s.key(main, "F6")                     # load it on the right deck
+        s.click(mixer, *CUT_LEFT)             # the right deck silent (a loaded deck takes the fader)
+        s.key(main, "F7")                     # play it there, unheard
         time.sleep(audible_seconds)
         s.click(mixer, *CUT_RIGHT)            # now only song 2 is heard
 
@@ -133,10 +135,11 @@ class RecordEndToEnd(E2ETestCase):
         self.assertEqual(rate, 44100)
         self.assertGreater(len(recording), 18 * rate)
 
-        # What became audible when, in the file itself.
+        # What became audible when, in the file itself: song 1 alone, then song 2 alone.
         onset = first_block(recording, loud)
         switch = first_block(recording, second_tone, onset)
         self.assertIsNotNone(switch)
+        self.assertGreater((switch - onset) * BLOCK / rate, 7.0)
 
         # The same sound as the sink played: aligned, correlated, at the same level.
         lag = align(monitor, recording, onset)
@@ -151,6 +154,7 @@ class RecordEndToEnd(E2ETestCase):
 
         # The CUE sheet: both songs, each where it became audible.
         cue = flac.with_suffix(".cue").read_text(encoding="utf-8")
+        (s.artifacts / "recording.cue").write_text(cue, encoding="utf-8")
         self.assertIn(f'FILE "{flac.name}" WAVE', cue)
         tracks = cue_index_seconds(cue)
         self.assertEqual([t[0] for t in tracks], ["Tone 440", "Tone 1000"])
