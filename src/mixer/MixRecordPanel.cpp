@@ -54,6 +54,17 @@ PlayTracker::Look readPlayerSong(MixerDeck& deck) {
   return look;
 }
 
+// The name itself, or with " (2)", " (3)", ... before the extension when it is taken (two
+// takes in one second).
+std::string freeName(const std::string& name) {
+  const std::size_t dot = name.rfind('.');
+  std::string candidate = name;
+  for (int n = 2; QFileInfo::exists(QString::fromStdString(candidate)) && n < 100; ++n) {
+    candidate = name.substr(0, dot) + " (" + std::to_string(n) + ")" + name.substr(dot);
+  }
+  return candidate;
+}
+
 double steadySeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
@@ -126,7 +137,7 @@ QString MixRecordPanel::recordingPath() const { return QString::fromStdString(re
 void MixRecordPanel::start() {
   recorder_.stop();   // a recording that ended itself: join its writer
   QDir().mkpath(QString::fromUtf8(kRecordingsFolder));
-  const std::string path = recordingFileName(kRecordingsFolder, static_cast<long long>(std::time(nullptr)), format_);
+  const std::string path = freeName(recordingFileName(kRecordingsFolder, static_cast<long long>(std::time(nullptr)), format_));
   if (device_ == nullptr || !recorder_.start(path, format_)) {
     report(kCannotStartText);
     refresh();

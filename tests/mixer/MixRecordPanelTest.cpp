@@ -161,6 +161,19 @@ class MixRecordPanelTest : public QObject {
     box->close();
   }
 
+  // Takes started in the same second get names of their own.
+  void quickTakesDoNotCollide() {
+    QStringList paths;
+    for (int take = 0; take < 3; ++take) {
+      panel().toggle();
+      QVERIFY(panel().recording());
+      paths << panel().recordingPath();
+      panel().toggle();
+    }
+    QCOMPARE(QDir(QStringLiteral("Recordings")).entryList({QStringLiteral("*.flac")}).size(), 3);
+    QVERIFY(paths[1] != paths[0] && paths[2] != paths[1] && paths[2] != paths[0]);
+  }
+
   void withoutAMainOutputNothingStarts() {
     panel().setMainDevice(nullptr);
     QTest::mouseClick(button(), Qt::LeftButton);
