@@ -26,6 +26,8 @@ STRING_CAPACITY = {900: 259, 901: 254, 902: 49, 903: 49, 910: 259, 911: 259, 912
 STRING_CAPACITY.update({2300: 254, 2301: 254, 2302: 49})
 # Unplayable playlist entries (the mixer passes them over).
 STRING_CAPACITY.update({2100: 259, 2101: 259})
+# Record mix: the button, its messages, the size and the elapsed time.
+STRING_CAPACITY.update({2600: 31, 2601: 255, 2602: 255, 2603: 255, 2604: 63, 2605: 63, 2606: 7})
 PLACEHOLDER = re.compile(r"\{\{([A-Za-z0-9_.]+)\}\}")
 ESCAPES = {'"': '"', '\\': '\\', 't': '\t', 'n': '\n'}
 

@@ -14,6 +14,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   lame twolame sox mpg123 pulseaudio pulseaudio-utils xvfb xauth xdotool imagemagick
   python3 fonts-dejavu-core fonts-liberation
+  libsndfile1-dev flac  # recording the mix (FLAC/WAV writer); flac decodes recordings in the tests
 )
 
 missing=()

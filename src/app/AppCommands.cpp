@@ -5,6 +5,8 @@
 #include "app/AboutBox.h"
 #include "app/LanguageDialog.h"
 #include "app/help/Help.h"
+#include "mixer/MixRecordPanel.h"
+#include "mixer/MixerDialog.h"
 
 #include <QAbstractPrintDialog>
 #include <QPrintDialog>
@@ -59,6 +61,7 @@ constexpr Command kCommands[] = {
     {122, 122, [](App& app, int) { runLanguageDialog(app); }},
     {131, 131, [](App& app, int) { app.toggleMixer(); }},
     {132, 132, [](App& app, int) { app.saveConfiguration(); }},
+    {150, 150, [](App& app, int) { app.mixer().recording().toggle(); }},
     {141, 141, [](App& app, int) { showHelpContents(app.mainWindow(), app.helpFileName()); }},
     {142, 142, [](App& app, int) { showHelpIndex(app.mainWindow(), app.helpFileName()); }},
     {143, 143, [](App& app, int) { AboutBox::run(app.pack(), app.mainWindow()); }},

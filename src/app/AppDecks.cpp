@@ -20,6 +20,7 @@
 #include "audio/devices/OutputDevice.h"
 #include "audio/sound/SoundSystem.h"
 #include "deck/PlayerWindow.h"
+#include "mixer/MixRecordPanel.h"
 #include "mixer/MixerDialog.h"
 #include "playlist/PlaylistWindow.h"
 
@@ -86,6 +87,8 @@ void App::loadConfiguration() {
     const int count = std::clamp(ini().readInt("Devices", "Count", 0), 0, present);
     for (int n = 0; n < count && startupGoesOn(); ++n) append(n);
   }
+  // The main output, as recorded: the first device (in the per-deck mode, the first deck's).
+  mixer().recording().setMainDevice(openedSound(devices(), 0));
   const int decks = std::clamp(ini().readInt("Player", "Count", 2), 0, kMaxDecks);
   for (int i = 0; i < decks && startupGoesOn(); ++i) addDeck();
   if (!startupGoesOn()) return;

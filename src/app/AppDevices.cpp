@@ -2,6 +2,8 @@
 #include "app/App.h"
 #include "audio/devices/DeviceSetup.h"
 #include "audio/devices/OutputDevice.h"
+#include "mixer/MixRecordPanel.h"
+#include "mixer/MixerDialog.h"
 
 int App::runDeviceDialog(QWidget* owner) {
   DeviceSetup setup(pack(), ini());
@@ -9,6 +11,7 @@ int App::runDeviceDialog(QWidget* owner) {
 }
 
 void App::closeDevices() {
+  if (mixer_) mixer_->recording().setMainDevice(nullptr);   // finishes a recording of the main output
   prelistenDevice().close();
   for (auto& device : devices())
     if (device) device->close();

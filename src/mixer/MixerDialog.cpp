@@ -1,4 +1,5 @@
 #include "mixer/MixerDialog.h"
+#include "mixer/MixRecordPanel.h"
 
 #include "app/WindowPlacement.h"
 
@@ -84,6 +85,7 @@ MixerDialog::MixerDialog(const LanguagePack& pack, IniFile& ini, SongDatabase& d
   skipSilence_ = ini_.readInt("Mixer", "Skipsilence", 1) != 0;
   place_ = QPoint(ini_.readInt("Mixer", "Left", 0), ini_.readInt("Mixer", "Top", 0));
   helpFile_ = resolveHelpFileName(pack_);
+  recording_ = std::make_unique<MixRecordPanel>(*this, pack_, ini_);
   autoTimer_ = new QTimer(this);
   autoTimer_->setInterval(kAutoCheckMs);
   connect(autoTimer_, &QTimer::timeout, this, &MixerDialog::autoCheck);
@@ -97,6 +99,7 @@ MixerDialog::~MixerDialog() {
   autoTimer_->stop();
   fadeTimer_->stop();
   playlist_.reset();
+  recording_.reset();
   dialog_.reset();
 }
 
@@ -130,6 +133,7 @@ bool MixerDialog::createOn(QDialog* dialog) {
   fadeBox_ = findControl<QCheckBox>(dialog, kFadeBox);
   silenceBox_ = findControl<QCheckBox>(dialog, kSilenceBox);
   if (fadeBox_ != nullptr) fadingOn_ = fadeBox_->isChecked();  // the template decides the start
+  recording_->attach(dialog);
 
   if (faderBar_ != nullptr) {
     faderBar_->setRange(kFaderMin, kFaderMax);
@@ -173,11 +177,11 @@ QDialog* MixerDialog::dialog() const { return dialog_.get(); }
 void MixerDialog::show() {
   place_ = QPoint(ini_.readInt("Mixer", "Left", 0), ini_.readInt("Mixer", "Top", 0));
   if (!dialog_) return;
-  dialog_->resize(kWidth, kHeight);
+  const QSize size(kWidth, kHeight + MixRecordPanel::kRowHeight);   // the recording row below
+  dialog_->resize(size);
   // The stored place, brought back onto a screen when it lies off every one; the stored
   // value itself stays until the next save.
-  dialog_->move(reachableRect(QRect(place_, QSize(kWidth, kHeight)), QSize(kWidth, kHeight), QSize(kWidth, kHeight),
-                              QPoint(0, 0)).topLeft());
+  dialog_->move(reachableRect(QRect(place_, size), size, size, QPoint(0, 0)).topLeft());
   dialog_->show();
   dialog_->raise();
 }
@@ -595,6 +599,7 @@ void MixerDialog::notifySortKey() {
 }
 
 PlaylistWindow& MixerDialog::playlist() { return *playlist_; }
+MixRecordPanel& MixerDialog::recording() { return *recording_; }
 const LanguagePack& MixerDialog::pack() const { return pack_; }
 IniFile& MixerDialog::ini() { return ini_; }
 SongDatabase& MixerDialog::database() { return database_; }

@@ -27,6 +27,7 @@
 #include "mixer/MixerDeck.h"
 
 class IniFile;
+class MixRecordPanel;
 class LanguagePack;
 class PlaylistWindow;
 class QCheckBox;
@@ -171,6 +172,8 @@ class MixerDialog : public QObject {
   void notifySortKey();
 
   PlaylistWindow& playlist();
+  // "Record mix" and the play history (MixRecordPanel.h), created with the mixer.
+  MixRecordPanel& recording();
   const LanguagePack& pack() const;
   IniFile& ini();
   SongDatabase& database();
@@ -204,6 +207,7 @@ class MixerDialog : public QObject {
   IniFile& ini_;
   SongDatabase& database_;
   std::unique_ptr<PlaylistWindow> playlist_;
+  std::unique_ptr<MixRecordPanel> recording_;
   // The dialog and its controls, once created; any control may be missing from a template.
   std::unique_ptr<QDialog> dialog_;
   QComboBox* leftList_ = nullptr;      // 801

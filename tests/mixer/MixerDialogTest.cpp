@@ -15,6 +15,7 @@
 
 #include "MixerFixture.h"
 #include "app/help/HelpViewer.h"
+#include "mixer/MixRecordPanel.h"
 #include "playlist/PlaylistWindow.h"
 
 using Songs = std::vector<std::string>;
@@ -518,7 +519,7 @@ class MixerDialogTest : public QObject {
     other.show();
     QVERIFY(other.isShown());
     QCOMPARE(other.dialog()->pos(), QPoint(120, 40));
-    QCOMPARE(other.dialog()->size(), QSize(280, 170));
+    QCOMPARE(other.dialog()->size(), QSize(280, 170 + MixRecordPanel::kRowHeight));   // the recording row
     other.dialog()->move(150, 60);
     other.hide();
     QCOMPARE(other.place(), QPoint(150, 60));

@@ -64,6 +64,8 @@ std::uint32_t SoundDevice::latencyFrames() const { return mixer_->latencyBehindM
 
 std::uint64_t SoundDevice::framesMixed() const { return mixer_->framesMixed(); }
 
+void SoundDevice::setMixTap(MixTap* tap) { mixer_->tap().attach(tap); }
+
 unsigned SoundDevice::underruns() const { return driver_ ? driver_->underruns() : 0; }
 
 bool SoundDevice::isManual() const { return driver_ && driver_->isManual(); }

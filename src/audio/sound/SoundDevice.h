@@ -23,6 +23,7 @@
 #include "audio/sound/SoundBuffer.h"
 
 class DeviceDriver;
+class MixTap;
 class VoiceMixer;
 
 class SoundDevice {
@@ -60,6 +61,10 @@ class SoundDevice {
   unsigned underruns() const;
   // Frames the audio thread has mixed since the device opened.
   std::uint64_t framesMixed() const;
+  // Hands every block the device mixes from now on to `tap` (null: to none), on the audio
+  // thread, before the backend plays it. Owner thread; returns once the previous tap is no
+  // longer in use, so it may then be destroyed. The tap must outlive its attachment.
+  void setMixTap(MixTap* tap);
 
   // Manual devices only: mixes `frames` frames now on the calling thread and returns them
   // interleaved (left, right); every playing buffer's cursor then has moved by exactly

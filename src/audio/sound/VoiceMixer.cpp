@@ -364,12 +364,15 @@ std::size_t VoiceMixer::voiceCount() const {
 }
 
 void VoiceMixer::mix(std::int16_t* out, std::size_t frames) {
+  const std::int16_t* const finished = out;
+  const std::size_t total = frames;
   while (frames > 0) {
     const std::size_t n = std::min(frames, kBlockFrames);
     mixBlock(out, n);
     out += 2 * n;
     frames -= n;
   }
+  tap_.deliver(finished, total);
 }
 
 void VoiceMixer::mixBlock(std::int16_t* out, std::size_t n) {

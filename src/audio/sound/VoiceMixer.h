@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "audio/WaveFormat.h"
+#include "audio/sound/MixTapSlot.h"
 
 struct SRC_STATE_tag;
 
@@ -119,6 +120,8 @@ class VoiceMixer {
   // Frames (44100 Hz) between the end of the mixed stream and the frame heard now.
   std::uint32_t latencyBehindMixed() const;
   std::uint64_t framesMixed() const { return framesMixed_.load(std::memory_order_relaxed); }
+  // Every call of mix() hands its finished frames to the tap attached here (MixTapSlot.h).
+  MixTapSlot& tap() { return tap_; }
 
  private:
   void mixBlock(std::int16_t* out, std::size_t frames);
@@ -137,4 +140,5 @@ class VoiceMixer {
   std::size_t live_ = 0;
 
   std::array<float, kBlockFrames * 2> bus_{};
+  MixTapSlot tap_;
 };

@@ -1,0 +1,41 @@
+#include "audio/record/PlayHistory.h"
+
+#include <ctime>
+#include <filesystem>
+
+#include "audio/record/TextFiles.h"
+
+namespace {
+constexpr const char* kHeader = "#EXTM3U\n";
+
+std::string oneLine(const std::string& text) {
+  std::string out = text;
+  for (char& c : out) {
+    if (c == '\r' || c == '\n') c = ' ';
+  }
+  return out;
+}
+}  // namespace
+
+PlayHistory::PlayHistory(std::string folder) : folder_(std::move(folder)) {}
+
+std::string PlayHistory::fileFor(long long when) const {
+  const std::time_t t = static_cast<std::time_t>(when);
+  std::tm local{};
+  localtime_r(&t, &local);
+  char name[16];
+  std::strftime(name, sizeof name, "%Y-%m-%d", &local);
+  return folder_ + "/" + name + ".m3u";
+}
+
+bool PlayHistory::add(const PlayedSong& song, long long when) {
+  std::error_code ignored;
+  std::filesystem::create_directories(folder_, ignored);
+  const std::string path = fileFor(when);
+  std::string text = readTextFile(path).value_or("");
+  if (text.rfind(kHeader, 0) != 0) text = kHeader + text;
+  if (text.back() != '\n') text += '\n';
+  text += "#EXTINF:" + std::to_string(song.lengthSeconds) + "," + oneLine(song.artist) + " - " +
+          oneLine(song.title) + "\n" + oneLine(song.path) + "\n";
+  return replaceTextFile(path, text);
+}

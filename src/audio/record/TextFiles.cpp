@@ -1,0 +1,22 @@
+#include "audio/record/TextFiles.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "library/AtomicFileSet.h"
+
+bool replaceTextFile(const std::string& path, const std::string& text) {
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  AtomicFileSet set(folder);
+  return set.stage(name, {text}) && set.publish("");
+}
+
+std::optional<std::string> readTextFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
