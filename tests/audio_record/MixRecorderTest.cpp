@@ -29,6 +29,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kRate = 44100;
+// Frames the rig plays before a test starts (longer than a starting buffer's fade-in).
+constexpr std::size_t kWarmUp = 441;
 
 // Sample i of the test signal (interleaved): a different sine per channel, so a swap or a
 // shift shows.
@@ -70,6 +72,7 @@ class Rig {
     buffer_->unlock(region);
     buffer_->setVolume(0);
     buffer_->play();
+    render(kWarmUp);   // past the fade-in of a starting buffer: from here on the signal is whole
   }
   ~Rig() { device_->setMixTap(nullptr); }
   SoundDevice& device() { return *device_; }
@@ -175,7 +178,7 @@ TEST_F(MixRecorderTest, FileHoldsExactlyWhatTheDevicePlayed) {
     EXPECT_FALSE(recorder.recording());
     EXPECT_EQ(recorder.ended(), MixRecorder::Ended::ByOwner);
     EXPECT_EQ(recorder.framesWritten(), 200u * 441u);
-    EXPECT_EQ(played, signalRange(1000, 200 * 441)) << "the rig plays the test signal";
+    EXPECT_EQ(played, signalRange(kWarmUp + 1000, 200 * 441)) << "the rig plays the test signal";
     EXPECT_EQ(decodeWithSox(file(row.name) + ".2"), played);
   }
 }
@@ -193,9 +196,9 @@ TEST_F(MixRecorderTest, WriterBehindEndsTheRecordingWithoutAGap) {
   waitUntil([&] { return !recorder.recording(); });
   EXPECT_EQ(recorder.ended(), MixRecorder::Ended::FellBehind);
   rig.render(441);
-  EXPECT_EQ(rig.lastBlock(), signalRange(8000, 441)) << "the sound goes on";
+  EXPECT_EQ(rig.lastBlock(), signalRange(kWarmUp + 8000, 441)) << "the sound goes on";
   recorder.stop();
-  EXPECT_EQ(decodeWithSox(file("behind.flac")), signalRange(0, 3000));
+  EXPECT_EQ(decodeWithSox(file("behind.flac")), signalRange(kWarmUp, 3000));
 }
 
 namespace {
@@ -244,7 +247,7 @@ TEST_F(MixRecorderTest, FullDiskEndsTheRecordingAndTheFileStillPlays) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << "10: no start, 11: the sound changed, 12: did not end as full";
     const auto decoded = decodeWithSox(file(row.name));
     EXPECT_GT(decoded.size(), 2 * kRate / 2) << "at least half a second survives";
-    EXPECT_EQ(decoded, signalRange(0, decoded.size() / 2));
+    EXPECT_EQ(decoded, signalRange(kWarmUp, decoded.size() / 2));
   }
 }
 
@@ -257,7 +260,7 @@ TEST_F(MixRecorderTest, KilledProgramLeavesAPlayableFile) {
     ASSERT_TRUE(WIFSIGNALED(status));
     const auto decoded = decodeWithSox(file(row.name));
     EXPECT_GE(decoded.size(), 2 * 2 * kRate) << "three seconds were played before the kill";
-    EXPECT_EQ(decoded, signalRange(0, decoded.size() / 2));
+    EXPECT_EQ(decoded, signalRange(kWarmUp, decoded.size() / 2));
   }
 }
 
