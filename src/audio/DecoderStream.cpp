@@ -1,16 +1,20 @@
 #include "audio/DecoderStream.h"
 
+#include <fcntl.h>
 #include <mpg123.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <mutex>
+
+#include "audio/StreamStart.h"
 
 namespace {
 
-// Junk the decoder skips to find the next frame (at the start and after damage in the
-// middle); a file with no frame within this many bytes is not an MP3 file.
+// Junk the decoder skips to find the next frame after damage in the middle.
 constexpr long kResyncLimitBytes = 256 * 1024;
 constexpr int kMaxCallsPerFrame = 64;
 
@@ -30,6 +34,54 @@ void allowSigned16(mpg123_handle* mh) {
     mpg123_format(mh, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
 }
 
+// The decoder reads the file from the first frame on: a window of the descriptor that
+// begins at the stream's base offset.
+struct FileWindow {
+  int fd;
+  std::int64_t base;
+};
+
+mpg123_ssize_t readWindow(void* handle, void* buffer, std::size_t n) {
+  const auto* window = static_cast<FileWindow*>(handle);
+  for (;;) {
+    const ssize_t done = ::read(window->fd, buffer, n);
+    if (done >= 0 || errno != EINTR) return done;
+  }
+}
+
+off_t seekWindow(void* handle, off_t offset, int whence) {
+  const auto* window = static_cast<FileWindow*>(handle);
+  const off_t result = whence == SEEK_SET ? lseek(window->fd, window->base + offset, SEEK_SET)
+                                          : lseek(window->fd, offset, whence);
+  if (result < window->base) return -1;
+  return result - window->base;
+}
+
+void deleteWindow(void* handle) { delete static_cast<FileWindow*>(handle); }
+
+int peakOf(const std::uint8_t* pcm, std::size_t bytes) {
+  int peak = 0;
+  for (std::size_t i = 0; i + 1 < bytes; i += 2) {
+    const int v = static_cast<std::int16_t>(pcm[i] | pcm[i + 1] << 8);
+    peak = std::max(peak, v < 0 ? -v : v);
+  }
+  return peak;
+}
+
+// Scales `frames` sample frames by a linear ramp, rising from silence or falling to it.
+void ramp(std::uint8_t* pcm, std::size_t frames, int channels, bool rising) {
+  for (std::size_t f = 0; f < frames; ++f) {
+    const double gain = static_cast<double>(rising ? f : frames - 1 - f) / static_cast<double>(frames);
+    for (int c = 0; c < channels; ++c) {
+      std::uint8_t* at = pcm + (f * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)) * 2;
+      const auto v = static_cast<std::int16_t>(at[0] | at[1] << 8);
+      const auto scaled = static_cast<std::int16_t>(static_cast<double>(v) * gain);
+      at[0] = static_cast<std::uint8_t>(scaled & 0xff);
+      at[1] = static_cast<std::uint8_t>((scaled >> 8) & 0xff);
+    }
+  }
+}
+
 }  // namespace
 
 DecoderStream::~DecoderStream() { close(); }
@@ -37,37 +89,62 @@ DecoderStream::~DecoderStream() { close(); }
 bool DecoderStream::open(const std::string& path) {
   close();
   initLibraryOnce();
-  if (!probe(path)) {
+  if (!openDecoder(path) || !probe()) {
     close();
     return false;
   }
   frame_.assign(static_cast<std::size_t>(frameBytes_), 0);
   carry_.assign(2 * static_cast<std::size_t>(frameBytes_), 0);
+  const std::size_t block = std::max(mpg123_outblock(handle_), static_cast<std::size_t>(frameBytes_));
+  for (Pending& pending : queue_) pending.pcm.assign(block, 0);
   carryLen_ = 0;
   carryCs_ = 0;
   framesDecoded_ = 0;
   // Back to the start, so that the first read decodes the probe frame again.
   mpg123_seek(handle_, 0, SEEK_SET);
-  decodedSamples_ = 0;
+  clearQueue();
+  gate_ = FrameGate{};
+  decodedSamples_ = decodedEnd_ = 0;
   inputEnded_ = false;
   return true;
 }
 
-// Creates the decoder, opens the file and decodes the first frame to learn the format.
-bool DecoderStream::probe(const std::string& path) {
+// Finds the first run of frames, opens the decoder on the file from there and, when no
+// VBR header gives the length, scans the frames for it.
+bool DecoderStream::openDecoder(const std::string& path) {
   // Only regular files: a pipe or a device could block the open or never end.
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return false;
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd_ < 0) return false;
+  struct stat st {};
+  if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  const StreamStart start = locateStream(fd_);
+  if (start.tagBeyondEnd || start.offset >= start.fileBytes) return false;
+  streamBase_ = start.offset;
+  const bool exactHeader = start.headerFitsFile();
+
   int err = MPG123_OK;
   handle_ = mpg123_new(nullptr, &err);
   if (handle_ == nullptr) return false;
   // Flags are added, never set: setting MPG123_FLAGS would replace the defaults and
-  // turn gapless decoding off (extra samples at the start and the end).
+  // turn gapless decoding off (extra samples at the start and the end). A header that
+  // does not fit the file cannot tell where the song's sound ends: no gapless cut then.
   mpg123_param(handle_, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_SKIP_ID3V2, 0.0);
+  if (start.hasFrameCount && !exactHeader) mpg123_param(handle_, MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0.0);
   mpg123_param(handle_, MPG123_RESYNC_LIMIT, kResyncLimitBytes, 0.0);
   allowSigned16(handle_);
-  if (mpg123_open(handle_, path.c_str()) != MPG123_OK) return false;
+  if (mpg123_replace_reader_handle(handle_, readWindow, seekWindow, deleteWindow) != MPG123_OK) return false;
+  auto* window = new FileWindow{fd_, streamBase_};
+  if (lseek(fd_, streamBase_, SEEK_SET) < 0 || mpg123_open_handle(handle_, window) != MPG123_OK) {
+    delete window;
+    return false;
+  }
+  // The exact length and a seek index: every frame header read, nothing decoded.
+  if (!exactHeader) scanned_ = mpg123_scan(handle_) == MPG123_OK;
+  return true;
+}
 
+// Decodes the first frame to learn the format.
+bool DecoderStream::probe() {
   long rate = 0;
   int channels = 0;
   int encoding = 0;
@@ -103,12 +180,18 @@ void DecoderStream::close() {
     mpg123_delete(handle_);
     handle_ = nullptr;
   }
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  streamBase_ = 0;
+  scanned_ = false;
   frame_ = {};
   carry_ = {};
+  for (Pending& pending : queue_) pending = Pending{};
+  clearQueue();
   carryLen_ = 0;
   carryCs_ = 0;
   channels_ = bitsPerSample_ = sampleRate_ = bytesPerSecond_ = frameBytes_ = frameMs_ = 0;
-  decodedSamples_ = 0;
+  decodedSamples_ = decodedEnd_ = 0;
   inputEnded_ = false;
 }
 
@@ -122,28 +205,118 @@ WaveFormat DecoderStream::format() const {
   return f;
 }
 
-// Decodes the next frame's worth of PCM into frame_. At the end of the input the rest of
-// the frame is silence. A decoder error that delivered nothing and moved nowhere ends
-// the input too, so a damaged file cannot keep the deck playing forever.
+void DecoderStream::clearQueue() {
+  queueStart_ = 0;
+  queueCount_ = 0;
+  decoderDone_ = false;
+  lastKept_ = true;
+}
+
+// Decodes the next MP3 frame into the queue and lets the gate judge it. A decoder error
+// that delivered nothing and moved nowhere ends the input, so a damaged file cannot keep
+// the deck playing forever; each call decodes a frame or moves through the file, the
+// bound only guards against a decoder that does neither.
+bool DecoderStream::decodeAhead() {
+  bool afterError = false;
+  for (int calls = 0; !decoderDone_ && calls < kMaxCallsPerFrame; ++calls) {
+    off_t number = 0;
+    unsigned char* audio = nullptr;
+    std::size_t bytes = 0;
+    const off_t before = mpg123_tell_stream(handle_);
+    const int result = mpg123_decode_frame(handle_, &number, &audio, &bytes);
+    if (result == MPG123_NEW_FORMAT) continue;
+    if (result == MPG123_DONE || (result != MPG123_OK && mpg123_tell_stream(handle_) == before)) {
+      decoderDone_ = true;
+      break;
+    }
+    if (result != MPG123_OK) {
+      afterError = true;
+      continue;
+    }
+    mpg123_frameinfo2 info{};
+    mpg123_info2(handle_, &info);
+    FrameGate::Frame frame;
+    frame.offset = mpg123_framepos(handle_);
+    frame.bytes = info.framesize;
+    frame.format = {static_cast<int>(info.version), info.layer, info.rate, info.mode == MPG123_M_MONO ? 1 : 2};
+    frame.afterError = afterError;
+    // The time code reads the first sample of the frame just handed out.
+    const off_t start = mpg123_tell(handle_);
+    if (start >= 0) decodedEnd_ = start + static_cast<long long>(bytes / (static_cast<std::size_t>(channels_) * 2));
+    bytes = std::min(bytes, queue_[0].pcm.size());
+    frame.peak = peakOf(audio, bytes);
+    const FrameGate::Verdict verdict = gate_.judge(frame);
+    if (verdict.dropPrevious && queueCount_ > 0 && !queued(queueCount_ - 1).shaped)
+      queued(queueCount_ - 1).keep = false;
+    if (bytes == 0) continue;   // a frame without sound (the decoder's own start or end)
+    Pending& slot = queued(queueCount_++);
+    std::memcpy(slot.pcm.data(), audio, bytes);
+    slot.bytes = bytes;
+    slot.used = 0;
+    slot.keep = verdict.keep;
+    slot.shaped = false;
+    return true;
+  }
+  decoderDone_ = true;
+  return false;
+}
+
+// Silences a frame the gate held back; fades a heard frame in after silence and out
+// before it.
+void DecoderStream::shape(Pending& frame, const Pending* next) {
+  frame.shaped = true;
+  if (!frame.keep) {
+    std::memset(frame.pcm.data(), 0, frame.bytes);
+    lastKept_ = false;
+    return;
+  }
+  const std::size_t blockAlign = static_cast<std::size_t>(channels_) * 2;
+  const std::size_t frames = frame.bytes / blockAlign;
+  const std::size_t fade = std::min(frames, static_cast<std::size_t>(sampleRate_ * kFadeMs / 1000));
+  if (!lastKept_) ramp(frame.pcm.data(), fade, channels_, true);
+  if (next != nullptr && !next->keep)
+    ramp(frame.pcm.data() + (frames - fade) * blockAlign, fade, channels_, false);
+  lastKept_ = true;
+}
+
+// The frame to deliver from: the current one while it has bytes left, else the next,
+// once the two after it are decoded (so that its successor's verdict is final).
+bool DecoderStream::nextPending() {
+  if (queueCount_ > 0 && queued(0).used >= queued(0).bytes) {
+    queueStart_ = (queueStart_ + 1) % kAhead;
+    --queueCount_;
+  }
+  while (queueCount_ < kAhead && decodeAhead()) {
+  }
+  if (queueCount_ == 0) return false;
+  if (!queued(0).shaped) shape(queued(0), queueCount_ > 1 ? &queued(1) : nullptr);
+  return true;
+}
+
+void DecoderStream::updateTimeCode() {
+  std::size_t waiting = 0;
+  for (int i = 0; i < queueCount_; ++i) waiting += queued(i).bytes - queued(i).used;
+  decodedSamples_ = std::max<long long>(decodedEnd_ - static_cast<long long>(waiting / (static_cast<std::size_t>(channels_) * 2)), 0);
+}
+
+// Fills frame_ with the next frame's worth of PCM. At the end of the input the rest of
+// the frame is silence.
 std::size_t DecoderStream::decodeFrame() {
   ++framesDecoded_;
   std::size_t filled = 0;
   if (!inputEnded_) {
-    // Each call decodes at least one frame or moves through the file; the bound only
-    // guards against a decoder that does neither.
-    for (int calls = 0; filled < frame_.size() && calls < kMaxCallsPerFrame; ++calls) {
-      std::size_t done = 0;
-      const off_t before = mpg123_tell_stream(handle_);
-      const int result = mpg123_read(handle_, frame_.data() + filled, frame_.size() - filled, &done);
-      filled += done;
-      if (result == MPG123_OK || result == MPG123_NEW_FORMAT) continue;
-      if (result == MPG123_DONE || (done == 0 && mpg123_tell_stream(handle_) == before)) {
+    while (filled < frame_.size()) {
+      if (!nextPending()) {
         inputEnded_ = true;
         break;
       }
+      Pending& current = queued(0);
+      const std::size_t count = std::min(current.bytes - current.used, frame_.size() - filled);
+      std::memcpy(frame_.data() + filled, current.pcm.data() + current.used, count);
+      current.used += count;
+      filled += count;
     }
-    const off_t samples = mpg123_tell(handle_);
-    if (samples >= 0) decodedSamples_ = samples;
+    updateTimeCode();
   }
   std::fill(frame_.begin() + static_cast<std::ptrdiff_t>(filled), frame_.end(),
             static_cast<std::uint8_t>(bitsPerSample_ >= 16 ? 0 : 128));
@@ -203,12 +376,21 @@ unsigned DecoderStream::durationSeconds() const {
   return static_cast<unsigned>(samples / sampleRate_);
 }
 
+int DecoderStream::durationCs() const {
+  if (!isOpen()) return 0;
+  const off_t samples = mpg123_length(handle_);
+  if (samples <= 0 || sampleRate_ <= 0) return 0;
+  return static_cast<int>(static_cast<long long>(samples) * 100 / sampleRate_);
+}
+
 // Seeks a frame's length before t, decodes the frame that holds t and keeps what lies
 // after t as the carry. A t inside the first frame restarts at the first sample.
 void DecoderStream::seek(int t) {
   if (!isOpen()) return;
   carryLen_ = 0;
   inputEnded_ = false;
+  clearQueue();
+  gate_.restart();
   std::size_t soundBytes = 0;   // decoded sound at the start of frame_ (the rest is silence)
   const double ms = static_cast<double>(t) * 10.0;
   if (ms > frameMs_) {
@@ -216,11 +398,11 @@ void DecoderStream::seek(int t) {
     const off_t length = mpg123_length(handle_);
     if (length >= 0) target = std::min(target, length);
     if (mpg123_seek(handle_, target, SEEK_SET) < 0) inputEnded_ = true;   // beyond the end
-    decodedSamples_ = std::max<long long>(mpg123_tell(handle_), 0);
+    decodedSamples_ = decodedEnd_ = std::max<long long>(mpg123_tell(handle_), 0);
     soundBytes = decodeFrame();
   } else {
     mpg123_seek(handle_, 0, SEEK_SET);
-    decodedSamples_ = 0;
+    decodedSamples_ = decodedEnd_ = 0;
   }
   const int now = timeCodeCs();
   carryCs_ = now - t;

@@ -35,6 +35,7 @@ const FormatRow kFormats[] = {
     {"mono22k.mp3", 1, 22050, 44100, 1152, 26},      // MPEG-2 single channel
     {"mpeg25_8k.mp3", 1, 8000, 16000, 1152, 72},     // MPEG-2.5
     {"layer2.mp2", 2, 44100, 176400, 4608, 26},      // Layer II (when an encoder exists)
+    {"vbr20.mp3", 2, 44100, 176400, 4608, 26},       // VBR without a Xing header
 };
 
 Bytes readBytes(DecoderStream& stream, std::size_t n, int* result = nullptr) {
@@ -198,3 +199,37 @@ TEST(DecoderStream, CloseAndReopenStartOver) {
 }
 
 }  // namespace
+
+// The length comes from the VBR header where the file has one, from a scan of the frames
+// otherwise; either way the length is mpg123's own decoding's, to the sample (the
+// truncated centisecond), and seeks anywhere in the file land on the sample asked for.
+TEST(DecoderStream, LengthAndSeeksAreExactWithOrWithoutAVbrHeader) {
+  struct Row {
+    const char* file;
+    bool scanned;
+    std::vector<int> seeks;
+  };
+  const Row rows[] = {
+      {"vbr20.mp3", true, {500, 1200, 1500, 1990, 30}},
+      {"stereo44.mp3", false, {100, 250}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.file);
+    const auto reference = testfiles::reference(row.file);
+    ASSERT_FALSE(reference.data.empty());
+    DecoderStream stream;
+    ASSERT_TRUE(stream.open(fixture(row.file)));
+    EXPECT_EQ(stream.scannedForLength(), row.scanned);
+    const auto samples = static_cast<long long>(reference.data.size() / 4);
+    EXPECT_EQ(stream.durationCs(), samples * 100 / 44100);
+    EXPECT_EQ(stream.durationSeconds(), samples / 44100);
+    for (int t : row.seeks) {
+      SCOPED_TRACE(t);
+      stream.seek(t);
+      EXPECT_EQ(stream.positionCs(), t);
+      const std::size_t at = static_cast<std::size_t>(t) * 441 * 4;
+      const std::size_t length = std::min<std::size_t>(3 * 4608, reference.data.size() - at);
+      EXPECT_TRUE(sameSound(readBytes(stream, length), slice(reference.data, at, length)));
+    }
+  }
+}
