@@ -166,7 +166,7 @@ int DeckEngine::step() {
 }
 
 std::string DeckEngine::timeText(int position, int elapsed) {
-  const int remaining = static_cast<int>(durationSeconds()) * 100 - position;
+  const int remaining = durationCs() - position;
   // Thread crossing: the lead comes from the UI thread (mixer), nearEnd goes to it; single
   // atomic words, a value one period old is harmless.
   nearEnd_.store(remaining < nearEndLeadCs_.load(std::memory_order_relaxed) ? 1 : 0,
@@ -207,6 +207,7 @@ void DeckEngine::setNearEndLead(int seconds) {
 }
 
 unsigned DeckEngine::durationSeconds() const { return loaded_ ? decoder_.durationSeconds() : 0; }
+int DeckEngine::durationCs() const { return loaded_ ? decoder_.durationCs() : 0; }
 
 int DeckEngine::bufferCount() const {
   int count = 0;

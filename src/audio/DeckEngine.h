@@ -84,7 +84,7 @@ class DeckEngine {
   // is returned.
   int step();
   // Deck-timer thread after each step, or UI thread while the timer is stopped.
-  // Updates nearEnd() (remaining < lead) and returns the elapsed time (elapsed != 0)
+  // Updates nearEnd() (remaining < lead, remaining = durationCs() - position) and returns the elapsed time (elapsed != 0)
   // or the remaining time with a leading "-" as "hh:mm:ss:cc"; a negative remaining
   // time (the duration estimate shrank) reads "-00:00:00:00". The text is at most
   // 14 characters, so it lives in the string's own small buffer: no allocation.
@@ -97,8 +97,10 @@ class DeckEngine {
   void setPrelistenVolume(int hundredthsDb);   // pre-listening play and cue-loop buffers
   void setNearEndLead(int seconds);            // takes effect at the next time text
 
-  // The decoder's current length estimate; 0 while unloaded.
+  // The song's length from the decoder, in whole seconds and in centiseconds (exact for
+  // every file whose frames the decoder counted, see DecoderStream); 0 while unloaded.
   unsigned durationSeconds() const;
+  int durationCs() const;
 
   bool nearEnd() const { return nearEnd_.load(std::memory_order_relaxed) != 0; }
   void clearNearEnd() { nearEnd_.store(0, std::memory_order_relaxed); }

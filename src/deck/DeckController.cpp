@@ -214,7 +214,7 @@ void DeckController::loadInto(const DeckSong& song, bool useCuePoint, Pending& p
     return;
   }
   song_ = song;
-  rangeMax_ = static_cast<int>(playback_->durationSeconds()) * 100;
+  rangeMax_ = playback_->durationCs();
   position_ = clampPosition(useCuePoint ? song.cuePosition : 0);
   playback_->seek(position_);
   applyLevels();

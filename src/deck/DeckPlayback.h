@@ -30,7 +30,7 @@ class DeckPlayback {
   virtual void setMainVolume(int hundredthsDb) = 0;
   virtual void setPrelistenVolume(int hundredthsDb) = 0;
   virtual void setNearEndLead(int seconds) = 0;
-  virtual unsigned durationSeconds() const = 0;
+  virtual int durationCs() const = 0;   // the song's length in centiseconds; 0 unloaded
   virtual bool nearEnd() const = 0;
   virtual void clearNearEnd() = 0;
   virtual int blocksPastEnd() const = 0;

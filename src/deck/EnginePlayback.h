@@ -24,7 +24,7 @@ class EnginePlayback : public DeckPlayback {
   void setMainVolume(int hundredthsDb) override { engine_.setMainVolume(hundredthsDb); }
   void setPrelistenVolume(int hundredthsDb) override { engine_.setPrelistenVolume(hundredthsDb); }
   void setNearEndLead(int seconds) override { engine_.setNearEndLead(seconds); }
-  unsigned durationSeconds() const override { return engine_.durationSeconds(); }
+  int durationCs() const override { return engine_.durationCs(); }
   bool nearEnd() const override { return engine_.nearEnd(); }
   void clearNearEnd() override { engine_.clearNearEnd(); }
   int blocksPastEnd() const override { return engine_.blocksPastEnd(); }

@@ -75,7 +75,7 @@ class FakePlayback : public DeckPlayback {
   void setMainVolume(int v) override { mainVolume = v; }
   void setPrelistenVolume(int v) override { prelistenVolume = v; }
   void setNearEndLead(int) override {}
-  unsigned durationSeconds() const override { return static_cast<unsigned>(durationSecondsValue); }
+  int durationCs() const override { return durationSecondsValue * 100; }
   bool nearEnd() const override { return false; }
   void clearNearEnd() override {}
   int blocksPastEnd() const override { return blocks_; }
