@@ -10,6 +10,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "audio/RateFollower.h"
 #include "audio/StreamStart.h"
 
 namespace {
@@ -95,8 +96,14 @@ bool DecoderStream::open(const std::string& path) {
   }
   frame_.assign(static_cast<std::size_t>(frameBytes_), 0);
   carry_.assign(2 * static_cast<std::size_t>(frameBytes_), 0);
-  const std::size_t block = std::max(mpg123_outblock(handle_), static_cast<std::size_t>(frameBytes_));
+  const std::size_t blockAlign = static_cast<std::size_t>(channels_) * 2;
+  const std::size_t block = std::max({mpg123_outblock(handle_), static_cast<std::size_t>(frameBytes_),
+                                      RateFollower::maxOutputFrames(sampleRate_, 1152) * blockAlign});
   for (Pending& pending : queue_) pending.pcm.assign(block, 0);
+  if (!rates_.prepare(sampleRate_, channels_)) {
+    close();
+    return false;
+  }
   carryLen_ = 0;
   carryCs_ = 0;
   framesDecoded_ = 0;
@@ -151,10 +158,16 @@ bool DecoderStream::probe() {
   if (mpg123_getformat(handle_, &rate, &channels, &encoding) != MPG123_OK) return false;
   if (rate <= 0 || (channels != 1 && channels != 2) || encoding != MPG123_ENC_SIGNED_16)
     return false;
-  // Keep this format for the whole stream: a later change of the stream's own format
-  // (stitched files) is converted by the decoder instead of changing the PCM layout.
+  // The channel count stays the first frame's for the whole stream (the decoder mixes
+  // or doubles the channels of a part that differs); a part at another rate comes out at
+  // its own rate and the RateFollower converts it, so the PCM layout never changes.
   mpg123_format_none(handle_);
-  mpg123_format(handle_, rate, channels, MPG123_ENC_SIGNED_16);
+  const long* rates = nullptr;
+  std::size_t count = 0;
+  mpg123_rates(&rates, &count);
+  for (std::size_t i = 0; i < count; ++i)
+    mpg123_format(handle_, rates[i], channels == 1 ? MPG123_MONO : MPG123_STEREO, MPG123_ENC_SIGNED_16);
+  outputRate_ = rate;
 
   const int samplesPerFrame = mpg123_spf(handle_);
   if (samplesPerFrame <= 0) return false;
@@ -182,6 +195,8 @@ void DecoderStream::close() {
   }
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  rates_.release();
+  outputRate_ = 0;
   streamBase_ = 0;
   scanned_ = false;
   frame_ = {};
@@ -224,7 +239,12 @@ bool DecoderStream::decodeAhead() {
     std::size_t bytes = 0;
     const off_t before = mpg123_tell_stream(handle_);
     const int result = mpg123_decode_frame(handle_, &number, &audio, &bytes);
-    if (result == MPG123_NEW_FORMAT) continue;
+    if (result == MPG123_NEW_FORMAT) {   // a part at another sampling rate begins (or the first)
+      int channels = 0;
+      int encoding = 0;
+      mpg123_getformat(handle_, &outputRate_, &channels, &encoding);
+      continue;
+    }
     if (result == MPG123_DONE || (result != MPG123_OK && mpg123_tell_stream(handle_) == before)) {
       decoderDone_ = true;
       break;
@@ -240,17 +260,15 @@ bool DecoderStream::decodeAhead() {
     frame.bytes = info.framesize;
     frame.format = {static_cast<int>(info.version), info.layer, info.rate, info.mode == MPG123_M_MONO ? 1 : 2};
     frame.afterError = afterError;
-    // The time code reads the first sample of the frame just handed out.
-    const off_t start = mpg123_tell(handle_);
-    if (start >= 0) decodedEnd_ = start + static_cast<long long>(bytes / (static_cast<std::size_t>(channels_) * 2));
-    bytes = std::min(bytes, queue_[0].pcm.size());
-    frame.peak = peakOf(audio, bytes);
+    Pending& slot = queued(queueCount_);
+    bytes = takeSound(audio, bytes, slot);
+    decodedEnd_ += static_cast<long long>(bytes / (static_cast<std::size_t>(channels_) * 2));
+    frame.peak = peakOf(slot.pcm.data(), bytes);
     const FrameGate::Verdict verdict = gate_.judge(frame);
     if (verdict.dropPrevious && queueCount_ > 0 && !queued(queueCount_ - 1).shaped)
       queued(queueCount_ - 1).keep = false;
     if (bytes == 0) continue;   // a frame without sound (the decoder's own start or end)
-    Pending& slot = queued(queueCount_++);
-    std::memcpy(slot.pcm.data(), audio, bytes);
+    ++queueCount_;
     slot.bytes = bytes;
     slot.used = 0;
     slot.keep = verdict.keep;
@@ -259,6 +277,21 @@ bool DecoderStream::decodeAhead() {
   }
   decoderDone_ = true;
   return false;
+}
+
+// Copies a decoded frame's sound into the slot, converted to the stream's rate when the
+// decoder delivers another; returns the bytes the slot now holds.
+std::size_t DecoderStream::takeSound(const unsigned char* audio, std::size_t bytes, Pending& slot) {
+  const std::size_t blockAlign = static_cast<std::size_t>(channels_) * 2;
+  if (outputRate_ == sampleRate_) {
+    bytes = std::min(bytes, slot.pcm.size());
+    std::memcpy(slot.pcm.data(), audio, bytes);
+    return bytes;
+  }
+  const std::size_t frames = rates_.convert(outputRate_, reinterpret_cast<const std::int16_t*>(audio),
+                                            bytes / blockAlign, reinterpret_cast<std::int16_t*>(slot.pcm.data()),
+                                            slot.pcm.size() / blockAlign);
+  return frames * blockAlign;
 }
 
 // Silences a frame the gate held back; fades a heard frame in after silence and out

@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "audio/FrameGate.h"
+#include "audio/RateFollower.h"
 #include "audio/WaveFormat.h"
 
 struct mpg123_handle_struct;
@@ -109,6 +110,7 @@ class DecoderStream {
   bool nextPending();                       // the frame to deliver from, decoding ahead
   bool decodeAhead();                       // one more frame into the queue; false at the end
   void shape(Pending& frame, const Pending* next);
+  std::size_t takeSound(const unsigned char* audio, std::size_t bytes, Pending& slot);
   Pending& queued(int i) { return queue_[(queueStart_ + i) % kAhead]; }
   void clearQueue();
   void updateTimeCode();
@@ -118,6 +120,8 @@ class DecoderStream {
   std::int64_t streamBase_ = 0;       // file offset the decoder sees as byte 0
   bool scanned_ = false;
   FrameGate gate_;
+  RateFollower rates_;
+  long outputRate_ = 0;               // the rate the decoder delivers now
   Pending queue_[kAhead];
   int queueStart_ = 0;
   int queueCount_ = 0;

@@ -353,17 +353,28 @@ TEST_F(DeckEngineTest, NearEndBelowTheLeadTime) {
 }
 
 // The deck timer's work never allocates: in checked builds an allocation aborts.
+// Also across a change of the file's sampling rate (the converter is made at load).
 TEST_F(DeckEngineTest, StepAndTimeTextDoNotAllocate) {
-  start("stereo44.mp3");
-  for (int i = 0; i < 24; ++i) {
-    main_->render(kStepFrames);
-    prelisten_->render(kStepFrames);
-    realtime::ScopedRealtime deckTimer("deck timer");
-    const int position = engine_.step();
-    const std::string text = engine_.timeText(position, 0);
-    EXPECT_EQ(text.size(), 12u);
+  struct Row {
+    const char* file;
+    int from;
+    int periods;
+  };
+  for (const Row& row : {Row{"stereo44.mp3", 0, 24}, Row{"ratechange.mp3", 400, 30}}) {
+    SCOPED_TRACE(row.file);
+    start(row.file, row.from);
+    for (int i = 0; i < row.periods; ++i) {
+      main_->render(kStepFrames);
+      prelisten_->render(kStepFrames);
+      realtime::ScopedRealtime deckTimer("deck timer");
+      const int position = engine_.step();
+      const std::string text = engine_.timeText(position, 0);
+      EXPECT_EQ(text.size(), 12u);
+    }
+    EXPECT_EQ(engine_.blocksPastEnd(), 0);
+    engine_.stop();
+    engine_.unload();
   }
-  EXPECT_EQ(engine_.blocksPastEnd(), 0);
 }
 
 // The three threads of a playing deck: the devices' audio threads, the deck timer and

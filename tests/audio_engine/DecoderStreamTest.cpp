@@ -10,6 +10,7 @@
 #include <ostream>
 #include <vector>
 
+#include "../audio_sound/Spectrum.h"
 #include "TestFiles.h"
 
 namespace {
@@ -232,4 +233,40 @@ TEST(DecoderStream, LengthAndSeeksAreExactWithOrWithoutAVbrHeader) {
       EXPECT_TRUE(sameSound(readBytes(stream, length), slice(reference.data, at, length)));
     }
   }
+}
+
+// A file whose second part has another sampling rate: that part is converted to the rate
+// of the first (the rate the deck's buffers are made for) by a converter that keeps the
+// tone clean, at the level mpg123 decodes the part with on its own.
+TEST(DecoderStream, APartAtAnotherRateIsConvertedCleanly) {
+  const auto part = testfiles::reference("part48.mp3");
+  ASSERT_EQ(part.rate, 48000);
+  DecoderStream stream;
+  ASSERT_TRUE(stream.open(fixture("ratechange.mp3")));
+  ASSERT_EQ(stream.sampleRate(), 44100);
+  Bytes all;
+  for (int result = 0, blocks = 0; result == 0 && blocks < 200; ++blocks) {
+    const Bytes block = readBytes(stream, 44100, &result);
+    all.insert(all.end(), block.begin(), block.end());
+  }
+  ASSERT_GT(all.size(), 9u * 176400);
+  auto left = [](const Bytes& pcm, std::size_t fromFrame, std::size_t frames) {
+    std::vector<double> out(frames);
+    for (std::size_t i = 0; i < frames; ++i) {
+      const std::size_t at = (fromFrame + i) * 4;
+      out[i] = static_cast<std::int16_t>(pcm[at] | pcm[at + 1] << 8) / 32768.0;
+    }
+    return out;
+  };
+  const std::size_t n = 16384;
+  for (double second : {2.0, 7.0, 8.5}) {   // the first part, then the converted one
+    SCOPED_TRACE(second);
+    const auto signal = left(all, static_cast<std::size_t>(second * 44100), n);
+    const spectrum::Tone tone = spectrum::analyse(signal, 44100, n);
+    EXPECT_NEAR(tone.frequency, 7000, 2);
+    EXPECT_GE(tone.spurDb, 80);
+  }
+  const auto original = left(part.data, 2 * 48000, 48000);
+  const auto converted = left(all, static_cast<std::size_t>(7.0 * 44100), 44100);
+  EXPECT_NEAR(spectrum::rmsDb(converted, 0, converted.size()), spectrum::rmsDb(original, 0, original.size()), 0.1);
 }
