@@ -114,6 +114,43 @@ TEST_P(DamageGate, DamageIsSilenceAndTheRestIsTheSong) {
     ASSERT_LE(std::abs(sampleAt(decoded, s) - sampleAt(reference.data, s)), 1) << "before the damage, sample " << s;
 }
 
+// On a steady tone the silence the gate leaves is faded in and out: no sample step in the
+// whole decoding is larger than the tone's own largest step (plus 10 %).
+TEST(DamageGateFades, TheSilenceIsFadedInAndOut) {
+  const Bytes song = testfiles::readAll(testfiles::fixture("stereo44.mp3"));
+  const auto reference = testfiles::reference("stereo44.mp3");
+  ASSERT_FALSE(reference.data.empty());
+  Bytes damaged(song.begin(), song.begin() + static_cast<std::ptrdiff_t>(song.size() / 2 + 33));
+  const Bytes junk = testfiles::noise(20'000, 99);
+  damaged.insert(damaged.end(), junk.begin(), junk.end());
+  damaged.insert(damaged.end(), song.begin() + static_cast<std::ptrdiff_t>(song.size() / 2 + 33), song.end());
+  const std::string path = testfiles::scratchFolder("fades") + "/damaged.mp3";
+  testfiles::writeAll(path, damaged);
+
+  DecoderStream stream;
+  ASSERT_TRUE(stream.open(path));
+  int blocks = 0;
+  const Bytes decoded = decodeToTheEnd(stream, &blocks);
+  auto largestStep = [](const Bytes& pcm, std::size_t from, std::size_t to) {
+    int largest = 0;
+    for (std::size_t s = from / 2 + 2; s < to / 2; ++s)
+      largest = std::max(largest, std::abs(sampleAt(pcm, s) - sampleAt(pcm, s - 2)));
+    return largest;
+  };
+  // The tone's own steps, away from its start and end.
+  const int steady = largestStep(reference.data, 176400 / 4, reference.data.size() - 176400 / 4);
+  // The damage was held back: a silent stretch of at least 20 ms in the middle.
+  std::size_t longestSilence = 0;
+  std::size_t run = 0;
+  const std::size_t soundEnd = reference.data.size();
+  for (std::size_t s = 176400 / 4 / 2; s < soundEnd / 2; ++s) {
+    run = sampleAt(decoded, s) == 0 ? run + 1 : 0;
+    longestSilence = std::max(longestSilence, run);
+  }
+  EXPECT_GE(longestSilence, 2u * 882);
+  EXPECT_LE(largestStep(decoded, 176400 / 4, soundEnd - 176400 / 4), steady + steady / 10);
+}
+
 INSTANTIATE_TEST_SUITE_P(Junk, DamageGate, testing::ValuesIn(kRows),
                          [](const testing::TestParamInfo<GateRow>& row) { return std::string(row.param.name); });
 
