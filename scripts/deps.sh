@@ -8,7 +8,6 @@ PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libqt6opengl6-dev qt6-tools-dev qt6-tools-dev-tools libqt6uitools6 qt6-l10n-tools qt6-translations-l10n
   libmpg123-dev libpulse-dev libsamplerate0-dev
-  libsoxr-dev    # the deck engine converts a song's mid-stream rate change to its buffers' rate
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   lame twolame sox mpg123 pulseaudio pulseaudio-utils xvfb xauth xdotool imagemagick

@@ -98,7 +98,7 @@ bool DecoderStream::open(const std::string& path) {
   carry_.assign(2 * static_cast<std::size_t>(frameBytes_), 0);
   const std::size_t blockAlign = static_cast<std::size_t>(channels_) * 2;
   const std::size_t block = std::max({mpg123_outblock(handle_), static_cast<std::size_t>(frameBytes_),
-                                      RateFollower::maxOutputFrames(sampleRate_, 1152) * blockAlign});
+                                      RateFollower::maxOutputFrames(sampleRate_) * blockAlign});
   for (Pending& pending : queue_) pending.pcm.assign(block, 0);
   if (!rates_.prepare(sampleRate_, channels_)) {
     close();
