@@ -25,6 +25,11 @@
 // A decoder error that makes no progress ends the input, so a broken file always
 // reaches its end. Nothing here crashes or hangs on bad bytes.
 //
+// Rate changes: the PCM format is the first frame's for the whole stream. A part of the
+// file at another sampling rate is converted to that rate (RateFollower, made at open),
+// and the time code counts the sample frames delivered; a part with another channel
+// count is mixed or doubled by the decoder.
+//
 // Threads: not thread-safe; one thread at a time (the deck engine's caller: the UI
 // thread while the deck timer is stopped, the deck-timer thread while it runs).
 // read(), seek() and positionCs() never allocate; open() allocates every buffer.
