@@ -143,19 +143,27 @@ StreamStart locateStream(int fd) {
     start.tagBeyondEnd = start.offset > 0;
     return start;
   }
-  // The search window plus room for the run that begins at its last byte.
-  const std::int64_t window = StreamStart::kSearchBytes + StreamStart::kRunFrames * 2881 + 4;
+  // The search reads 64 KiB first and four times more each time it finds nothing, up to
+  // the search window plus room for a run that begins at its last byte.
+  const std::int64_t margin = StreamStart::kRunFrames * 2881 + 4;
   const std::int64_t available = start.fileBytes - start.offset;
-  std::vector<std::uint8_t> data(static_cast<std::size_t>(available < window ? available : window));
-  if (!readFully(fd, data, start.offset)) return start;
-  const bool dataEndsFile = static_cast<std::int64_t>(data.size()) == available;
-  const std::size_t last = std::min<std::size_t>(data.size(), StreamStart::kSearchBytes);
-  for (std::size_t at = 0; at + 4 <= data.size() && at < last; ++at) {
-    if (data[at] != 0xFF || !runStartsAt(data, at, dataEndsFile)) continue;
-    start.found = true;
-    readVbrHeader(data, at, start);
-    start.offset += static_cast<std::int64_t>(at);
-    break;
+  std::vector<std::uint8_t> data;
+  std::size_t searched = 0;
+  for (std::int64_t piece = 64 * 1024;; piece *= 4) {
+    const std::int64_t limit = std::min<std::int64_t>(piece, StreamStart::kSearchBytes);
+    data.resize(static_cast<std::size_t>(std::min(available, limit + margin)));
+    if (!readFully(fd, data, start.offset)) return start;
+    const bool dataEndsFile = static_cast<std::int64_t>(data.size()) == available;
+    const std::size_t last = dataEndsFile ? data.size() : std::min<std::size_t>(data.size(), static_cast<std::size_t>(limit));
+    for (std::size_t at = searched; at + 4 <= data.size() && at < last; ++at) {
+      if (data[at] != 0xFF || !runStartsAt(data, at, dataEndsFile)) continue;
+      start.found = true;
+      readVbrHeader(data, at, start);
+      start.offset += static_cast<std::int64_t>(at);
+      return start;
+    }
+    searched = last;
+    if (dataEndsFile || limit >= StreamStart::kSearchBytes) break;
   }
   return start;
 }
