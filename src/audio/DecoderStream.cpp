@@ -229,8 +229,8 @@ void DecoderStream::clearQueue() {
 
 // Decodes the next MP3 frame into the queue and lets the gate judge it. A decoder error
 // that delivered nothing and moved nowhere ends the input, so a damaged file cannot keep
-// the deck playing forever; each call decodes a frame or moves through the file, the
-// bound only guards against a decoder that does neither.
+// the deck playing forever; every other call decodes a frame or moves through the file,
+// and a long run of calls without sound queues a frame of silence instead.
 bool DecoderStream::decodeAhead() {
   bool afterError = false;
   for (int calls = 0; !decoderDone_ && calls < kMaxCallsPerFrame; ++calls) {
@@ -253,30 +253,43 @@ bool DecoderStream::decodeAhead() {
       afterError = true;
       continue;
     }
-    mpg123_frameinfo2 info{};
-    mpg123_info2(handle_, &info);
-    FrameGate::Frame frame;
-    frame.offset = mpg123_framepos(handle_);
-    frame.bytes = info.framesize;
-    frame.format = {static_cast<int>(info.version), info.layer, info.rate, info.mode == MPG123_M_MONO ? 1 : 2};
-    frame.afterError = afterError;
-    Pending& slot = queued(queueCount_);
-    bytes = takeSound(audio, bytes, slot);
-    decodedEnd_ += static_cast<long long>(bytes / (static_cast<std::size_t>(channels_) * 2));
-    frame.peak = peakOf(slot.pcm.data(), bytes);
-    const FrameGate::Verdict verdict = gate_.judge(frame);
-    if (verdict.dropPrevious && queueCount_ > 0 && !queued(queueCount_ - 1).shaped)
-      queued(queueCount_ - 1).keep = false;
-    if (bytes == 0) continue;   // a frame without sound (the decoder's own start or end)
-    ++queueCount_;
-    slot.bytes = bytes;
-    slot.used = 0;
-    slot.keep = verdict.keep;
-    slot.shaped = false;
-    return true;
+    if (queueFrame(audio, bytes, afterError)) return true;
   }
-  decoderDone_ = true;
-  return false;
+  if (decoderDone_) return false;
+  // Many calls that moved through the file without sound: a frame of silence, and on.
+  Pending& slot = queued(queueCount_++);
+  slot.bytes = std::min(slot.pcm.size(), static_cast<std::size_t>(frameBytes_));
+  slot.used = 0;
+  slot.keep = false;
+  slot.shaped = false;
+  decodedEnd_ += static_cast<long long>(slot.bytes / (static_cast<std::size_t>(channels_) * 2));
+  return true;
+}
+
+// The frame the decoder just handed out goes to the gate and, when it holds sound, into
+// the queue; false when it held none.
+bool DecoderStream::queueFrame(const unsigned char* audio, std::size_t bytes, bool afterError) {
+  mpg123_frameinfo2 info{};
+  mpg123_info2(handle_, &info);
+  FrameGate::Frame frame;
+  frame.offset = mpg123_framepos(handle_);
+  frame.bytes = info.framesize;
+  frame.format = {static_cast<int>(info.version), info.layer, info.rate, info.mode == MPG123_M_MONO ? 1 : 2};
+  frame.afterError = afterError;
+  Pending& slot = queued(queueCount_);
+  bytes = takeSound(audio, bytes, slot);
+  decodedEnd_ += static_cast<long long>(bytes / (static_cast<std::size_t>(channels_) * 2));
+  frame.peak = peakOf(slot.pcm.data(), bytes);
+  const FrameGate::Verdict verdict = gate_.judge(frame);
+  if (verdict.dropPrevious && queueCount_ > 0 && !queued(queueCount_ - 1).shaped)
+    queued(queueCount_ - 1).keep = false;
+  if (bytes == 0) return false;   // a frame without sound (the decoder's own start or end)
+  ++queueCount_;
+  slot.bytes = bytes;
+  slot.used = 0;
+  slot.keep = verdict.keep;
+  slot.shaped = false;
+  return true;
 }
 
 // Copies a decoded frame's sound into the slot, converted to the stream's rate when the

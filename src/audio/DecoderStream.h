@@ -114,6 +114,7 @@ class DecoderStream {
   int timeCodeCs() const;
   bool nextPending();                       // the frame to deliver from, decoding ahead
   bool decodeAhead();                       // one more frame into the queue; false at the end
+  bool queueFrame(const unsigned char* audio, std::size_t bytes, bool afterError);
   void shape(Pending& frame, const Pending* next);
   std::size_t takeSound(const unsigned char* audio, std::size_t bytes, Pending& slot);
   Pending& queued(int i) { return queue_[(queueStart_ + i) % kAhead]; }
