@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <type_traits>
 
 #include "audio/RateFollower.h"
 #include "audio/StreamStart.h"
@@ -34,31 +35,6 @@ void allowSigned16(mpg123_handle* mh) {
   for (std::size_t i = 0; i < count; ++i)
     mpg123_format(mh, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
 }
-
-// The decoder reads the file from the first frame on: a window of the descriptor that
-// begins at the stream's base offset.
-struct FileWindow {
-  int fd;
-  std::int64_t base;
-};
-
-mpg123_ssize_t readWindow(void* handle, void* buffer, std::size_t n) {
-  const auto* window = static_cast<FileWindow*>(handle);
-  for (;;) {
-    const ssize_t done = ::read(window->fd, buffer, n);
-    if (done >= 0 || errno != EINTR) return done;
-  }
-}
-
-off_t seekWindow(void* handle, off_t offset, int whence) {
-  const auto* window = static_cast<FileWindow*>(handle);
-  const off_t result = whence == SEEK_SET ? lseek(window->fd, window->base + offset, SEEK_SET)
-                                          : lseek(window->fd, offset, whence);
-  if (result < window->base) return -1;
-  return result - window->base;
-}
-
-void deleteWindow(void* handle) { delete static_cast<FileWindow*>(handle); }
 
 int peakOf(const std::uint8_t* pcm, std::size_t bytes) {
   int peak = 0;
@@ -87,6 +63,70 @@ void ramp(std::uint8_t* pcm, std::size_t frames, int channels, bool rising) {
 
 DecoderStream::~DecoderStream() { close(); }
 
+// The decoder reads the file from the first frame on: a window of the descriptor that
+// begins at the stream's base offset. The handle is the stream's FileWindow, which
+// outlives the decoder's handle (no clean-up callback).
+static_assert(std::is_same_v<mpg123_ssize_t, long> && std::is_same_v<off_t, long>,
+              "the reader callbacks are declared with long for ssize_t and off_t");
+
+long DecoderStream::readWindow(void* handle, void* buffer, std::size_t n) {
+  const auto* window = static_cast<FileWindow*>(handle);
+  for (;;) {
+    const ssize_t done = ::read(window->fd, buffer, n);
+    if (done >= 0 || errno != EINTR) return done;
+  }
+}
+
+long DecoderStream::seekWindow(void* handle, long offset, int whence) {
+  const auto* window = static_cast<FileWindow*>(handle);
+  const off_t result = whence == SEEK_SET ? lseek(window->fd, window->base + offset, SEEK_SET)
+                                          : lseek(window->fd, offset, whence);
+  if (result < window->base) return -1;
+  return result - window->base;
+}
+
+// A decoder of its own on the file's window (a descriptor of its own, so the stream's
+// read position stays): the scanned length in samples without any gapless cut; -1 when
+// the scan fails.
+long long DecoderStream::scanUntrimmed(const std::string& path) const {
+  FileWindow window{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK), window_.base};
+  if (window.fd < 0) return -1;
+  long long samples = -1;
+  mpg123_handle* scanner = mpg123_new(nullptr, nullptr);
+  if (scanner != nullptr) {
+    mpg123_param(scanner, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+    mpg123_param(scanner, MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0.0);
+    if (mpg123_replace_reader_handle(scanner, readWindow, seekWindow, nullptr) == MPG123_OK &&
+        lseek(window.fd, window.base, SEEK_SET) >= 0 && mpg123_open_handle(scanner, &window) == MPG123_OK &&
+        mpg123_scan(scanner) == MPG123_OK)
+      samples = mpg123_length(scanner);
+    mpg123_close(scanner);
+    mpg123_delete(scanner);
+  }
+  ::close(window.fd);
+  return samples;
+}
+
+// A file cut short behind a header that counts more: the decoder keeps the header's cut
+// of the encoder's lead-in (its end never comes), and a scan of its own finds the length.
+void DecoderStream::measureCutShortFile(const std::string& path) {
+  long delay = -1;
+  long decoderDelay = -1;
+  double unused = 0;
+  mpg123_getstate(handle_, MPG123_ENC_DELAY, &delay, &unused);
+  mpg123_getstate(handle_, MPG123_DEC_DELAY, &decoderDelay, &unused);
+  const long long untrimmed = scanUntrimmed(path);
+  if (untrimmed <= 0) return;
+  const long long lead = std::max(delay, 0L) + std::max(decoderDelay, 0L);
+  lengthSamples_ = std::max(untrimmed - lead, 0LL);
+  scanned_ = true;
+}
+
+long long DecoderStream::lengthSamples() const {
+  if (lengthSamples_ >= 0) return lengthSamples_;
+  return mpg123_length(handle_);
+}
+
 bool DecoderStream::open(const std::string& path) {
   close();
   initLibraryOnce();
@@ -94,6 +134,7 @@ bool DecoderStream::open(const std::string& path) {
     close();
     return false;
   }
+  if (cutShort_) measureCutShortFile(path);
   frame_.assign(static_cast<std::size_t>(frameBytes_), 0);
   carry_.assign(2 * static_cast<std::size_t>(frameBytes_), 0);
   const std::size_t blockAlign = static_cast<std::size_t>(channels_) * 2;
@@ -120,33 +161,31 @@ bool DecoderStream::open(const std::string& path) {
 // VBR header gives the length, scans the frames for it.
 bool DecoderStream::openDecoder(const std::string& path) {
   // Only regular files: a pipe or a device could block the open or never end.
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd_ < 0) return false;
+  window_.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (window_.fd < 0) return false;
   struct stat st {};
-  if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  const StreamStart start = locateStream(fd_);
+  if (fstat(window_.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  const StreamStart start = locateStream(window_.fd);
   if (start.tagBeyondEnd || start.offset >= start.fileBytes) return false;
-  streamBase_ = start.offset;
+  window_.base = start.offset;
   const bool exactHeader = start.headerFitsFile();
+  cutShort_ = start.fileShorterThanHeader();
 
   int err = MPG123_OK;
   handle_ = mpg123_new(nullptr, &err);
   if (handle_ == nullptr) return false;
   // Flags are added, never set: setting MPG123_FLAGS would replace the defaults and
   // turn gapless decoding off (extra samples at the start and the end). A header that
-  // does not fit the file cannot tell where the song's sound ends: no gapless cut then.
+  // counts fewer bytes than the file holds cannot tell where the song's sound ends: no
+  // gapless cut then (it would cut sound off).
   mpg123_param(handle_, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_SKIP_ID3V2, 0.0);
-  if (start.hasFrameCount && !exactHeader) mpg123_param(handle_, MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0.0);
+  if (start.hasFrameCount && !exactHeader && !cutShort_) mpg123_param(handle_, MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0.0);
   mpg123_param(handle_, MPG123_RESYNC_LIMIT, kResyncLimitBytes, 0.0);
   allowSigned16(handle_);
-  if (mpg123_replace_reader_handle(handle_, readWindow, seekWindow, deleteWindow) != MPG123_OK) return false;
-  auto* window = new FileWindow{fd_, streamBase_};
-  if (lseek(fd_, streamBase_, SEEK_SET) < 0 || mpg123_open_handle(handle_, window) != MPG123_OK) {
-    delete window;
-    return false;
-  }
+  if (mpg123_replace_reader_handle(handle_, readWindow, seekWindow, nullptr) != MPG123_OK) return false;
+  if (lseek(window_.fd, window_.base, SEEK_SET) < 0 || mpg123_open_handle(handle_, &window_) != MPG123_OK) return false;
   // The exact length and a seek index: every frame header read, nothing decoded.
-  if (!exactHeader) scanned_ = mpg123_scan(handle_) == MPG123_OK;
+  if (!exactHeader && !cutShort_) scanned_ = mpg123_scan(handle_) == MPG123_OK;
   return true;
 }
 
@@ -193,11 +232,12 @@ void DecoderStream::close() {
     mpg123_delete(handle_);
     handle_ = nullptr;
   }
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  if (window_.fd >= 0) ::close(window_.fd);
+  window_ = FileWindow{};
+  cutShort_ = false;
+  lengthSamples_ = -1;
   rates_.release();
   outputRate_ = 0;
-  streamBase_ = 0;
   scanned_ = false;
   frame_ = {};
   carry_ = {};
@@ -417,14 +457,14 @@ int DecoderStream::positionCs() const { return timeCodeCs() - carryCs_; }
 
 unsigned DecoderStream::durationSeconds() const {
   if (!isOpen()) return 0;
-  const off_t samples = mpg123_length(handle_);
+  const long long samples = lengthSamples();
   if (samples <= 0 || sampleRate_ <= 0) return 0;
   return static_cast<unsigned>(samples / sampleRate_);
 }
 
 int DecoderStream::durationCs() const {
   if (!isOpen()) return 0;
-  const off_t samples = mpg123_length(handle_);
+  const long long samples = lengthSamples();
   if (samples <= 0 || sampleRate_ <= 0) return 0;
   return static_cast<int>(static_cast<long long>(samples) * 100 / sampleRate_);
 }
@@ -441,8 +481,8 @@ void DecoderStream::seek(int t) {
   const double ms = static_cast<double>(t) * 10.0;
   if (ms > frameMs_) {
     off_t target = static_cast<off_t>((ms - frameMs_) * sampleRate_ / 1000.0);
-    const off_t length = mpg123_length(handle_);
-    if (length >= 0) target = std::min(target, length);
+    const long long length = lengthSamples();
+    if (length >= 0) target = static_cast<off_t>(std::min<long long>(target, length));
     if (mpg123_seek(handle_, target, SEEK_SET) < 0) inputEnded_ = true;   // beyond the end
     decodedSamples_ = decodedEnd_ = std::max<long long>(mpg123_tell(handle_), 0);
     soundBytes = decodeFrame();

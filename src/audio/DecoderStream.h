@@ -13,7 +13,9 @@
 // Length: when the first frame carries no VBR header that counts the frames, or the
 // header's stream size does not match the file, open() scans every frame header of the
 // file (no decoding) for the exact length and a seek index; durationCs() is then exact
-// to the sample and seeks land where asked in every file.
+// to the sample and seeks land where asked in every file. A file cut short behind its
+// header keeps the header's cut of the encoder's lead-in; a file longer than its header
+// says (extra data, damage) is played without the header's cuts.
 //
 // Damaged input: a file that does not open, or yields no decodable frame, makes open()
 // fail. Junk in front of the first frame (and the rest of an ID3v2 tag whose size field
@@ -121,10 +123,21 @@ class DecoderStream {
   void clearQueue();
   void updateTimeCode();
 
+  struct FileWindow {
+    int fd = -1;
+    std::int64_t base = 0;            // file offset the decoder sees as byte 0
+  };
+  static long readWindow(void* handle, void* buffer, std::size_t n);
+  static long seekWindow(void* handle, long offset, int whence);
+  long long scanUntrimmed(const std::string& path) const;
+  void measureCutShortFile(const std::string& path);
+  long long lengthSamples() const;
+
   mpg123_handle_struct* handle_ = nullptr;
-  int fd_ = -1;
-  std::int64_t streamBase_ = 0;       // file offset the decoder sees as byte 0
+  FileWindow window_;
   bool scanned_ = false;
+  bool cutShort_ = false;             // the file ends before its VBR header's count
+  long long lengthSamples_ = -1;      // the measured length when mpg123's is the header's
   FrameGate gate_;
   RateFollower rates_;
   long outputRate_ = 0;               // the rate the decoder delivers now

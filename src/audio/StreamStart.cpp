@@ -133,6 +133,10 @@ bool StreamStart::headerFitsFile() const {
   return difference <= stream / 100 + 1024;
 }
 
+bool StreamStart::fileShorterThanHeader() const {
+  return hasFrameCount && headerBytes >= 0 && !headerFitsFile() && headerBytes > fileBytes - offset;
+}
+
 StreamStart locateStream(int fd) {
   StreamStart start;
   struct stat st {};

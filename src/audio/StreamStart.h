@@ -31,6 +31,9 @@ struct StreamStart {
   // where it gives a stream size, that size matches the file's bytes from the first
   // frame on within 1 % (tags at the end and rounding stay inside that).
   bool headerFitsFile() const;
+  // True when the header gives a stream size larger than the file holds (beyond the
+  // 1 %): the file was cut short, its start (and the header's lead-in) is intact.
+  bool fileShorterThanHeader() const;
 };
 
 // Pre: fd is open for reading on a regular file.

@@ -53,9 +53,7 @@ const DamageRow kRows[] = {
     {"tag_larger_than_the_file", [] { return concat(id3v2Tag(200'000'000, 0), goodFile()); }, Outcome::OpenFails, false, 0},
     {"noise", [] { return testfiles::noise(300'000, 7); }, Outcome::EitherWay, false, 0},
     {"huge_id3v2_tag", [] { return concat(id3v2Tag(3'000'000, 3'000'000), goodFile()); }, Outcome::PlaysToTheEnd, true, 11},
-    // The header no longer fits the file: its length is scanned, and without the header's
-    // trim the encoder's lead-in plays too, so the sound is the original's a little later.
-    {"truncated_mid_frame", [] { Bytes b = goodFile(); b.resize(b.size() / 2 + 77); return b; }, Outcome::PlaysToTheEnd, false, 5},
+    {"truncated_mid_frame", [] { Bytes b = goodFile(); b.resize(b.size() / 2 + 77); return b; }, Outcome::PlaysToTheEnd, true, 5},
     // Junk in front of the first frame, and an ID3v2 tag whose size field is too small
     // (the rest of the tag, picture bytes full of false frame starts, lies after it).
     {"junk_300k_before", [] { return concat(testfiles::noise(300'000, 5), goodFile()); }, Outcome::PlaysToTheEnd, true, 11},

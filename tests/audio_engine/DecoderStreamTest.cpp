@@ -201,8 +201,8 @@ TEST(DecoderStream, CloseAndReopenStartOver) {
 
 }  // namespace
 
-// The length comes from the VBR header where the file has one, from a scan of the frames
-// otherwise; either way the length is mpg123's own decoding's, to the sample (the
+// The length comes from the VBR header where the file has one that fits, from a scan of
+// the frames otherwise; either way the length is mpg123's own decoding's, to the sample (the
 // truncated centisecond), and seeks anywhere in the file land on the sample asked for.
 TEST(DecoderStream, LengthAndSeeksAreExactWithOrWithoutAVbrHeader) {
   struct Row {
@@ -213,6 +213,7 @@ TEST(DecoderStream, LengthAndSeeksAreExactWithOrWithoutAVbrHeader) {
   const Row rows[] = {
       {"vbr20.mp3", true, {500, 1200, 1500, 1990, 30}},
       {"stereo44.mp3", false, {100, 250}},
+      {"cutshort.mp3", true, {50, 120}},   // the header counts 3 s, the file holds 1.4
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.file);

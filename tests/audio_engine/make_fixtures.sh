@@ -42,13 +42,15 @@ lame --quiet -t -b 320 part44.wav part44.mp3
 lame --quiet -t -b 320 part48.wav part48.mp3
 cat part44.mp3 part48.mp3 > ratechange.mp3
 rm -f part44.mp3 part44.wav part48.wav
+# A download cut short: the header counts frames the file no longer holds.
+head -c 24577 stereo44.mp3 > cutshort.mp3
 # Layer II only where an encoder is installed; the tests skip that row otherwise.
 if command -v twolame >/dev/null 2>&1; then
   tone layer2 44100 2 2
   twolame --quiet -b 192 layer2.wav layer2.mp2
 fi
 
-for f in stereo44.mp3 mono44.mp3 mono44tag.mp3 mpeg2_22k.mp3 mono22k.mp3 mpeg25_8k.mp3 short.mp3 vbr20.mp3 part48.mp3 layer2.mp2; do
+for f in stereo44.mp3 mono44.mp3 mono44tag.mp3 mpeg2_22k.mp3 mono22k.mp3 mpeg25_8k.mp3 short.mp3 vbr20.mp3 part48.mp3 cutshort.mp3 layer2.mp2; do
   [ -e "$f" ] || continue
   mpg123 -q -e s16 -w "${f%.*}.ref.wav" "$f"
 done
