@@ -21,14 +21,14 @@ int sampleAt(const Bytes& pcm, std::size_t sample) {
   return static_cast<std::int16_t>(pcm[2 * sample] | pcm[2 * sample + 1] << 8);
 }
 
-// The loudest 10 ms stretch (peak) of 16-bit PCM.
+// The peak of the 16-bit PCM bytes [from, to).
 int loudestBlockPeak(const Bytes& pcm, std::size_t from, std::size_t to) {
   int loudest = 0;
   for (std::size_t s = from / 2; s < to / 2; ++s) loudest = std::max(loudest, std::abs(sampleAt(pcm, s)));
   return loudest;
 }
 
-// Every 441-frame block of `pcm` whose peak exceeds `limit`, as a count.
+// How many 10 ms blocks (441 stereo frames) of `pcm` peak above `limit`.
 int blocksAbove(const Bytes& pcm, int limit) {
   const std::size_t block = 441 * 4;
   int count = 0;
