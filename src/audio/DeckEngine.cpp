@@ -169,7 +169,7 @@ int DeckEngine::step() {
 }
 
 std::string DeckEngine::timeText(int position, int elapsed) {
-  const int remaining = static_cast<int>(durationSeconds()) * 100 - position;
+  const int remaining = durationCs() - position;
   // Thread crossing: the lead and its end come from the UI thread (mixer), nearEnd goes to
   // it; single atomic words, a value one period old is harmless.
   const bool toSoundEnd = leadFromSoundEnd_.load(std::memory_order_relaxed) && span_.soundEndCs != SoundSpan::kUnknown;
@@ -212,6 +212,7 @@ void DeckEngine::setNearEndLead(int seconds) {
 }
 
 unsigned DeckEngine::durationSeconds() const { return loaded_ ? decoder_.durationSeconds() : 0; }
+int DeckEngine::durationCs() const { return loaded_ ? decoder_.durationCs() : 0; }
 
 int DeckEngine::bufferCount() const {
   int count = 0;

@@ -86,8 +86,8 @@ class DeckEngine {
   // is returned.
   int step();
   // Deck-timer thread after each step, or UI thread while the timer is stopped.
-  // Updates nearEnd() (remaining < lead; remaining counts to the end of the sound when
-  // setLeadFromSoundEnd is on and the end was found) and returns the elapsed time (elapsed != 0)
+  // Updates nearEnd() (remaining < lead; remaining = durationCs() - position, or counts to the end
+  // of the sound when setLeadFromSoundEnd is on and the end was found) and returns the elapsed time (elapsed != 0)
   // or the remaining time with a leading "-" as "hh:mm:ss:cc"; a negative remaining
   // time (the duration estimate shrank) reads "-00:00:00:00". The text is at most
   // 14 characters, so it lives in the string's own small buffer: no allocation.
@@ -105,8 +105,10 @@ class DeckEngine {
   // deck-timer thread while it runs).
   const SoundSpan& soundSpan() const { return span_; }
 
-  // The decoder's current length estimate; 0 while unloaded.
+  // The song's length from the decoder, in whole seconds and in centiseconds (exact for
+  // every file whose frames the decoder counted, see DecoderStream); 0 while unloaded.
   unsigned durationSeconds() const;
+  int durationCs() const;
 
   bool nearEnd() const { return nearEnd_.load(std::memory_order_relaxed) != 0; }
   void clearNearEnd() { nearEnd_.store(0, std::memory_order_relaxed); }

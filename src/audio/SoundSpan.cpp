@@ -74,7 +74,7 @@ SoundSpan findSoundSpan(DecoderStream& decoder) {
   BlockReader reader(decoder);
   span.firstSoundCs = firstSound(reader);
   // Windows back from the (estimated) end; the first reads on to the real end of input.
-  const int length = static_cast<int>(decoder.durationSeconds()) * 100;
+  const int length = decoder.durationCs();
   if (length <= 0) return span;   // no length to count back from
   int to = SoundSpan::kUnknown;
   for (int from = length - kTailWindowCs; length - from <= kTailLimitCs + kTailWindowCs; from -= kTailWindowCs) {

@@ -216,7 +216,7 @@ void DeckController::loadInto(const DeckSong& song, bool useCuePoint, Pending& p
     return;
   }
   song_ = song;
-  rangeMax_ = static_cast<int>(playback_->durationSeconds()) * 100;
+  rangeMax_ = playback_->durationCs();
   const int start = pending.fromFirstSound ? playback_->firstSoundCs() : 0;
   position_ = clampPosition(useCuePoint ? song.cuePosition : start);
   playback_->seek(position_);

@@ -34,7 +34,7 @@ class DeckPlayback {
   virtual void setLeadFromSoundEnd(bool on) = 0;
   // Where the loaded song's sound begins (centiseconds); 0 unloaded.
   virtual int firstSoundCs() const = 0;
-  virtual unsigned durationSeconds() const = 0;
+  virtual int durationCs() const = 0;   // the song's length in centiseconds; 0 unloaded
   virtual bool nearEnd() const = 0;
   virtual void clearNearEnd() = 0;
   virtual int blocksPastEnd() const = 0;

@@ -26,7 +26,7 @@ class EnginePlayback : public DeckPlayback {
   void setNearEndLead(int seconds) override { engine_.setNearEndLead(seconds); }
   void setLeadFromSoundEnd(bool on) override { engine_.setLeadFromSoundEnd(on); }
   int firstSoundCs() const override { return engine_.soundSpan().firstSoundCs; }
-  unsigned durationSeconds() const override { return engine_.durationSeconds(); }
+  int durationCs() const override { return engine_.durationCs(); }
   bool nearEnd() const override { return engine_.nearEnd(); }
   void clearNearEnd() override { engine_.clearNearEnd(); }
   int blocksPastEnd() const override { return engine_.blocksPastEnd(); }

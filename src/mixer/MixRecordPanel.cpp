@@ -50,7 +50,7 @@ PlayTracker::Look readPlayerSong(MixerDeck& deck) {
   look.path = song.path;
   look.artist = displayUtf8(song.artist);
   look.title = displayUtf8(song.songname);
-  look.lengthSeconds = controller.playback().durationSeconds();
+  look.lengthSeconds = static_cast<unsigned>(controller.playback().durationCs() / 100);
   return look;
 }
 

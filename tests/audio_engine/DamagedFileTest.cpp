@@ -54,6 +54,11 @@ const DamageRow kRows[] = {
     {"noise", [] { return testfiles::noise(300'000, 7); }, Outcome::EitherWay, false, 0},
     {"huge_id3v2_tag", [] { return concat(id3v2Tag(3'000'000, 3'000'000), goodFile()); }, Outcome::PlaysToTheEnd, true, 11},
     {"truncated_mid_frame", [] { Bytes b = goodFile(); b.resize(b.size() / 2 + 77); return b; }, Outcome::PlaysToTheEnd, true, 5},
+    // Junk in front of the first frame, and an ID3v2 tag whose size field is too small
+    // (the rest of the tag, picture bytes full of false frame starts, lies after it).
+    {"junk_300k_before", [] { return concat(testfiles::noise(300'000, 5), goodFile()); }, Outcome::PlaysToTheEnd, true, 11},
+    {"zeros_300k_before", [] { return concat(Bytes(300'000, 0), goodFile()); }, Outcome::PlaysToTheEnd, true, 11},
+    {"id3v2_size_too_small", [] { return concat(concat(id3v2Tag(200, 200), testfiles::noise(40'000, 3)), goodFile()); }, Outcome::PlaysToTheEnd, true, 11},
     {"noise_in_the_middle", [] {
        Bytes b = goodFile();
        const Bytes junk = testfiles::noise(6000, 11);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <memory>
 #include <ostream>
 #include <thread>
@@ -295,47 +296,85 @@ void PrintTo(const TimeRow& row, std::ostream* os) { *os << row.position << "/" 
 
 class DeckEngineTime : public DeckEngineTest, public testing::WithParamInterface<TimeRow> {};
 
-// On a song of 210 seconds.
+// On a song of 210.16 seconds (the encoder's last frame is only partly sound): the
+// remaining time counts down to the song's exact end.
 TEST_P(DeckEngineTime, FormatsElapsedAndRemainingTime) {
   start("long210.mp3");
   ASSERT_EQ(engine_.durationSeconds(), 210u);
+  ASSERT_EQ(engine_.durationCs(), 21016);
   EXPECT_EQ(engine_.timeText(GetParam().position, GetParam().elapsed), GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, DeckEngineTime,
                          testing::Values(TimeRow{0, 1, "00:00:00:00"}, TimeRow{8345, 1, "00:01:23:45"},
-                                         TimeRow{8345, 0, "-00:02:06:55"}, TimeRow{0, 0, "-00:03:30:00"},
-                                         TimeRow{21000, 0, "-00:00:00:00"}, TimeRow{21750, 0, "-00:00:00:00"},
+                                         TimeRow{8345, 0, "-00:02:06:71"}, TimeRow{0, 0, "-00:03:30:16"},
+                                         TimeRow{21000, 0, "-00:00:00:16"}, TimeRow{21016, 0, "-00:00:00:00"},
+                                         TimeRow{21750, 0, "-00:00:00:00"},
                                          TimeRow{3600000, 1, "10:00:00:00"}, TimeRow{9, 1, "00:00:00:09"}));
+
+// A VBR song without a Xing header (20.03 s): the length, the position under the cursor,
+// the remaining time and the near-end flag follow the song to its real end.
+TEST_F(DeckEngineTest, VbrSongWithoutAHeaderHasExactFiguresToItsEnd) {
+  const auto reference = testfiles::reference("vbr20.mp3");
+  ASSERT_FALSE(reference.data.empty());
+  const int lengthCs = static_cast<int>(reference.data.size() / 4 * 100 / 44100);
+  start("vbr20.mp3", 1200);
+  EXPECT_EQ(engine_.durationCs(), lengthCs);
+  int position = 0;
+  for (int i = 0; i < 10; ++i) position = period();
+  EXPECT_NEAR(position, 1300, 3);
+  char remaining[32];
+  std::snprintf(remaining, sizeof remaining, "-00:00:%02d:%02d", (lengthCs - position) / 100, (lengthCs - position) % 100);
+  EXPECT_EQ(engine_.timeText(position, 0), remaining);
+  EXPECT_TRUE(engine_.nearEnd());   // 7 s left, the lead is 10 s
+  int periods = 0;
+  while (engine_.blocksPastEnd() < DeckEngine::kEndBlocks && periods < 200) {
+    position = period();
+    ++periods;
+  }
+  EXPECT_GE(position, lengthCs - 50);   // the end came at the song's end, not before
+  EXPECT_LE(position, lengthCs + 50);
+}
 
 TEST_F(DeckEngineTest, NearEndBelowTheLeadTime) {
   start("long210.mp3");   // loaded with a lead of 10 s
   EXPECT_FALSE(engine_.nearEnd());
-  engine_.timeText(20000, 1);   // 10.00 s left: not below
+  engine_.timeText(20016, 1);   // 10.00 s left of 210.16 s: not below
   EXPECT_FALSE(engine_.nearEnd());
-  engine_.timeText(20001, 0);
+  engine_.timeText(20017, 0);
   EXPECT_TRUE(engine_.nearEnd());
   engine_.setNearEndLead(5);
-  engine_.timeText(20001, 1);
+  engine_.timeText(20017, 1);
   EXPECT_FALSE(engine_.nearEnd());
-  engine_.timeText(20600, 1);
+  engine_.timeText(20616, 1);
   EXPECT_TRUE(engine_.nearEnd());
   ASSERT_TRUE(engine_.load(fixture("long210.mp3"), 5));
   EXPECT_FALSE(engine_.nearEnd());
 }
 
 // The deck timer's work never allocates: in checked builds an allocation aborts.
+// Also across a change of the file's sampling rate (the converter is made at load).
 TEST_F(DeckEngineTest, StepAndTimeTextDoNotAllocate) {
-  start("stereo44.mp3");
-  for (int i = 0; i < 24; ++i) {
-    main_->render(kStepFrames);
-    prelisten_->render(kStepFrames);
-    realtime::ScopedRealtime deckTimer("deck timer");
-    const int position = engine_.step();
-    const std::string text = engine_.timeText(position, 0);
-    EXPECT_EQ(text.size(), 12u);
+  struct Row {
+    const char* file;
+    int from;
+    int periods;
+  };
+  for (const Row& row : {Row{"stereo44.mp3", 0, 24}, Row{"ratechange.mp3", 400, 30}}) {
+    SCOPED_TRACE(row.file);
+    start(row.file, row.from);
+    for (int i = 0; i < row.periods; ++i) {
+      main_->render(kStepFrames);
+      prelisten_->render(kStepFrames);
+      realtime::ScopedRealtime deckTimer("deck timer");
+      const int position = engine_.step();
+      const std::string text = engine_.timeText(position, 0);
+      EXPECT_EQ(text.size(), 12u);
+    }
+    EXPECT_EQ(engine_.blocksPastEnd(), 0);
+    engine_.stop();
+    engine_.unload();
   }
-  EXPECT_EQ(engine_.blocksPastEnd(), 0);
 }
 
 // The three threads of a playing deck: the devices' audio threads, the deck timer and

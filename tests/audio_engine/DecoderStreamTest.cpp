@@ -10,6 +10,7 @@
 #include <ostream>
 #include <vector>
 
+#include "../audio_sound/Spectrum.h"
 #include "TestFiles.h"
 
 namespace {
@@ -35,6 +36,7 @@ const FormatRow kFormats[] = {
     {"mono22k.mp3", 1, 22050, 44100, 1152, 26},      // MPEG-2 single channel
     {"mpeg25_8k.mp3", 1, 8000, 16000, 1152, 72},     // MPEG-2.5
     {"layer2.mp2", 2, 44100, 176400, 4608, 26},      // Layer II (when an encoder exists)
+    {"vbr20.mp3", 2, 44100, 176400, 4608, 26},       // VBR without a Xing header
 };
 
 Bytes readBytes(DecoderStream& stream, std::size_t n, int* result = nullptr) {
@@ -198,3 +200,74 @@ TEST(DecoderStream, CloseAndReopenStartOver) {
 }
 
 }  // namespace
+
+// The length comes from the VBR header where the file has one that fits, from a scan of
+// the frames otherwise; either way the length is mpg123's own decoding's, to the sample (the
+// truncated centisecond), and seeks anywhere in the file land on the sample asked for.
+TEST(DecoderStream, LengthAndSeeksAreExactWithOrWithoutAVbrHeader) {
+  struct Row {
+    const char* file;
+    bool scanned;
+    std::vector<int> seeks;
+  };
+  const Row rows[] = {
+      {"vbr20.mp3", true, {500, 1200, 1500, 1990, 30}},
+      {"stereo44.mp3", false, {100, 250}},
+      {"cutshort.mp3", true, {50, 120}},   // the header counts 3 s, the file holds 1.4
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.file);
+    const auto reference = testfiles::reference(row.file);
+    ASSERT_FALSE(reference.data.empty());
+    DecoderStream stream;
+    ASSERT_TRUE(stream.open(fixture(row.file)));
+    EXPECT_EQ(stream.scannedForLength(), row.scanned);
+    const auto samples = static_cast<long long>(reference.data.size() / 4);
+    EXPECT_EQ(stream.durationCs(), samples * 100 / 44100);
+    EXPECT_EQ(stream.durationSeconds(), samples / 44100);
+    for (int t : row.seeks) {
+      SCOPED_TRACE(t);
+      stream.seek(t);
+      EXPECT_EQ(stream.positionCs(), t);
+      const std::size_t at = static_cast<std::size_t>(t) * 441 * 4;
+      const std::size_t length = std::min<std::size_t>(3 * 4608, reference.data.size() - at);
+      EXPECT_TRUE(sameSound(readBytes(stream, length), slice(reference.data, at, length)));
+    }
+  }
+}
+
+// A file whose second part has another sampling rate: that part is converted to the rate
+// of the first (the rate the deck's buffers are made for) by a converter that keeps the
+// tone clean, at the level mpg123 decodes the part with on its own.
+TEST(DecoderStream, APartAtAnotherRateIsConvertedCleanly) {
+  const auto part = testfiles::reference("part48.mp3");
+  ASSERT_EQ(part.rate, 48000);
+  DecoderStream stream;
+  ASSERT_TRUE(stream.open(fixture("ratechange.mp3")));
+  ASSERT_EQ(stream.sampleRate(), 44100);
+  Bytes all;
+  for (int result = 0, blocks = 0; result == 0 && blocks < 200; ++blocks) {
+    const Bytes block = readBytes(stream, 44100, &result);
+    all.insert(all.end(), block.begin(), block.end());
+  }
+  ASSERT_GT(all.size(), 9u * 176400);
+  auto left = [](const Bytes& pcm, std::size_t fromFrame, std::size_t frames) {
+    std::vector<double> out(frames);
+    for (std::size_t i = 0; i < frames; ++i) {
+      const std::size_t at = (fromFrame + i) * 4;
+      out[i] = static_cast<std::int16_t>(pcm[at] | pcm[at + 1] << 8) / 32768.0;
+    }
+    return out;
+  };
+  const std::size_t n = 16384;
+  for (double second : {2.0, 7.0, 8.5}) {   // the first part, then the converted one
+    SCOPED_TRACE(second);
+    const auto signal = left(all, static_cast<std::size_t>(second * 44100), n);
+    const spectrum::Tone tone = spectrum::analyse(signal, 44100, n);
+    EXPECT_NEAR(tone.frequency, 7000, 2);
+    EXPECT_GE(tone.spurDb, 80);
+  }
+  const auto original = left(part.data, 2 * 48000, 48000);
+  const auto converted = left(all, static_cast<std::size_t>(7.0 * 44100), 44100);
+  EXPECT_NEAR(spectrum::rmsDb(converted, 0, converted.size()), spectrum::rmsDb(original, 0, original.size()), 0.1);
+}

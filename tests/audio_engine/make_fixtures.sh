@@ -30,13 +30,27 @@ lame --quiet -b 128 short.wav short.mp3
 # A 210-second song for the time texts: tiny at 8 kbit/s.
 sox -q -n -r 8000 -c 1 -b 16 long210.wav synth 210 sine 440 gain -3
 lame --quiet -b 8 long210.wav long210.mp3
+# 20 s of VBR without a Xing/Info header (common in real collections): only a scan of
+# its frames gives its length.
+sox -q -R -n -r 44100 -c 2 -b 16 vbr20.wav synth 20 pinknoise synth 20 sine amod 1.5 gain -4
+lame --quiet -t -V 2 vbr20.wav vbr20.mp3
+# A file stitched from a part at 44.1 kHz and a part at 48 kHz (7 kHz tones, 320 kbit/s
+# without headers), and mpg123's decoding of the 48 kHz part alone at its own rate.
+sox -q -n -r 44100 -c 2 -b 16 part44.wav synth 5 sine 7000 gain -6
+sox -q -n -r 48000 -c 2 -b 16 part48.wav synth 5 sine 7000 gain -6
+lame --quiet -t -b 320 part44.wav part44.mp3
+lame --quiet -t -b 320 part48.wav part48.mp3
+cat part44.mp3 part48.mp3 > ratechange.mp3
+rm -f part44.mp3 part44.wav part48.wav
+# A download cut short: the header counts frames the file no longer holds.
+head -c 24577 stereo44.mp3 > cutshort.mp3
 # Layer II only where an encoder is installed; the tests skip that row otherwise.
 if command -v twolame >/dev/null 2>&1; then
   tone layer2 44100 2 2
   twolame --quiet -b 192 layer2.wav layer2.mp2
 fi
 
-for f in stereo44.mp3 mono44.mp3 mono44tag.mp3 mpeg2_22k.mp3 mono22k.mp3 mpeg25_8k.mp3 short.mp3 layer2.mp2; do
+for f in stereo44.mp3 mono44.mp3 mono44tag.mp3 mpeg2_22k.mp3 mono22k.mp3 mpeg25_8k.mp3 short.mp3 vbr20.mp3 part48.mp3 cutshort.mp3 layer2.mp2; do
   [ -e "$f" ] || continue
   mpg123 -q -e s16 -w "${f%.*}.ref.wav" "$f"
 done
@@ -54,5 +68,5 @@ lame --quiet -b 128 silent.wav silent.mp3
 sox -q -n -r 8000 -c 1 -b 16 tail40.wav synth 2 sine 440 gain -3 pad 0 40
 lame --quiet -b 8 tail40.wav tail40.mp3
 rm -f padded.wav quiet50.wav quiet70.wav silent.wav tail40.wav
-rm -f mono22.wav long210.wav stereo44.wav mono44.wav mpeg2.wav mpeg25.wav short.wav layer2.wav
+rm -f vbr20.wav mono22.wav long210.wav stereo44.wav mono44.wav mpeg2.wav mpeg25.wav short.wav layer2.wav
 touch stamp

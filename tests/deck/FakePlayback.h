@@ -77,7 +77,7 @@ class FakePlayback : public DeckPlayback {
   void setNearEndLead(int) override {}
   void setLeadFromSoundEnd(bool) override {}
   int firstSoundCs() const override { return 0; }
-  unsigned durationSeconds() const override { return static_cast<unsigned>(durationSecondsValue); }
+  int durationCs() const override { return durationSecondsValue * 100; }
   bool nearEnd() const override { return false; }
   void clearNearEnd() override {}
   int blocksPastEnd() const override { return blocks_; }

@@ -104,6 +104,7 @@ class PlayerWindowTest : public QObject {
   void positionBarKeysFollowTheScrollCodes_data();
   void positionBarKeysFollowTheScrollCodes();
   void f1OpensTheDecksHelpTopic();
+  void vbrSongWithoutAHeaderShowsItsExactLength();
 };
 
 void PlayerWindowTest::transitionTable_data() {
@@ -556,4 +557,33 @@ void PlayerWindowTest::f1OpensTheDecksHelpTopic() {
 }
 
 QTEST_MAIN(PlayerWindowTest)
+// A VBR song without a Xing header: the position bar spans mpg123's decoded length, the
+// remaining time counts down from it, a seek near the end lands where the thumb was
+// released, and the song plays to its end.
+void PlayerWindowTest::vbrSongWithoutAHeaderShowsItsExactLength() {
+  QFile reference(QStringLiteral(DECK_FIXTURES "/vbr12.ref.wav"));
+  QVERIFY(reference.open(QIODevice::ReadOnly));
+  const QByteArray wave = reference.readAll();
+  const qsizetype data = wave.indexOf("data");
+  QVERIFY(data > 0);
+  const int lengthCs = static_cast<int>((wave.size() - data - 8) / 4 * 100 / 44100);
+  auto remaining = [](int cs) {
+    return QStringLiteral("-00:00:%1:%2").arg(cs / 100, 2, 10, QLatin1Char('0')).arg(cs % 100, 2, 10, QLatin1Char('0'));
+  };
+  DeckWindowFixture f;
+  PlayerWindow& d = f.deck();
+  d.loadDroppedFile(QStringLiteral(DECK_FIXTURES "/vbr12.mp3"));
+  QVERIFY(d.isLoaded());
+  auto* bar = d.findChild<QScrollBar*>(QStringLiteral("311"));
+  QVERIFY(bar != nullptr);
+  QCOMPARE(bar->maximum(), lengthCs);
+  if (d.showElapsed()) d.toggleTimeMode();
+  QCOMPARE(d.timeDisplayText(), remaining(lengthCs));
+  d.onPosition(4, 1100);  // the thumb released at 11 s
+  QCOMPARE(d.positionBarValue(), 1100);
+  QCOMPARE(d.timeDisplayText(), remaining(lengthCs - 1100));
+  d.onPlay();
+  QVERIFY(f.playToEnd());
+}
+
 #include "PlayerWindowTest.moc"
