@@ -21,6 +21,7 @@ from xml.sax.saxutils import escape
 STRING_CAPACITY = {900: 259, 901: 254, 902: 49, 903: 49, 910: 259, 911: 259, 912: 259,
                    913: 259, 914: 259, 915: 49, 916: 49, 917: 49, 918: 49, 919: 49,
                    920: 49, 921: 9, 922: 11}
+STRING_CAPACITY.update({2800: 259, 2801: 259, 2802: 259, 2803: 259, 2804: 259})  # sound notices, device status
 PLACEHOLDER = re.compile(r"\{\{([A-Za-z0-9_.]+)\}\}")
 ESCAPES = {'"': '"', '\\': '\\', 't': '\t', 'n': '\n'}
 

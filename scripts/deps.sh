@@ -12,6 +12,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   lame twolame sox mpg123 pulseaudio pulseaudio-utils xvfb xauth xdotool imagemagick
   python3 fonts-dejavu-core fonts-liberation
+  libdbus-1-dev   # real-time scheduling of the audio threads through rtkit (libpulse already uses libdbus)
 )
 
 missing=()

@@ -21,6 +21,7 @@
 
 #include "audio/WaveFormat.h"
 #include "audio/sound/SoundBuffer.h"
+#include "audio/sound/SoundLink.h"
 
 class DeviceDriver;
 class VoiceMixer;
@@ -58,6 +59,18 @@ class SoundDevice {
   std::uint32_t latencyFrames() const;
   // Times the backend's server ran short of sound from this device (pulse).
   unsigned underruns() const;
+  // Whether the stream plays now, or waits for its sound server or device to come back
+  // (pulse; the others are always Up). While it waits nothing is mixed: every buffer's
+  // cursor stands still, and playback goes on from there when the stream is back.
+  SoundLink link() const;
+  // The queue the server reports between the mix and the speaker, milliseconds (pulse;
+  // 0 for the others and while the stream waits).
+  unsigned latencyMs() const;
+  // Times the device did not come back with its server and plays on the default output
+  // instead (pulse).
+  unsigned fallbacks() const;
+  // The stream's name on the sound server ("Mixtrel main output").
+  const std::string& streamName() const;
   // Frames the audio thread has mixed since the device opened.
   std::uint64_t framesMixed() const;
 
@@ -73,12 +86,13 @@ class SoundDevice {
  private:
   friend class SoundSystem;
   SoundDevice(std::string backend, std::string name, std::string description);
-  void start(std::unique_ptr<DeviceDriver> driver);
+  void start(std::unique_ptr<DeviceDriver> driver, std::string streamName);
 
   std::string backend_;
   std::string name_;
   std::string description_;
   std::string identity_;
+  std::string streamName_;
   std::shared_ptr<VoiceMixer> mixer_;
   std::unique_ptr<DeviceDriver> driver_;
 };
