@@ -124,7 +124,10 @@ void playOut(DeckEngine& engine, const Options& o) {
     std::this_thread::sleep_until(next);
     const int position = engine.step();
     const std::string text = engine.timeText(position, 1);
-    if (o.verbose && period % 10 == 9) std::printf("%s %s\n", text.c_str(), engine.timeText(position, 0).c_str());
+    if (o.verbose && period % 10 == 9) {
+      std::printf("%s %s\n", text.c_str(), engine.timeText(position, 0).c_str());
+      std::fflush(stdout);   // a reader follows the time as it goes
+    }
     if (engine.blocksPastEnd() >= DeckEngine::kEndBlocks) break;
     if (o.seconds >= 0 && std::chrono::duration<double>(Clock::now() - begin).count() >= o.seconds) break;
   }
