@@ -214,8 +214,8 @@ void PulseDriver::adaptQueue() {
   const bool first = queue_.ms() == QueueTarget::kStartMs;
   if (!queue_.onUnderrun(nowMs())) return;
   if (first)
-    std::fprintf(stderr, "mixtrel: \"%s\" ran short of sound; its queue grows in steps of %u ms up to %u ms\n",
-                 streamName_.c_str(), QueueTarget::kStepMs, QueueTarget::kCeilingMs);
+    std::fprintf(stderr, "mixtrel: \"%s\" ran short of sound; its queue grows by half its length at each underrun, up to %u ms\n",
+                 streamName_.c_str(), QueueTarget::kCeilingMs);
   if (queue_.atCeiling())
     std::fprintf(stderr, "mixtrel: \"%s\" queue at its longest, %u ms\n", streamName_.c_str(), queue_.ms());
   const pa_buffer_attr attr = bufferAttributes();
@@ -263,7 +263,7 @@ void PulseDriver::write(pa_stream* stream, std::size_t bytes) {
     if (pa_stream_get_latency(stream, &queued, &negative) < 0 || negative != 0) queued = 0;
     if (pa_stream_write(stream, data, n, nullptr, 0, PA_SEEK_RELATIVE) < 0) break;
     mixer_->reportLatency(static_cast<std::uint32_t>(queued * kRate / 1000000 + n / kFrameBytes), true);
-    latencyUs_.store(queued, std::memory_order_relaxed);
+    latencyUs_.store(queued + n / kFrameBytes * 1000000ull / kRate, std::memory_order_relaxed);   // with this block
     bytes -= n;
   }
 }

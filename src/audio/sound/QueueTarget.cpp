@@ -17,7 +17,7 @@ QueueTarget QueueTarget::fromEnvironment() {
 bool QueueTarget::onUnderrun(std::int64_t nowMs) {
   if (!adaptive_ || atCeiling()) return false;
   if (risen_ && nowMs - lastRiseMs_ < kSettleMs) return false;
-  ms_ = std::min(ms_ + kStepMs, kCeilingMs);
+  ms_ = std::min(ms_ + ms_ / 2, kCeilingMs);
   risen_ = true;
   lastRiseMs_ = nowMs;
   return true;

@@ -1,7 +1,7 @@
 // QueueTarget: the length a device's server queue aims at. It starts short (a volume
 // change is heard within about 40 ms) and, each time the server reports that it ran out
-// of sound, grows by a step up to a ceiling, so a loaded machine settles at a queue that
-// holds. Underruns within a second after a rise count as one: the longer queue needs
+// of sound, grows by half its length up to a ceiling (40, 60, 90, 135, 200 ms), so a
+// loaded machine settles within a few underruns at a queue that holds. Underruns within a second after a rise count as one: the longer queue needs
 // that long to fill. A fixed length (MXL_PULSE_LATENCY_MS) never changes.
 //
 // Threads: one owner thread at a time (the device's watcher). Plain value, no locking.
@@ -12,7 +12,6 @@
 class QueueTarget {
  public:
   static constexpr unsigned kStartMs = 40;
-  static constexpr unsigned kStepMs = 20;
   static constexpr unsigned kCeilingMs = 200;
   static constexpr std::int64_t kSettleMs = 1000;
   static constexpr unsigned kMinFixedMs = 5;
