@@ -35,3 +35,15 @@ stop_private_pulse() {
   fi
   [ -n "${PULSE_DIR:-}" ] && rm -rf "$PULSE_DIR"
 }
+
+# The same server again after it was killed: the same socket, sinks and default sink.
+restart_private_pulse() {
+  pulseaudio -n --daemonize=no --realtime=true --high-priority=true --exit-idle-time=-1 --system=false --disallow-exit \
+    --use-pid-file=false --log-target=file:"$PULSE_DIR/server-again.log" -F "$PULSE_DIR/server.pa" &
+  PULSE_PID=$!
+  for _ in $(seq 1 100); do
+    if pactl info >/dev/null 2>&1; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
