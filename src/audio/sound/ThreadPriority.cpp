@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 
 #include <cstdint>
+#include <mutex>
 
 namespace {
 
@@ -22,6 +23,11 @@ bool limitRealtimeTime() {
 }
 
 bool askRealtimeKit(pid_t tid) {
+  // One request at a time: the devices' watchers may ask together, and libdbus's own
+  // shared state is then ordered by this lock.
+  static std::mutex oneAtATime;
+  std::lock_guard<std::mutex> hold(oneAtATime);
+  dbus_threads_init_default();
   DBusError error;
   dbus_error_init(&error);
   DBusConnection* bus = dbus_bus_get_private(DBUS_BUS_SYSTEM, &error);
