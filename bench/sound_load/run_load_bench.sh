@@ -2,7 +2,8 @@
 # Four decks on a private PulseAudio server at the default queue setting with every core
 # busy (a busy loop per core) and a second program making decks; the main sink is
 # recorded and searched for gaps after the first 10 s.
-# Usage: run_load_bench.sh BENCH_BINARY [SECONDS]   (MXL_LOAD_BENCH_KEEP=DIR keeps the logs)
+# Usage: run_load_bench.sh BENCH_BINARY [SECONDS]   (MXL_LOAD_BENCH_KEEP=DIR keeps the logs;
+# MXL_LOAD_BENCH_FIXED_MS=40 runs the baseline with the queue fixed at that length)
 set -u
 BENCH=$1
 SECONDS_TO_PLAY=${2:-300}
@@ -15,6 +16,8 @@ cleanup() {
 }
 trap cleanup EXIT
 unset MXL_PULSE_LATENCY_MS
+[ -n "${MXL_LOAD_BENCH_FIXED_MS:-}" ] && export MXL_PULSE_LATENCY_MS=$MXL_LOAD_BENCH_FIXED_MS
+echo "queue: ${MXL_PULSE_LATENCY_MS:-adaptive from 40 ms}"
 export MXL_SOUND=pulse
 start_private_pulse || exit 1
 files=()

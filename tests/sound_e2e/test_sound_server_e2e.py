@@ -11,6 +11,7 @@ import subprocess
 import time
 import unittest
 
+import mixtrel_e2e
 from mixtrel_e2e import PLAY_TOOL, E2ETestCase, SINKS, make_ini, wait_until
 
 # A linear sweep: the frequency heard tells the position in the song.
@@ -19,6 +20,7 @@ RATE = 44100
 PLAY = (168, 114, 40, 40)   # the deck's play button at the standard size
 LOST_NOTICE = "The sound server is gone"
 DEVICE_NOTICE = "A sound device is gone"
+FALLBACK_NOTICE = "A sound device did not come back"
 
 
 def position_of(frequency):
@@ -89,10 +91,28 @@ def kill_server(session):
     wait_until(lambda: session.pactl("info", check=False).returncode != 0, 10, what="the server gone")
 
 
-def start_server(session):
-    """The same server again: the same socket and null sinks, the first the default."""
-    session._start_pulse()
+def start_server(session, sinks=SINKS):
+    """The server again on the same socket, with these of its null sinks (the first the
+    default)."""
+    kept = mixtrel_e2e.SINKS
+    mixtrel_e2e.SINKS = sinks
+    try:
+        session._start_pulse()
+    finally:
+        mixtrel_e2e.SINKS = kept
     return time.monotonic()
+
+
+def stream_sinks(session):
+    """(stream name, sink name) of every playback stream, sorted."""
+    sinks = {f[0]: f[1] for f in (l.split("\t") for l in session.pactl("list", "short", "sinks").stdout.splitlines())}
+    found = []
+    for block in session.pactl("list", "sink-inputs").stdout.split("\n\n"):
+        sink = re.search(r"Sink: (\d+)", block)
+        name = re.search(r'media\.name = "([^"]*)"', block)
+        if sink and name:
+            found.append((name.group(1), sinks.get(sink.group(1), "?")))
+    return sorted(found)
 
 
 class SoundServerEndToEnd(E2ETestCase):
@@ -185,6 +205,24 @@ class SoundServerEndToEnd(E2ETestCase):
         wait_until(lambda: not s.window_name(main).startswith(DEVICE_NOTICE), 10, what="the device notice gone")
         wait_until(lambda: len(re.findall(r"media\.name", s.pactl("list", "sink-inputs").stdout)) == 2, 5,
                    what="the pre-listening stream back")
+        self.assertEqual(p.terminate(), 0)
+
+    def test_a_device_missing_after_the_return_plays_on_the_default_output(self):
+        s = self.session()
+        song = s.make_mp3("tone.mp3", seconds=30, frequency=440)
+        s.write_library([("Tester", "Tone", "Test", "2024", str(song))])
+        s.write_ini(make_ini(sections={**s.device_sections(1, (0, 1)), "Player": {"Count": "1"}}))
+        p = s.start()
+        main = p.main_window()
+        p.wait_window("^Player 00$")
+        wait_until(lambda: len(stream_sinks(s)) == 2, 10, what="both streams")
+        self.assertEqual(stream_sinks(s), [("Mixtrel main output", SINKS[0]), ("Mixtrel pre-listening", SINKS[1])])
+        kill_server(s)
+        wait_until(lambda: s.window_name(main).startswith(LOST_NOTICE), 5, what="the notice in the title")
+        start_server(s, SINKS[:1])   # the pre-listening sink does not come back
+        wait_until(lambda: s.window_name(main).startswith(FALLBACK_NOTICE), 10, what="the fall-back notice")
+        self.assertEqual(stream_sinks(s), [("Mixtrel main output", SINKS[0]), ("Mixtrel pre-listening", SINKS[0])])
+        self.assertIn("did not come back", p.log())
         self.assertEqual(p.terminate(), 0)
 
     def test_play_tool_plays_on_after_the_server_returns(self):
