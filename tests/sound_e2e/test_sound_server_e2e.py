@@ -124,10 +124,13 @@ class SoundServerEndToEnd(E2ETestCase):
     def deck_face(self, s, deck):
         return s._capture_once(deck, None)
 
-    def test_deck_stands_still_and_plays_on_after_the_server_returns(self):
+    def play_one_deck(self, frequency):
+        """The program with one deck, main output on the first sink and pre-listening on
+        the second, playing a song of SWEEP_SECONDS at `frequency` (a sox sine: "300-3000"
+        sweeps). Returns (session, program, main window, deck window)."""
         s = self.session()
-        song = s.make_mp3("sweep.mp3", seconds=SWEEP_SECONDS, frequency=f"{SWEEP_FROM:g}-{SWEEP_TO:g}")
-        s.write_library([("Tester", "Sweep", "Test", "2024", str(song))])
+        song = s.make_mp3("song.mp3", seconds=SWEEP_SECONDS, frequency=frequency)
+        s.write_library([("Tester", "Song", "Test", "2024", str(song))])
         s.write_ini(make_ini(sections={**s.device_sections(1, (0, 1)), "Player": {"Count": "1"}}))
         p = s.start()
         main = p.main_window()
@@ -136,6 +139,10 @@ class SoundServerEndToEnd(E2ETestCase):
         s.xdotool("windowfocus", "--sync", deck, check=False)
         s.xdotool("type", "--delay", 30, "lp")
         wait_until(lambda: self.deck_playing(s, deck), 10, what="the deck playing")
+        return s, p, main, deck
+
+    def test_deck_stands_still_and_plays_on_after_the_server_returns(self):
+        s, p, main, deck = self.play_one_deck(f"{SWEEP_FROM:g}-{SWEEP_TO:g}")
 
         # Two streams with names of their own, main output and pre-listening.
         names = re.findall(r'media\.name = "([^"]*)"', s.pactl("list", "sink-inputs").stdout)
@@ -178,17 +185,7 @@ class SoundServerEndToEnd(E2ETestCase):
         self.assertEqual(p.terminate(), 0)
 
     def test_one_device_gone_stops_its_stream_and_the_other_plays_on(self):
-        s = self.session()
-        song = s.make_mp3("tone.mp3", seconds=30, frequency=440)
-        s.write_library([("Tester", "Tone", "Test", "2024", str(song))])
-        s.write_ini(make_ini(sections={**s.device_sections(1, (0, 1)), "Player": {"Count": "1"}}))
-        p = s.start()
-        main = p.main_window()
-        deck = p.wait_window("^Player 00$")
-        s.xdotool("windowactivate", "--sync", deck, check=False)
-        s.xdotool("windowfocus", "--sync", deck, check=False)
-        s.xdotool("type", "--delay", 30, "lp")
-        wait_until(lambda: self.deck_playing(s, deck), 10, what="the deck playing")
+        s, p, main, deck = self.play_one_deck(440)
 
         module = next(line.split()[0] for line in s.pactl("list", "short", "modules").stdout.splitlines()
                       if f"sink_name={SINKS[1]}" in line)
@@ -208,13 +205,7 @@ class SoundServerEndToEnd(E2ETestCase):
         self.assertEqual(p.terminate(), 0)
 
     def test_a_device_missing_after_the_return_plays_on_the_default_output(self):
-        s = self.session()
-        song = s.make_mp3("tone.mp3", seconds=30, frequency=440)
-        s.write_library([("Tester", "Tone", "Test", "2024", str(song))])
-        s.write_ini(make_ini(sections={**s.device_sections(1, (0, 1)), "Player": {"Count": "1"}}))
-        p = s.start()
-        main = p.main_window()
-        p.wait_window("^Player 00$")
+        s, p, main, _ = self.play_one_deck(440)
         wait_until(lambda: len(stream_sinks(s)) == 2, 10, what="both streams")
         self.assertEqual(stream_sinks(s), [("Mixtrel main output", SINKS[0]), ("Mixtrel pre-listening", SINKS[1])])
         kill_server(s)
