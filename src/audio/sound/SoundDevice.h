@@ -8,7 +8,9 @@
 // silent and are freed when their owners release them.
 //
 // Threads: createBuffer(), close() and the destructor on the UI thread (or one owner
-// thread at a time). The describing getters and bufferCount() from any thread.
+// thread at a time). The describing getters and bufferCount() from any thread; link(),
+// latencyMs(), underruns() and fallbacks() from any thread while the device is open
+// (they read atomics the backend's threads keep), from the owner thread always.
 // render() (manual devices only) from one test thread at a time; it runs the mix on the
 // calling thread as the audio thread would.
 #pragma once
