@@ -191,15 +191,18 @@ void PulseDriver::tryAgain() {
     return;
   }
   std::string sink = sink_;
-  if (!sink.empty() && !connection->hasSink(sink)) {
+  const bool missing = !sink.empty() && !connection->hasSink(sink);
+  if (missing) {
     // A sink comes back a moment after its server; waited for while the server stayed.
     if (link() == SoundLink::DeviceLost || ++triesWithoutSink_ < kTriesBeforeDefault) return;
-    std::fprintf(stderr, "mixtrel: the sound device %s did not come back; \"%s\" plays on the default output\n",
-                 sink.c_str(), streamName_.c_str());
     sink.clear();
-    fallbacks_.fetch_add(1, std::memory_order_relaxed);
   }
   if (!open(std::move(connection), sink)) return;
+  if (missing) {
+    std::fprintf(stderr, "mixtrel: the sound device %s did not come back; \"%s\" plays on the default output\n",
+                 sink_.c_str(), streamName_.c_str());
+    fallbacks_.fetch_add(1, std::memory_order_relaxed);
+  }
   sink_ = sink;
   if (link_.exchange(SoundLink::Up) == SoundLink::ServerLost && gStreamsAwaitingServer.fetch_sub(1) == 1)
     std::fprintf(stderr, "mixtrel: the sound server is back; playback goes on\n");
