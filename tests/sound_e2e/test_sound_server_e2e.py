@@ -3,6 +3,7 @@ deck stands still with a notice in the main window's title, then plays on from w
 stood; mixtrel-play does the same; a sink unloaded while the server stays stops only the
 stream on it; the streams carry their own names."""
 import array
+import math
 import os
 import re
 import shutil
@@ -14,7 +15,8 @@ import unittest
 import mixtrel_e2e
 from mixtrel_e2e import PLAY_TOOL, E2ETestCase, SINKS, make_ini, wait_until
 
-# A linear sweep: the frequency heard tells the position in the song.
+# A sweep (sox's "300-3000" rises exponentially): the frequency heard tells the position
+# in the song.
 SWEEP_FROM, SWEEP_TO, SWEEP_SECONDS = 300.0, 3000.0, 40.0
 RATE = 44100
 PLAY = (168, 114, 40, 40)   # the deck's play button at the standard size
@@ -23,8 +25,23 @@ DEVICE_NOTICE = "A sound device is gone"
 FALLBACK_NOTICE = "A sound device did not come back"
 
 
-def position_of(frequency):
-    return (frequency - SWEEP_FROM) * SWEEP_SECONDS / (SWEEP_TO - SWEEP_FROM)
+WINDOW = RATE // 10   # frames over which a frequency is measured
+
+
+def position_before(left, end, seconds=SWEEP_SECONDS):
+    """The song's position at frame `end` of a recording: the sweep's position at the
+    middle of the last WINDOW before it, plus half a window."""
+    return position_of(frequency(left, end - WINDOW, end), seconds) + WINDOW / RATE / 2
+
+
+def position_after(left, begin, seconds=SWEEP_SECONDS):
+    """The song's position at frame `begin`: from the WINDOW after it, less half a window."""
+    return position_of(frequency(left, begin, begin + WINDOW), seconds) - WINDOW / RATE / 2
+
+
+def position_of(frequency, seconds=SWEEP_SECONDS):
+    """Seconds into a sweep of that length at which it sounds at `frequency`."""
+    return seconds * math.log(max(frequency, 1.0) / SWEEP_FROM) / math.log(SWEEP_TO / SWEEP_FROM)
 
 
 class Recorder:
@@ -154,7 +171,7 @@ class SoundServerEndToEnd(E2ETestCase):
         lost = before.stop()
         end = last_sound(lost)
         self.assertIsNotNone(end, "the deck sounded before the server went")
-        at_loss = position_of(frequency(lost, end - RATE // 5, end))
+        at_loss = position_before(lost, end)
 
         # While the server is away: the notice in the title, the deck stands still.
         wait_until(lambda: s.window_name(main).startswith(LOST_NOTICE), 5, what="the notice in the title")
@@ -173,10 +190,10 @@ class SoundServerEndToEnd(E2ETestCase):
         begin = first_sound(back)
         self.assertIsNotNone(begin, "the tone came back on the main sink")
         self.assertLess(after.started - returned + begin / RATE, 2.0, "the tone is back within 2 s")
-        at_return = position_of(frequency(back, begin, begin + RATE // 5))
+        at_return = position_after(back, begin)
         print(f"\nserver back -> tone {after.started - returned + begin / RATE:.2f} s; "
               f"position at loss {at_loss:.2f} s, on return {at_return:.2f} s")
-        self.assertAlmostEqual(at_return, at_loss, delta=0.2 + 0.1,   # + the sweep's width of the windows
+        self.assertAlmostEqual(at_return, at_loss, delta=0.2,
                                msg=f"plays on from where it stood ({at_loss:.2f} s, then {at_return:.2f} s)")
         self.assertTrue(self.deck_playing(s, deck))
         face = self.deck_face(s, deck)
@@ -242,10 +259,10 @@ class SoundServerEndToEnd(E2ETestCase):
         begin = first_sound(back)
         self.assertIsNotNone(begin, "the tone came back: " + log.read_text())
         self.assertLess(after.started - returned + begin / RATE, 2.0)
-        sweep = (SWEEP_TO - SWEEP_FROM) / 12
-        at_loss = (frequency(lost, end - RATE // 5, end) - SWEEP_FROM) / sweep
-        at_return = (frequency(back, begin, begin + RATE // 5) - SWEEP_FROM) / sweep
-        self.assertAlmostEqual(at_return, at_loss, delta=0.3)
+        at_loss = position_before(lost, end, 12)
+        at_return = position_after(back, begin, 12)
+        print(f"\nmixtrel-play: position at loss {at_loss:.2f} s, on return {at_return:.2f} s")
+        self.assertAlmostEqual(at_return, at_loss, delta=0.2)
         times = re.findall(r"^(\d\d:\d\d:\d\d:\d\d) ", log.read_text(), re.M)
         self.assertIn("00:00:11", times[-1] if times else "", "the time ran on to the song's end")
         self.assertIn("the sound server is back", log.read_text())
