@@ -130,8 +130,11 @@ class App {
   // AppDevices.cpp: the device dialog (first start: owner nullptr; command 121); returns
   // 1 when confirmed, 0 when cancelled. closeDevices(): the pre-listening device, then
   // every device of the list in list order (shutdown).
+  // watchSoundDevices(): the sound notice in the main window's title (SoundNotice),
+  // after the devices were opened.
   int runDeviceDialog(QWidget* owner);
   void closeDevices();
+  void watchSoundDevices();
 
  private:
   void requestQuit();

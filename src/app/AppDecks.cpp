@@ -41,7 +41,11 @@ QString deckName(int number) {
   return QStringLiteral("Player ") + (number < 10 ? QStringLiteral("0") : QString()) + QString::number(number);
 }
 
-void openCard(IniFile& ini, OutputDevice& device, int n) { device.open(deviceGuidText(ini, cardKey(n))); }
+// Each stream has a name of its own in the desktop's mixer, which also keeps its volume
+// apart: the main output, the pre-listening, or deck n's own device.
+void openCard(IniFile& ini, OutputDevice& device, int n, const std::string& streamName) {
+  device.open(deviceGuidText(ini, cardKey(n)), streamName);
+}
 
 SoundDevice* openedSound(const std::vector<std::unique_ptr<OutputDevice>>& list, std::size_t index) {
   return index < list.size() && list[index] ? list[index]->sound() : nullptr;
@@ -72,21 +76,22 @@ void writeRect(SaveWrites& save, const std::string& section, const QRect& r, boo
 
 void App::loadConfiguration() {
   const int mode = ini().readInt("Devices", "Mode", 0);
-  const auto append = [this](int n) {
+  const auto append = [this](int n, const std::string& streamName) {
     devices().push_back(std::make_unique<OutputDevice>());
-    openCard(ini(), *devices().back(), n);
+    openCard(ini(), *devices().back(), n, streamName);
   };
   if (mode == static_cast<int>(DeviceMode::SingleDevice)) {
-    append(0);
+    append(0, "Mixtrel main output");
   } else if (mode == static_cast<int>(DeviceMode::MainAndPrelisten)) {
-    append(0);
-    openCard(ini(), prelistenDevice(), 1);
+    append(0, "Mixtrel main output");
+    openCard(ini(), prelistenDevice(), 1, "Mixtrel pre-listening");
   } else if (mode == static_cast<int>(DeviceMode::DevicePerDeck)) {
     // Never more devices than the system has, nor than decks can use.
     const int present = static_cast<int>(std::min<std::size_t>(SoundSystem::shared().devices().size(), kMaxDecks));
     const int count = std::clamp(ini().readInt("Devices", "Count", 0), 0, present);
-    for (int n = 0; n < count && startupGoesOn(); ++n) append(n);
+    for (int n = 0; n < count && startupGoesOn(); ++n) append(n, "Mixtrel deck " + std::to_string(n));
   }
+  watchSoundDevices();
   // The main output, as recorded: the first device (in the per-deck mode, the first deck's).
   mixer().recording().setMainDevice(openedSound(devices(), 0));
   const int decks = std::clamp(ini().readInt("Player", "Count", 2), 0, kMaxDecks);

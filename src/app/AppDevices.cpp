@@ -1,12 +1,35 @@
-// The device dialog and closing the sound devices at shutdown.
+// The device dialog, the sound notice and closing the sound devices at shutdown.
 #include "app/App.h"
 #include "audio/devices/DeviceSetup.h"
 #include "audio/devices/OutputDevice.h"
+#include "audio/devices/SoundNotice.h"
 #include "mixer/MixRecordPanel.h"
 #include "mixer/MixerDialog.h"
 
+namespace {
+
+// The open devices with the dialog's row labels: the main output (or the one device),
+// the pre-listening, or "Player n" in one-device-per-deck mode.
+std::vector<DeviceSetup::OpenedDevice> openedDevices(App& app) {
+  const int mode = app.ini().readInt("Devices", "Mode", 0);
+  std::vector<DeviceSetup::OpenedDevice> list;
+  for (std::size_t n = 0; n < app.devices().size(); ++n) {
+    const SoundDevice* sound = app.devices()[n] ? app.devices()[n]->sound() : nullptr;
+    if (sound == nullptr) continue;
+    QString label = mode == static_cast<int>(DeviceMode::DevicePerDeck) ? QStringLiteral("Player ") + QString::number(n)
+                    : mode == static_cast<int>(DeviceMode::MainAndPrelisten) ? app.pack().text(916, 255)
+                                                                              : app.pack().text(915, 255);
+    list.push_back({label, sound});
+  }
+  if (const SoundDevice* sound = app.prelistenDevice().sound()) list.push_back({app.pack().text(917, 255), sound});
+  return list;
+}
+
+}  // namespace
+
 int App::runDeviceDialog(QWidget* owner) {
   DeviceSetup setup(pack(), ini());
+  setup.setOpenedDevices(openedDevices(*this));
   return setup.run(owner);
 }
 
@@ -15,4 +38,15 @@ void App::closeDevices() {
   prelistenDevice().close();
   for (auto& device : devices())
     if (device) device->close();
+}
+
+void App::watchSoundDevices() {
+  if (mainWindow() == nullptr) return;
+  new SoundNotice(pack(), mainWindow(), [this] {   // a child of the main window
+    std::vector<const SoundDevice*> list;
+    for (const auto& device : devices())
+      if (device && device->sound()) list.push_back(device->sound());
+    if (prelistenDevice().sound()) list.push_back(prelistenDevice().sound());
+    return list;
+  });
 }

@@ -198,6 +198,28 @@ class DeviceSetupTest : public QObject {
     QCOMPARE(viewers.front()->currentContext(), 40);
   }
 
+  // The open devices' sound below the buttons, in the pack's words, one line each, under
+  // the buttons and inside the dialog; no status without open devices.
+  void openDevicesShowTheirLatencyAndUnderruns() {
+    sound_ = SoundSystem::create("manual:2");
+    auto main = sound_->open("");
+    auto prelisten = sound_->open(deviceIdentity("Manual Output 2"), "Mixtrel pre-listening");
+    QCOMPARE(main->streamName(), std::string("Mixtrel main output"));
+    QCOMPARE(prelisten->streamName(), std::string("Mixtrel pre-listening"));
+    setup_ = std::make_unique<DeviceSetup>(pack_, *ini_, *sound_);
+    setup_->setOpenedDevices({{QStringLiteral("Main output"), main.get()}, {QStringLiteral("Pre-listening"), prelisten.get()}});
+    QDialog* d = setup_->create(nullptr);
+    auto* status = qobject_cast<QLabel*>(findControl(d, DeviceSetup::kStatusText));
+    QVERIFY(status != nullptr);
+    QCOMPARE(status->text(), QStringLiteral("Main output: latency 0 ms, underruns since start: 0\n"
+                                            "Pre-listening: latency 0 ms, underruns since start: 0"));
+    QVERIFY(status->geometry().top() >= button(d, 1)->geometry().bottom());
+    QVERIFY(status->geometry().bottom() <= d->height());
+
+    auto bare = std::make_unique<DeviceSetup>(pack_, *ini_, *sound_);
+    QVERIFY(findControl(bare->create(nullptr), DeviceSetup::kStatusText) == nullptr);
+  }
+
   void outputDeviceOpensByIdentityOrTheDefault() {
     auto system = SoundSystem::create("manual:2");
     ini_->writeText("Devices", "Card_0", "Manual Output 2");

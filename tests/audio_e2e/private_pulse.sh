@@ -15,15 +15,22 @@ load-module module-null-sink sink_name=mixtrel_e2e_2 sink_properties=device.desc
 set-default-sink mixtrel_e2e_1
 PA
   export PULSE_SERVER="unix:$PULSE_DIR/native"
+  run_private_pulse server.log && return 0
+  echo "private PulseAudio server did not start:" >&2
+  cat "$PULSE_DIR/server.log" >&2
+  return 1
+}
+
+# The server of $PULSE_DIR/server.pa in the background (PULSE_PID), logging into LOG in
+# that folder; returns once it answers (10 s at most).
+run_private_pulse() {
   pulseaudio -n --daemonize=no --realtime=true --high-priority=true --exit-idle-time=-1 --system=false --disallow-exit \
-    --use-pid-file=false --log-target=file:"$PULSE_DIR/server.log" -F "$PULSE_DIR/server.pa" &
+    --use-pid-file=false --log-target=file:"$PULSE_DIR/$1" -F "$PULSE_DIR/server.pa" &
   PULSE_PID=$!
   for _ in $(seq 1 100); do
     if pactl info >/dev/null 2>&1; then return 0; fi
     sleep 0.1
   done
-  echo "private PulseAudio server did not start:" >&2
-  cat "$PULSE_DIR/server.log" >&2
   return 1
 }
 
@@ -35,3 +42,6 @@ stop_private_pulse() {
   fi
   [ -n "${PULSE_DIR:-}" ] && rm -rf "$PULSE_DIR"
 }
+
+# The same server again after it was killed: the same socket, sinks and default sink.
+restart_private_pulse() { run_private_pulse server-again.log; }

@@ -18,8 +18,9 @@ PER_DECK_RADIO = (12, 45)
 COUNT_TEXT = (5, 53, 235, 16)   # static 204: "Devices found:" and the number
 
 
-def dialog_height(rows):
-    return 145 + 40 * rows
+def dialog_height(rows, open_devices=0):
+    """Below the buttons, two lines of sound status for each device the program has open."""
+    return 145 + 40 * rows + (6 + 28 * open_devices if open_devices else 0)
 
 
 def button(rows, index):
@@ -71,7 +72,7 @@ class DeviceDialogEndToEnd(E2ETestCase):
         # From the menu: the dialog shows the stored arrangement; Cancel keeps every key.
         before = s.ini_text()
         again = self.open_from_menu(s, p, main)
-        self.wait_height(s, again, dialog_height(len(found)))
+        self.wait_height(s, again, dialog_height(len(found), len(found)))
         s.capture(again)
         s.screenshot("from-menu", again)
         self.assertEqual(s.capture(again, COUNT_TEXT), count_text, "the count is written once per showing")
@@ -85,7 +86,7 @@ class DeviceDialogEndToEnd(E2ETestCase):
         third = self.open_from_menu(s, p, main, no_notice=True)
 
         # OK from the menu brings the notice that the choice takes effect at the next start.
-        self.wait_height(s, third, dialog_height(len(found)))
+        self.wait_height(s, third, dialog_height(len(found), len(found)))
         s.click(third, *button(len(found), 0))
         notice = p.wait_window(NOTICE, timeout=10)
         s.capture(notice)

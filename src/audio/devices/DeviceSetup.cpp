@@ -10,6 +10,7 @@
 
 #include "app/IniFile.h"
 #include "app/help/Help.h"
+#include "audio/sound/SoundDevice.h"
 #include "audio/sound/SoundSystem.h"
 
 namespace {
@@ -33,6 +34,9 @@ constexpr int kWidth = 245, kBaseHeight = 145, kRowPitch = 40;
 constexpr int kLabelY = 69, kComboY = 85, kLeft = 5;
 constexpr int kLabelW = 180, kLabelH = 16, kComboW = 220, kComboH = 21;
 constexpr int kButtonW = 60, kButtonH = 25;
+constexpr int kStatusGap = 6, kStatusPitch = 28, kStatusW = 235;   // two lines of the status per device
+constexpr int kLatencyText = 2803, kWaitingText = 2804, kStatusCapacity = 259;
+constexpr int kStatusRefreshMs = 1000;
 struct Button {
   int id, text, x;
 };
@@ -76,6 +80,17 @@ QDialog* DeviceSetup::create(QWidget* owner) {
   for (int m = 0; m < 3; ++m) {
     if (auto* radio = findControl<QRadioButton>(dialog_, kFirstRadio + m))
       connect(radio, &QRadioButton::clicked, this, [this, m] { layOut(m); });
+  }
+  status_ = nullptr;
+  if (!opened_.empty()) {
+    status_ = new QLabel(dialog_);
+    status_->setObjectName(QString::number(kStatusText));
+    status_->setFont(font_);
+    status_->setWordWrap(true);
+    status_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    connect(&statusTimer_, &QTimer::timeout, this, &DeviceSetup::showStatus, Qt::UniqueConnection);
+    statusTimer_.start(kStatusRefreshMs);
+    showStatus();
   }
   auto* help = new QShortcut(QKeySequence(Qt::Key_F1), dialog_);
   connect(help, &QShortcut::activated, this, &DeviceSetup::showHelp);
@@ -122,13 +137,37 @@ void DeviceSetup::layOut(int mode) {
   const Layout& layout = kLayouts[mode];
   const int rows = layout.rows >= 0 ? layout.rows
                                     : std::min(static_cast<int>(descriptions_.size()), kRowSlots);
-  dialog_->setFixedSize(kWidth, kBaseHeight + kRowPitch * rows);
+  const int statusHeight = opened_.empty() ? 0 : kStatusGap + kStatusPitch * static_cast<int>(opened_.size());
+  dialog_->setFixedSize(kWidth, kBaseHeight + kRowPitch * rows + statusHeight);
   for (int i = 0; i < rows; ++i) {
     const QString label = layout.rows >= 0 ? pack_.text(layout.labels[i], 255)
                                            : QStringLiteral("Player ") + QString::number(i);
     addRow(i, label, rowText(mode, i));
   }
   addButtons(rows);
+  placeStatus(rows);
+}
+
+void DeviceSetup::placeStatus(int rows) {
+  if (status_ == nullptr) return;
+  status_->setGeometry(kLeft, kComboY + kRowPitch * rows + kButtonH + kStatusGap, kStatusW,
+                       kStatusPitch * static_cast<int>(opened_.size()));
+  status_->show();
+}
+
+// "Main output: latency 42 ms, underruns since start: 0", a line for each open device.
+void DeviceSetup::showStatus() {
+  if (status_ == nullptr) return;
+  QStringList lines;
+  for (const OpenedDevice& device : opened_) {
+    if (device.sound->link() != SoundLink::Up) {
+      lines << pack_.text(kWaitingText, kStatusCapacity).arg(device.label);
+      continue;
+    }
+    lines << pack_.text(kLatencyText, kStatusCapacity)
+                 .arg(device.label, QString::number(device.sound->latencyMs()), QString::number(device.sound->underruns()));
+  }
+  status_->setText(lines.join(QLatin1Char('\n')));
 }
 
 void DeviceSetup::clearRows() {

@@ -8,6 +8,10 @@
 // [present Devices] description = identity and [Devices] "Card_n" = the n-th device
 // found; OK writes [Devices] "Mode", "Count" and "Card_n" of every row shown.
 //
+// Below the buttons, each device the program has open (setOpenedDevices) is shown with
+// the latency its sound server reports and the underruns since start (texts 2803,
+// 2804), renewed every second while the dialog shows.
+//
 // A new DeviceSetup is made for each showing. Threads: UI thread only.
 // Ownership: the dialog belongs to this object (deleted with it); the pack, the ini and
 // the sound system must outlive it.
@@ -18,6 +22,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 
 #include <array>
 #include <string>
@@ -30,6 +35,7 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QWidget;
+class SoundDevice;
 class SoundSystem;
 
 enum class DeviceMode { SingleDevice = 0, MainAndPrelisten = 1, DevicePerDeck = 2 };
@@ -41,10 +47,21 @@ class DeviceSetup : public QObject {
   static constexpr int kRowSlots = 20;
   static constexpr int kHelpContext = 40;
   static constexpr std::size_t kDescriptionChars = 48;
+  static constexpr int kStatusText = 2803;   // objectName of the status label
+
+  // An opened device and its label for the user ("Main output"); the device must stay
+  // open while the dialog shows.
+  struct OpenedDevice {
+    QString label;
+    const SoundDevice* sound = nullptr;
+  };
 
   DeviceSetup(const LanguagePack& pack, IniFile& ini);   // on SoundSystem::shared()
   DeviceSetup(const LanguagePack& pack, IniFile& ini, SoundSystem& sound);
   ~DeviceSetup() override;
+
+  // Before create()/run(): the devices whose sound is shown below the buttons.
+  void setOpenedDevices(std::vector<OpenedDevice> devices) { opened_ = std::move(devices); }
 
   // Shows the dialog modally (owner nullptr at the first start): 1 after OK, 0 after
   // Cancel or when the pack has no "DEVICEDLG".
@@ -67,6 +84,8 @@ class DeviceSetup : public QObject {
   void clearRows();
   void addRow(int row, const QString& label, const QString& text);
   void addButtons(int rows);
+  void placeStatus(int rows);
+  void showStatus();
   QString rowText(int mode, int row) const;
   void showHelp();
 
@@ -81,4 +100,7 @@ class DeviceSetup : public QObject {
   std::array<QLabel*, kRowSlots> labels_{};
   std::array<QComboBox*, kRowSlots> combos_{};
   std::array<QPushButton*, 3> buttons_{};
+  std::vector<OpenedDevice> opened_;
+  QLabel* status_ = nullptr;   // child of the dialog
+  QTimer statusTimer_;
 };

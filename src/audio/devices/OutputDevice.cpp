@@ -8,11 +8,13 @@ OutputDevice::OutputDevice() = default;
 
 OutputDevice::~OutputDevice() { close(); }
 
-bool OutputDevice::open(std::string_view guidText) { return open(SoundSystem::shared(), guidText); }
+bool OutputDevice::open(std::string_view guidText, std::string_view streamName) {
+  return open(SoundSystem::shared(), guidText, streamName);
+}
 
-bool OutputDevice::open(SoundSystem& system, std::string_view guidText) {
+bool OutputDevice::open(SoundSystem& system, std::string_view guidText, std::string_view streamName) {
   close();
-  device_ = system.open(guidText);
+  device_ = system.open(guidText, streamName);
   return device_ != nullptr;
 }
 

@@ -28,10 +28,11 @@ class OutputDevice {
   OutputDevice& operator=(const OutputDevice&) = delete;
 
   // Opens the device of that identity on the process's sound system
-  // (SoundSystem::shared()), or on `system`. A device already open is closed first.
-  // True when a device is open afterwards.
-  bool open(std::string_view guidText);
-  bool open(SoundSystem& system, std::string_view guidText);
+  // (SoundSystem::shared()), or on `system`, its stream named `streamName` for the
+  // sound server's mixer (empty: "Mixtrel main output"). A device already open is
+  // closed first. True when a device is open afterwards.
+  bool open(std::string_view guidText, std::string_view streamName = {});
+  bool open(SoundSystem& system, std::string_view guidText, std::string_view streamName = {});
 
   // Stops the stream and releases the device; nothing happens when absent.
   void close();

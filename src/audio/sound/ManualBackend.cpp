@@ -10,7 +10,7 @@ namespace {
 
 class ManualDriver final : public DeviceDriver {
  public:
-  bool start(VoiceMixer&) override { return true; }
+  bool start(VoiceMixer&, const std::string&) override { return true; }
   void stop() override {}
   bool isManual() const override { return true; }
 };

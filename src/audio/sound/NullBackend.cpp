@@ -24,7 +24,7 @@ class ClockDriver final : public DeviceDriver {
   explicit ClockDriver(std::string wavPath) : wavPath_(std::move(wavPath)) {}
   ~ClockDriver() override { stop(); }
 
-  bool start(VoiceMixer& mixer) override {
+  bool start(VoiceMixer& mixer, const std::string&) override {
     if (!wavPath_.empty()) {
       writer_ = std::make_unique<WavWriter>(wavPath_);
       if (!writer_->isOpen()) return false;

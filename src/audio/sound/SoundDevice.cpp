@@ -25,9 +25,10 @@ SoundDevice::SoundDevice(std::string backend, std::string name, std::string desc
 
 SoundDevice::~SoundDevice() { close(); }
 
-void SoundDevice::start(std::unique_ptr<DeviceDriver> driver) {
+void SoundDevice::start(std::unique_ptr<DeviceDriver> driver, std::string streamName) {
+  streamName_ = std::move(streamName);
   driver_ = std::move(driver);
-  if (driver_ && !driver_->start(*mixer_)) driver_.reset();
+  if (driver_ && !driver_->start(*mixer_, streamName_)) driver_.reset();
   if (!driver_) mixer_->setClosed();
 }
 
@@ -67,6 +68,14 @@ std::uint64_t SoundDevice::framesMixed() const { return mixer_->framesMixed(); }
 void SoundDevice::setMixTap(MixTap* tap) { mixer_->tap().attach(tap); }
 
 unsigned SoundDevice::underruns() const { return driver_ ? driver_->underruns() : 0; }
+
+SoundLink SoundDevice::link() const { return driver_ ? driver_->link() : SoundLink::Up; }
+
+unsigned SoundDevice::latencyMs() const { return driver_ ? driver_->latencyMs() : 0; }
+
+unsigned SoundDevice::fallbacks() const { return driver_ ? driver_->fallbacks() : 0; }
+
+const std::string& SoundDevice::streamName() const { return streamName_; }
 
 bool SoundDevice::isManual() const { return driver_ && driver_->isManual(); }
 

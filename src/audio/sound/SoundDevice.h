@@ -8,7 +8,9 @@
 // silent and are freed when their owners release them.
 //
 // Threads: createBuffer(), close() and the destructor on the UI thread (or one owner
-// thread at a time). The describing getters and bufferCount() from any thread.
+// thread at a time). The describing getters and bufferCount() from any thread; link(),
+// latencyMs(), underruns() and fallbacks() from any thread while the device is open
+// (they read atomics the backend's threads keep), from the owner thread always.
 // render() (manual devices only) from one test thread at a time; it runs the mix on the
 // calling thread as the audio thread would.
 #pragma once
@@ -21,6 +23,7 @@
 
 #include "audio/WaveFormat.h"
 #include "audio/sound/SoundBuffer.h"
+#include "audio/sound/SoundLink.h"
 
 class DeviceDriver;
 class MixTap;
@@ -59,6 +62,18 @@ class SoundDevice {
   std::uint32_t latencyFrames() const;
   // Times the backend's server ran short of sound from this device (pulse).
   unsigned underruns() const;
+  // Whether the stream plays now, or waits for its sound server or device to come back
+  // (pulse; the others are always Up). While it waits nothing is mixed: every buffer's
+  // cursor stands still, and playback goes on from there when the stream is back.
+  SoundLink link() const;
+  // The queue the server reports between the mix and the speaker, milliseconds (pulse;
+  // 0 for the others and while the stream waits).
+  unsigned latencyMs() const;
+  // Times the device did not come back with its server and plays on the default output
+  // instead (pulse).
+  unsigned fallbacks() const;
+  // The stream's name on the sound server ("Mixtrel main output").
+  const std::string& streamName() const;
   // Frames the audio thread has mixed since the device opened.
   std::uint64_t framesMixed() const;
   // Hands every block the device mixes from now on to `tap` (null: to none), on the audio
@@ -78,12 +93,13 @@ class SoundDevice {
  private:
   friend class SoundSystem;
   SoundDevice(std::string backend, std::string name, std::string description);
-  void start(std::unique_ptr<DeviceDriver> driver);
+  void start(std::unique_ptr<DeviceDriver> driver, std::string streamName);
 
   std::string backend_;
   std::string name_;
   std::string description_;
   std::string identity_;
+  std::string streamName_;
   std::shared_ptr<VoiceMixer> mixer_;
   std::unique_ptr<DeviceDriver> driver_;
 };

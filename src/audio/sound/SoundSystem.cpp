@@ -62,7 +62,7 @@ const std::string& SoundSystem::backendName() const { return backend_->name(); }
 
 std::vector<SoundDeviceInfo> SoundSystem::devices() const { return backend_->enumerate(); }
 
-std::unique_ptr<SoundDevice> SoundSystem::open(std::string_view identity) {
+std::unique_ptr<SoundDevice> SoundSystem::open(std::string_view identity, std::string_view streamName) {
   const std::vector<SoundDeviceInfo> present = backend_->enumerate();
   const SoundDeviceInfo* chosen = nullptr;
   for (const auto& info : present)
@@ -82,7 +82,7 @@ std::unique_ptr<SoundDevice> SoundSystem::open(std::string_view identity) {
   auto driver = backend_->makeDriver(name);
   if (!driver) return nullptr;
   std::unique_ptr<SoundDevice> device(new SoundDevice(backend_->name(), name, description));
-  device->start(std::move(driver));
+  device->start(std::move(driver), std::string(streamName.empty() ? kMainStream : streamName));
   if (!device->isOpen()) return nullptr;
   return device;
 }

@@ -51,9 +51,13 @@ class SoundSystem {
   const std::string& backendName() const;   // "pulse", "null", "wav", "manual"
   // The devices present now, in the backend's order, without the default alias.
   std::vector<SoundDeviceInfo> devices() const;
-  // Opens a device; empty or unknown identity: the default output. Null when the backend
-  // cannot open it (the server went away).
-  std::unique_ptr<SoundDevice> open(std::string_view identity);
+  // The stream name of a device opened without one.
+  static constexpr std::string_view kMainStream = "Mixtrel main output";
+
+  // Opens a device; empty or unknown identity: the default output. `streamName` names
+  // its stream in the sound server's mixer ("Mixtrel pre-listening"; empty: kMainStream).
+  // Null when the backend cannot open it (the server went away).
+  std::unique_ptr<SoundDevice> open(std::string_view identity, std::string_view streamName = {});
 
  private:
   explicit SoundSystem(std::unique_ptr<SoundBackend> backend);

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -90,9 +91,9 @@ bool parse(int argc, char** argv, Options& o) {
 }
 
 // "none": no device; "default": the default output; an index of the list; an identity.
-std::unique_ptr<SoundDevice> openDevice(SoundSystem& system, const std::string& choice) {
+std::unique_ptr<SoundDevice> openDevice(SoundSystem& system, const std::string& choice, std::string_view stream) {
   if (choice == "none") return nullptr;
-  if (choice == "default") return system.open("");
+  if (choice == "default") return system.open("", stream);
   int index = 0;
   if (parseInt(choice.c_str(), index)) {
     const auto devices = system.devices();
@@ -100,10 +101,10 @@ std::unique_ptr<SoundDevice> openDevice(SoundSystem& system, const std::string& 
       std::fprintf(stderr, "mixtrel-play: no device %d\n", index);
       return nullptr;
     }
-    return system.open(devices[static_cast<std::size_t>(index)].identity);
+    return system.open(devices[static_cast<std::size_t>(index)].identity, stream);
   }
   if (!isGuidText(choice)) std::fprintf(stderr, "mixtrel-play: \"%s\" is no identity; using the default\n", choice.c_str());
-  return system.open(choice);
+  return system.open(choice, stream);
 }
 
 void listDevices(SoundSystem& system) {
@@ -123,7 +124,10 @@ void playOut(DeckEngine& engine, const Options& o) {
     std::this_thread::sleep_until(next);
     const int position = engine.step();
     const std::string text = engine.timeText(position, 1);
-    if (o.verbose && period % 10 == 9) std::printf("%s %s\n", text.c_str(), engine.timeText(position, 0).c_str());
+    if (o.verbose && period % 10 == 9) {
+      std::printf("%s %s\n", text.c_str(), engine.timeText(position, 0).c_str());
+      std::fflush(stdout);   // a reader follows the time as it goes
+    }
     if (engine.blocksPastEnd() >= DeckEngine::kEndBlocks) break;
     if (o.seconds >= 0 && std::chrono::duration<double>(Clock::now() - begin).count() >= o.seconds) break;
   }
@@ -140,8 +144,8 @@ int main(int argc, char** argv) {
     listDevices(*system);
     return 0;
   }
-  const auto mainDevice = openDevice(*system, o.mainDevice);
-  const auto prelistenDevice = openDevice(*system, o.prelistenDevice);
+  const auto mainDevice = openDevice(*system, o.mainDevice, "Mixtrel main output");
+  const auto prelistenDevice = openDevice(*system, o.prelistenDevice, "Mixtrel pre-listening");
   if (!mainDevice && !prelistenDevice) {
     std::fprintf(stderr, "mixtrel-play: no device opened\n");
     return 3;

@@ -1,0 +1,37 @@
+// QueueTarget: the length a device's server queue aims at. It starts short (a volume
+// change is heard within about 40 ms) and, each time the server reports that it ran out
+// of sound, grows by half its length up to a ceiling (40, 60, 90, 135, 200 ms), so a
+// loaded machine settles within a few underruns at a queue that holds. Underruns within a second after a rise count as one: the longer queue needs
+// that long to fill. A fixed length (MXL_PULSE_LATENCY_MS) never changes.
+//
+// Threads: one owner thread at a time (the device's watcher). Plain value, no locking.
+#pragma once
+
+#include <cstdint>
+
+class QueueTarget {
+ public:
+  static constexpr unsigned kStartMs = 40;
+  static constexpr unsigned kCeilingMs = 200;
+  static constexpr std::int64_t kSettleMs = 1000;
+  static constexpr unsigned kMinFixedMs = 5;
+  static constexpr unsigned kMaxFixedMs = 500;
+
+  // fixedMs 0 (or outside 5..500): adaptive from kStartMs.
+  explicit QueueTarget(unsigned fixedMs = 0);
+  // From MXL_PULSE_LATENCY_MS.
+  static QueueTarget fromEnvironment();
+
+  unsigned ms() const { return ms_; }
+  bool adaptive() const { return adaptive_; }
+  bool atCeiling() const { return ms_ >= kCeilingMs; }
+  // An underrun reported at `nowMs` (any steady clock in milliseconds): true when the
+  // target grew (the caller then asks the server for the new length).
+  bool onUnderrun(std::int64_t nowMs);
+
+ private:
+  unsigned ms_;
+  bool adaptive_;
+  bool risen_ = false;
+  std::int64_t lastRiseMs_ = 0;
+};

@@ -1,0 +1,49 @@
+// The server queue's target: starts short, grows by half at each underrun up to its
+// ceiling, an underrun burst right after a rise counts once, a fixed length stays.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "audio/sound/QueueTarget.h"
+
+namespace {
+
+struct Case {
+  const char* what;
+  unsigned fixedMs;
+  std::vector<std::int64_t> underrunsAtMs;
+  unsigned expectedMs;
+};
+
+}  // namespace
+
+TEST(QueueTargetTest, GrowsAtUnderrunsUpToItsCeiling) {
+  const std::vector<Case> cases = {
+      {"no underrun", 0, {}, 40},
+      {"one underrun", 0, {5000}, 60},
+      {"a burst within a second counts once", 0, {5000, 5100, 5900}, 60},
+      {"underruns a second apart each count", 0, {5000, 6000, 7000}, 135},
+      {"never beyond the ceiling", 0, {1000, 3000, 5000, 7000, 9000, 11000, 13000}, 200},
+      {"a fixed length stays", 150, {1000, 3000, 5000}, 150},
+      {"a fixed length below 5 ms is not taken", 2, {1000}, 60},
+      {"a fixed length above 500 ms is not taken", 900, {}, 40},
+  };
+  for (const Case& c : cases) {
+    QueueTarget target(c.fixedMs);
+    for (std::int64_t at : c.underrunsAtMs) target.onUnderrun(at);
+    EXPECT_EQ(target.ms(), c.expectedMs) << c.what;
+  }
+}
+
+TEST(QueueTargetTest, SaysWhenItGrew) {
+  QueueTarget target;
+  EXPECT_TRUE(target.onUnderrun(1000));
+  EXPECT_FALSE(target.onUnderrun(1500));   // the longer queue is still filling
+  EXPECT_TRUE(target.onUnderrun(2500));
+  EXPECT_FALSE(target.atCeiling());
+  EXPECT_TRUE(target.onUnderrun(4000));
+  EXPECT_TRUE(target.onUnderrun(5000));
+  EXPECT_TRUE(target.atCeiling());
+  EXPECT_FALSE(target.onUnderrun(7000));
+}
