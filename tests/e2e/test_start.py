@@ -15,6 +15,7 @@ SONGS = [
     ("Kraftwerk", "Das Model", "Electronic", "1978", "/music/das_model.mp3"),
     ("Stromae", "Alors on danse", "Pop", "2009", "/music/alors_on_danse.mp3"),
 ]
+MENU_BAR = (0, 0, 300, 18)  # the left of the main window's menu bar: the pack's menu names
 PACKS = ["leng.dll", "lger.dll", "lfra.dll", "lita.dll", "lesp.dll"]
 HELP_FILES = ["mxl_e.hlp", "mxl_g.hlp", "mxl_f.hlp", "mxl_i.hlp", "mxl_s.hlp"]
 
@@ -27,6 +28,16 @@ def start_command(session, command, cwd, **env):
     program = Program(session, process, log_path)
     session._programs.append(program)
     return program
+
+
+def menu_names(session, program):
+    """The pixels of the main window's menu names, with the decks moved off it."""
+    main = program.main_window()
+    for deck in program.windows("^Player [0-9]+$"):
+        session.xdotool("windowmove", "--sync", deck, 700, 500, check=False)
+    wait_until(lambda: all(session.window_geometry(d)[:2] == (700, 500) for d in program.windows("^Player [0-9]+$")),
+               5, what="the decks to move")
+    return session.capture(main, MENU_BAR)
 
 
 def digest(path):
@@ -60,12 +71,24 @@ class InstalledProgram(E2ETestCase):
         dialog = program.wait_window("^Soundkarten$")  # the first start's device dialog
         s.key(dialog, "Return")
         main = program.main_window()
-        program.wait_window("^Bibliothek durchsuchen$")  # the empty library's scan dialog
+        scan = program.wait_window("^Bibliothek durchsuchen$")  # the empty library's scan dialog
+        s.key(scan, "Escape")
+        wait_until(lambda: not program.windows("^Bibliothek durchsuchen$"), 10, what="the scan dialog to close")
+        menus = menu_names(s, program)
         s.screenshot("installed-first-start")
         self.assertEqual(program.terminate(), 0, program.log())
         self.assertIn("Language=lger.dll", (home / "mxl.ini").read_text())
         self.assertTrue((home / "Data").is_dir())
         self.assertEqual(list(empty.iterdir()), [])
+
+        # The same menu names as the build's German pack shows, not the English ones.
+        for language, same in (("lger.dll", True), ("leng.dll", False)):
+            built = self.session(language)
+            built.write_ini(make_ini(language=language))
+            built.write_library(SONGS)
+            reference = built.start()
+            self.assertEqual(menu_names(built, reference) == menus, same, language)
+            self.assertEqual(reference.terminate(), 0, reference.log())
 
 
 class LeftoversOfInterruptedWrites(E2ETestCase):
