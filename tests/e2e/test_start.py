@@ -33,10 +33,14 @@ def start_command(session, command, cwd, **env):
 def menu_names(session, program):
     """The pixels of the main window's menu names, with the decks moved off it."""
     main = program.main_window()
-    for deck in program.windows("^Player [0-9]+$"):
-        session.xdotool("windowmove", "--sync", deck, 700, 500, check=False)
-    wait_until(lambda: all(session.window_geometry(d)[:2] == (700, 500) for d in program.windows("^Player [0-9]+$")),
-               5, what="the decks to move")
+
+    def decks_moved():  # the two decks may appear one after the other
+        decks = program.windows("^Player [0-9]+$")
+        away = [deck for deck in decks if session.window_geometry(deck)[:2] == (700, 500)]
+        for deck in set(decks) - set(away):
+            session.xdotool("windowmove", deck, 700, 500, check=False)
+        return len(decks) == 2 and len(away) == 2
+    wait_until(decks_moved, 10, interval=0.2, what="the decks to move")
     return session.capture(main, MENU_BAR)
 
 
