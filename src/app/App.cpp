@@ -1,5 +1,6 @@
 #include "app/App.h"
 
+#include "app/Leftovers.h"
 #include "app/MainWindow.h"
 #include "app/QuitSignals.h"
 #include "app/SingleInstance.h"
@@ -44,6 +45,9 @@ App::App()
       ini_(QDir::current().absoluteFilePath(QStringLiteral("mxl.ini")).toStdString()),
       prelisten_(std::make_unique<OutputDevice>()) {
   const QString detected = defaultLanguagePack();
+  // What a killed write left behind goes before anything reads the folder; only the
+  // holder of the lock removes it, as another running instance may be writing it now.
+  if (claimSingleInstance()) removeInterruptedWrites(QDir::currentPath().toStdString());
   makeFolder(QStringLiteral("Playlist"));
   makeFolder(QStringLiteral("Data"));
   if (ini_.isPresent()) {

@@ -3,8 +3,9 @@
 // instance lock and the main window, and tears them down in a fixed order.
 //
 // Start-up (the program entry, app/main.cpp):
-//   App app;                      // default language, folders, first start, database,
-//                                 // mixer object, help file name
+//   App app;                      // the lock tried, leftovers of interrupted writes
+//                                 // removed (Leftovers.h), default language, folders,
+//                                 // first start, database, mixer object, help file name
 //   if (!app.claimSingleInstance()) return 0;   // a second instance stops here
 //   app.createMainWindow();       // the main window, database load, devices and decks
 //   return app.run();             // the event loop until the main window is gone
@@ -47,7 +48,9 @@ class SongDatabase;
 
 class App {
  public:
-  // Start-up steps 1 to 6: default language, mxl.ini path, folders "Playlist" and "Data",
+  // Start-up steps 1 to 6: default language, mxl.ini path, the single-instance lock tried
+  // and, when this process got it, the temporaries of interrupted writes removed (before
+  // anything reads the folder), folders "Playlist" and "Data",
   // first start (writes [MainWnd] "Language" and runs the device dialog without owner)
   // or the stored language, the SongDatabase, the MixerDialog object, the help file
   // name. Pre: a QApplication exists; the working directory is the program's home.

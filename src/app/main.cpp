@@ -1,5 +1,7 @@
 // The program entry: App, the single instance, the main window, the event loop.
+// "--home" (the desktop entry's start) first enters the Mixtrel folder (HomeFolder.h).
 #include "app/App.h"
+#include "app/HomeFolder.h"
 
 #include <QApplication>
 #include <QFont>
@@ -7,7 +9,11 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include <cstring>
+
 int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--home") == 0 && !enterMixtrelHome()) return 1;
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("mixtrel"));
   QApplication::setQuitOnLastWindowClosed(false);  // the main window's end ends the program

@@ -1,6 +1,6 @@
 // The scan dialog on the pack's "SCANDLG" template, over a real library and a song tree in
 // temporary folders: the roots offered, scan and removal ending in the commit with its
-// three status texts, and cancel leaving the files untouched.
+// three status texts, keyboard selection of a root, and cancel leaving the files untouched.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -45,6 +46,13 @@ void select(QDialog* dialog, const QStringList& items) {
   auto* drives = qobject_cast<QListWidget*>(findControl(dialog, 703));
   for (int row = 0; row < drives->count(); ++row)
     drives->item(row)->setSelected(items.contains(drives->item(row)->text()));
+}
+
+QStringList selectedRoots(QListWidget* drives) {
+  QStringList selected;
+  for (int row = 0; row < drives->count(); ++row)
+    if (drives->item(row)->isSelected()) selected << drives->item(row)->text();
+  return selected;
 }
 
 QStringList commitSteps(const QStringList& shown) {
@@ -164,6 +172,78 @@ class ScanDialogTest : public QObject {
     QCOMPARE(commitSteps(shown), kCommitSteps);
     QCOMPARE(db.count(), 1);
     QCOMPARE(QString::fromStdString(std::string(db.record(0).artistText())), QString("Here"));
+  }
+
+  // The list as a system offers it with its root folder a mount point, and without (a
+  // container or chroot: only home and music); a root chosen by typing its path or with
+  // the arrow keys, then Space, is the one selected and the one scanned.
+  void keyboardSelectsOneRoot_data() {
+    QTest::addColumn<bool>("rootMounted");
+    QTest::addColumn<bool>("typed");
+    QTest::addColumn<bool>("musicFolder");  // else the home folder, a prefix of it
+    for (bool rootMounted : {true, false}) {
+      const char* system = rootMounted ? "root mounted" : "no root mount";
+      for (bool typed : {true, false})
+        for (bool musicFolder : {true, false})
+          // A new type-ahead begins below the current row (the first), so the typed home
+          // path lands on the music folder when home is the first row: left out.
+          if (rootMounted || !typed || musicFolder)
+            QTest::addRow("%s, %s, %s", system, typed ? "typed" : "arrows", musicFolder ? "music" : "home")
+              << rootMounted << typed << musicFolder;
+    }
+  }
+
+  void keyboardSelectsOneRoot() {
+    QFETCH(bool, rootMounted);
+    QFETCH(bool, typed);
+    QFETCH(bool, musicFolder);
+    music->writeSong("Music/a.mp3", {"A", "", "", ""});
+    music->writeSong("Music/Rock/b.mp3", {"B", "", "", ""});
+    music->writeSong("Other/c.mp3", {"C", "", "", ""});
+    std::vector<std::string> roots = {music->root(), music->path("Music")};
+    if (rootMounted) roots.insert(roots.begin(), "/");
+    const QString chosen = QString::fromStdString(musicFolder ? music->path("Music") : music->root());
+    SongDatabase db(dataFolder());
+    db.load();
+    QStringList selected;
+    runScan(db, roots, [&](QDialog* dialog) {
+      auto* drives = qobject_cast<QListWidget*>(findControl(dialog, 703));
+      drives->setFocus();
+      // The first row is current and nothing selected, as when the list takes the focus.
+      drives->selectionModel()->setCurrentIndex(drives->model()->index(0, 0), QItemSelectionModel::NoUpdate);
+      if (typed) {
+        QTest::keyClicks(drives, chosen);
+      } else {
+        const int row = int(std::find(roots.begin(), roots.end(), chosen.toStdString()) - roots.begin());
+        for (int i = 0; i < row; ++i) QTest::keyClick(drives, Qt::Key_Down);
+      }
+      QTest::keyClick(drives, Qt::Key_Space);
+      selected = selectedRoots(drives);
+      buttonOf(dialog, selected == QStringList{chosen} ? 701 : 2)->click();
+    });
+    QCOMPARE(selected, QStringList{chosen});
+    QCOMPARE(db.count(), musicFolder ? 2 : 3);
+  }
+
+  void spaceTogglesAndTypingKeepsTheSelection() {
+    SongDatabase db(dataFolder());
+    db.load();
+    QStringList afterTyping, afterSecondSpace;
+    runScan(db, {"/home/dj", "/home/dj/Music", "/media/usb"}, [&](QDialog* dialog) {
+      auto* drives = qobject_cast<QListWidget*>(findControl(dialog, 703));
+      drives->selectionModel()->setCurrentIndex(drives->model()->index(0, 0), QItemSelectionModel::NoUpdate);
+      QTest::keyClick(drives, Qt::Key_Space);
+      QTest::keyClicks(drives, "/media");
+      QTest::keyClick(drives, Qt::Key_Space);
+      afterTyping = selectedRoots(drives);
+      QTest::keyClick(drives, Qt::Key_Up);
+      QTest::keyClick(drives, Qt::Key_Space);
+      QTest::keyClick(drives, Qt::Key_Space);
+      afterSecondSpace = selectedRoots(drives);
+      buttonOf(dialog, 2)->click();
+    });
+    QCOMPARE(afterTyping, (QStringList{"/home/dj", "/media/usb"}));
+    QCOMPARE(afterSecondSpace, afterTyping);
   }
 
   void cancelLeavesTheFilesUntouched_data() {

@@ -11,6 +11,7 @@
 #include "app/lang/LanguagePack.h"
 #include "app/lang/WriteMessages.h"
 #include "library/SongDatabase.h"
+#include "library/scan/MultiSelectionKeys.h"
 #include "library/scan/VolumeRoots.h"
 
 namespace {
@@ -81,6 +82,7 @@ void ScanDialog::fillDriveList() {
   if (!drives_) return;
   drives_->clear();
   drives_->setSelectionMode(QAbstractItemView::MultiSelection);
+  MultiSelectionKeys::install(drives_);  // type-ahead and arrows move, Space selects
   for (const std::string& root : roots_) drives_->addItem(QString::fromLocal8Bit(root.data(), qsizetype(root.size())));
 }
 

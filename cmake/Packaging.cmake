@@ -1,0 +1,39 @@
+# Installation and the Debian package.
+#   cmake --install build --prefix P   P/bin/mixtrel, P/share/mixtrel/ (language packs and
+#                                      help files), the desktop entry and its icon
+#   cd build && cpack -G DEB           mixtrel_<version>_<arch>.deb, installed under /usr
+# The executable's rule is in src/, the packs' and help files' in lang/ and help/.
+install(FILES ${CMAKE_SOURCE_DIR}/dist/mixtrel.desktop DESTINATION share/applications)
+install(FILES ${CMAKE_SOURCE_DIR}/dist/mixtrel.svg DESTINATION share/icons/hicolor/scalable/apps)
+
+# The Debian packages the installed program needs at run time, one a line (Debian 12
+# names). The Qt platform plugins (xcb, offscreen) and a font with the metrics of the
+# windows' "Arial" are not linked, so they are named here too.
+set(MIXTREL_DEB_DEPENDS
+  libc6
+  libstdc++6
+  libqt6core6
+  libqt6gui6
+  libqt6widgets6
+  libqt6printsupport6
+  libqt6uitools6
+  qt6-qpa-plugins
+  libmpg123-0
+  libpulse0
+  libsamplerate0
+  fonts-liberation
+)
+list(JOIN MIXTREL_DEB_DEPENDS ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, pulseaudio | pipewire-pulse")
+
+set(CPACK_PACKAGE_NAME mixtrel)
+set(CPACK_PACKAGE_VENDOR "Mixtrel")
+set(CPACK_PACKAGE_CONTACT "Mixtrel developers <mixtrel@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "DJ program: two or more decks, a cross-fading mixer and a song library")
+set(CPACK_PACKAGE_DESCRIPTION "Mixtrel plays MP3 files on player decks with pitch and pre-listening, cross-fades between two of them, plays playlists unattended and keeps a song library indexed by artist, song name, genre and year.")
+set(CPACK_PACKAGE_INSTALL_DIRECTORY mixtrel)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION sound)
+set(CPACK_STRIP_FILES ON)
+include(CPack)

@@ -1,0 +1,138 @@
+// The temporaries of interrupted writes: which names count as one, and their removal,
+// with a real write of the library killed between its staging and its renames.
+#include "app/Leftovers.h"
+#include "library/AtomicFileSet.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct NameCase {
+  const char* folder;
+  const char* name;
+  bool leftover;
+};
+
+constexpr NameCase kNameCases[] = {
+    {".", "mxl.ini.a1B2c3", true},        // IniFile's mkstemp name
+    {".", "mxl.ini", false},
+    {".", "mxl.ini.bak", false},          // a user's copy: not six letters or digits
+    {".", "mxl.ini.a1b2c", false},
+    {".", "mxl.ini.a1-2c3", false},
+    {".", "old.ini.a1b2c3", false},
+    {".", "Data.sdb.new", false},         // the library's temporaries live in Data/ only
+    {"Playlist", "party.mxp.Zz9Yy8", true},
+    {"Playlist", "party.mxp", false},
+    {"Playlist", "party.m3u.Zz9Yy8", false},  // M3U files are never written
+    {"Playlist", ".mxp.Zz9Yy8", false},
+    {"Data", "Data.sdb.new", true},
+    {"Data", "y.sdx.new", true},
+    {"Data", "Data.sdb", false},
+    {"Data", ".new", false},
+    {"Data", "Data.sdb.new.txt", false},
+    {"Data/Backup", "a.sdx.new", true},
+    {"Data/Backup", "a.sdx", false},
+    {"Music", "song.mp3.new", false},
+};
+
+TEST(Leftovers, NamesOfInterruptedWrites) {
+  for (const NameCase& c : kNameCases)
+    EXPECT_EQ(isInterruptedWrite(c.folder, c.name), c.leftover) << c.folder << "/" << c.name;
+}
+
+class LeftoversFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/mixtrel-leftovers-XXXXXX";
+    home_ = ::mkdtemp(pattern);
+    for (const char* folder : {"Data/Backup", "Playlist"}) fs::create_directories(fs::path(home_) / folder);
+  }
+  void TearDown() override { fs::remove_all(home_); }
+
+  std::string path(const std::string& relative) const { return home_ + "/" + relative; }
+  void put(const std::string& relative, const std::string& content) const {
+    std::ofstream(path(relative), std::ios::binary) << content;
+  }
+  std::string contents(const std::string& relative) const {
+    std::ifstream in(path(relative), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  // A file made by mkstemp with the writers' own template (target + ".XXXXXX").
+  std::string putUnique(const std::string& target) const {
+    std::string name = path(target) + ".XXXXXX";
+    const int fd = ::mkstemp(name.data());
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(::write(fd, "half", 4), 4);
+    ::close(fd);
+    return name;
+  }
+
+  std::string home_;
+};
+
+// A commit killed after staging the library and one index: both temporaries are left, the
+// library it would have replaced is whole. The next start's removal takes the temporaries
+// (and those of a settings and a playlist write) and nothing else.
+TEST_F(LeftoversFolder, KilledWriteLeavesTemporariesThatTheNextStartRemoves) {
+  const std::string library(360 * 1000 + 8, 'L');
+  put("Data/Data.sdb", library);
+  put("Data/a.sdx", "index");
+  put("Data/Backup/Data.sdb", "backup");
+  put("mxl.ini", "[MainWnd]\nLanguage=leng.dll\n");
+  put("Playlist/party.mxp", "/music/a.mp3\r\n");
+  put("Playlist/notes.txt", "mine");
+  fs::create_directory(path("Data/Folder.new"));
+
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    AtomicFileSet set(path("Data"));
+    const std::string big(8 << 20, 'N');
+    if (set.stage("Data.sdb", {big}) && set.stage("a.sdx", {big})) ::kill(::getpid(), SIGKILL);
+    ::_exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  ASSERT_TRUE(fs::exists(path("Data/Data.sdb.new")));
+  put("Data/Backup/Data.sdb.new", "link");
+  const std::string ini = putUnique("mxl.ini");
+  const std::string playlist = putUnique("Playlist/party.mxp");
+
+  const std::vector<std::string> removed = removeInterruptedWrites(home_);
+
+  std::vector<std::string> expected = {path("./") + fs::path(ini).filename().string(), path("Data/Backup/Data.sdb.new"),
+                                       path("Data/Data.sdb.new"), path("Data/a.sdx.new"), playlist};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(removed, expected);
+  for (const std::string& gone : expected) EXPECT_FALSE(fs::exists(gone)) << gone;
+  EXPECT_EQ(contents("Data/Data.sdb"), library);
+  EXPECT_EQ(contents("Data/a.sdx"), "index");
+  EXPECT_EQ(contents("Data/Backup/Data.sdb"), "backup");
+  EXPECT_EQ(contents("mxl.ini"), "[MainWnd]\nLanguage=leng.dll\n");
+  EXPECT_EQ(contents("Playlist/party.mxp"), "/music/a.mp3\r\n");
+  EXPECT_EQ(contents("Playlist/notes.txt"), "mine");
+  EXPECT_TRUE(fs::is_directory(path("Data/Folder.new")));
+}
+
+TEST_F(LeftoversFolder, MissingFoldersAreSkipped) {
+  fs::remove_all(path("Data"));
+  fs::remove_all(path("Playlist"));
+  EXPECT_TRUE(removeInterruptedWrites(home_).empty());
+  EXPECT_TRUE(removeInterruptedWrites(home_ + "/absent").empty());
+}
+
+}  // namespace
