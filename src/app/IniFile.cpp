@@ -151,7 +151,9 @@ std::string folderOf(const std::string& path) {
 // flushed to disk and renamed over the old one; the folder is flushed too, so the rename
 // survives a power cut. The old file's permission bits are kept.
 bool replaceFile(const std::string& path, std::string_view content) {
-  std::string temp = path + ".XXXXXX";
+  // The temporary's name is one the next start recognises as an interrupted write
+  // (see Leftovers.h) and a user's own copy ("mxl.ini.backup") never has.
+  std::string temp = path + ".partial-XXXXXX";
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) return false;
   struct stat old {};

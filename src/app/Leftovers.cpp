@@ -13,7 +13,7 @@ namespace {
 
 // How a writer names its temporary file: the target's name followed by a suffix.
 enum class TempSuffix {
-  Unique,  // mkstemp's "." + six letters or digits
+  Unique,  // kUniqueInfix + mkstemp's six letters or digits
   New,     // AtomicFileSet::kTempSuffix
 };
 
@@ -31,6 +31,9 @@ constexpr std::array kLeftoverRules = {
     LeftoverRule{"Data/Backup", "", false, TempSuffix::New},
 };
 
+// IniFile and PlaylistFile name their temporaries target + ".partial-" + mkstemp's six
+// characters, so a user's own "mxl.ini.backup" or "set.mxp.before" is never taken for one.
+constexpr std::string_view kUniqueInfix = ".partial-";
 constexpr std::size_t kUniqueLength = 6;
 
 bool isUniqueCharacter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
@@ -42,11 +45,13 @@ std::string_view targetOf(std::string_view name, TempSuffix suffix) {
     if (name.size() <= ending.size() || name.substr(name.size() - ending.size()) != ending) return {};
     return name.substr(0, name.size() - ending.size());
   }
-  if (name.size() <= kUniqueLength + 1) return {};
+  const std::size_t suffixLength = kUniqueInfix.size() + kUniqueLength;
+  if (name.size() <= suffixLength) return {};
   const std::string_view unique = name.substr(name.size() - kUniqueLength);
-  if (name[name.size() - kUniqueLength - 1] != '.' || !std::all_of(unique.begin(), unique.end(), isUniqueCharacter))
+  if (name.substr(name.size() - suffixLength, kUniqueInfix.size()) != kUniqueInfix ||
+      !std::all_of(unique.begin(), unique.end(), isUniqueCharacter))
     return {};
-  return name.substr(0, name.size() - kUniqueLength - 1);
+  return name.substr(0, name.size() - suffixLength);
 }
 
 bool matches(const LeftoverRule& rule, std::string_view name) {

@@ -5,8 +5,8 @@
 // temporary file (up to the library's size) and the target as it was. The temporaries
 // and the folders they lie in (relative to the working directory):
 //
-//   mxl.ini.XXXXXX           IniFile (mkstemp: six letters or digits)
-//   Playlist/NAME.mxp.XXXXXX PlaylistFile::write, into the playlist folder (same)
+//   mxl.ini.partial-XXXXXX            IniFile (mkstemp: six letters or digits)
+//   Playlist/NAME.mxp.partial-XXXXXX  PlaylistFile::write, into the playlist folder (same)
 //   Data/NAME.new            AtomicFileSet (the library and its indexes)
 //   Data/Backup/NAME.new     AtomicFileSet's backup link
 //

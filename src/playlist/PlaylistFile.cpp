@@ -129,7 +129,9 @@ std::string PlaylistFile::format(const std::vector<std::string>& paths) {
 // A temporary file beside the target (a unique name), flushed to disk, then renamed over
 // it; the folder is flushed too, so the new name survives a crash.
 bool PlaylistFile::write(const std::string& fileName, const std::vector<std::string>& paths) {
-  std::string temp = fileName + ".XXXXXX";
+  // A name the next start recognises as an interrupted write (see the app's Leftovers.h)
+  // and a user's own copy never has.
+  std::string temp = fileName + ".partial-XXXXXX";
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) return false;
   struct stat old {};

@@ -27,17 +27,20 @@ struct NameCase {
 };
 
 constexpr NameCase kNameCases[] = {
-    {".", "mxl.ini.a1B2c3", true},        // IniFile's mkstemp name
+    {".", "mxl.ini.partial-a1B2c3", true},  // IniFile's mkstemp name
+    {".", "mxl.ini.backup", false},       // a user's copy, though "backup" has six letters
+    {".", "mxl.ini.a1B2c3", false},
     {".", "mxl.ini", false},
     {".", "mxl.ini.bak", false},          // a user's copy: not six letters or digits
-    {".", "mxl.ini.a1b2c", false},
-    {".", "mxl.ini.a1-2c3", false},
-    {".", "old.ini.a1b2c3", false},
+    {".", "mxl.ini.partial-a1b2c", false},
+    {".", "mxl.ini.partial-a1-2c3", false},
+    {".", "old.ini.partial-a1b2c3", false},
     {".", "Data.sdb.new", false},         // the library's temporaries live in Data/ only
-    {"Playlist", "party.mxp.Zz9Yy8", true},
+    {"Playlist", "party.mxp.partial-Zz9Yy8", true},
+    {"Playlist", "party.mxp.before", false},
     {"Playlist", "party.mxp", false},
-    {"Playlist", "party.m3u.Zz9Yy8", false},  // M3U files are never written
-    {"Playlist", ".mxp.Zz9Yy8", false},
+    {"Playlist", "party.m3u.partial-Zz9Yy8", false},  // M3U files are never written
+    {"Playlist", ".mxp.partial-Zz9Yy8", false},
     {"Data", "Data.sdb.new", true},
     {"Data", "y.sdx.new", true},
     {"Data", "Data.sdb", false},
@@ -70,9 +73,9 @@ class LeftoversFolder : public ::testing::Test {
     std::ifstream in(path(relative), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
   }
-  // A file made by mkstemp with the writers' own template (target + ".XXXXXX").
+  // A file made by mkstemp with the writers' own template (target + ".partial-XXXXXX").
   std::string putUnique(const std::string& target) const {
-    std::string name = path(target) + ".XXXXXX";
+    std::string name = path(target) + ".partial-XXXXXX";
     const int fd = ::mkstemp(name.data());
     EXPECT_GE(fd, 0);
     EXPECT_EQ(::write(fd, "half", 4), 4);

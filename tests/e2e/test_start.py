@@ -96,8 +96,8 @@ class InstalledProgram(E2ETestCase):
 
 
 class LeftoversOfInterruptedWrites(E2ETestCase):
-    LEFTOVERS = ["mxl.ini.Ab12Cd", "Data/Data.sdb.new", "Data/a.sdx.new", "Data/Backup/Data.sdb.new",
-                 "Playlist/party.mxp.Zz9Yy8"]
+    LEFTOVERS = ["mxl.ini.partial-Ab12Cd", "Data/Data.sdb.new", "Data/a.sdx.new", "Data/Backup/Data.sdb.new",
+                 "Playlist/party.mxp.partial-Zz9Yy8"]
 
     def test_next_start_removes_them_and_keeps_what_they_would_replace(self):
         s = self.session(sound=False)
@@ -105,6 +105,9 @@ class LeftoversOfInterruptedWrites(E2ETestCase):
         s.write_library(SONGS)
         (s.path("Playlist")).mkdir(exist_ok=True)
         s.path("Playlist", "party.mxp").write_bytes(b"/music/respect.mp3\r\n")
+        # The user's own copies, named like the targets plus a word: never taken for leftovers.
+        s.path("mxl.ini.backup").write_bytes(b"[Player]\r\nCount=2\r\n")
+        s.path("Playlist", "party.mxp.before").write_bytes(b"/music/respect.mp3\r\n")
         s.path("Data", "Backup").mkdir(exist_ok=True)
         for name in self.LEFTOVERS:
             s.path(name).write_bytes(os.urandom(64) * (1 << 18 if name.endswith(".sdb.new") else 1))  # 16 MiB
