@@ -85,6 +85,7 @@ TEST_P(ConverterRamp, StepsMoveLinearlyAndEveryOutputIsTheInputAtItsPosition) {
   for (std::size_t i = 0; i < in.size() / channels; ++i)
     for (std::size_t c = 0; c < channels; ++c) in[i * channels + c] = static_cast<float>(signalAt(c, static_cast<double>(i)));
   std::vector<double> positions;
+  positions.reserve(kOutputs);   // nothing allocated on the marked thread
   std::vector<float> out(channels * kOutputs);
   SincResampler converter(row.channels, 1024);
   {
