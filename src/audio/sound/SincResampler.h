@@ -14,9 +14,11 @@
 // where the output stands (inputAhead()).
 //
 // Threads and ownership: construction (which allocates everything the converter will
-// ever need, for every ratio down to kMinRatio) and destruction on an owner thread. All
-// other methods on one thread at a time (the audio thread); they never allocate, lock,
-// wait or free.
+// ever need, for every ratio down to kMinRatio; the first one also builds the shared
+// table) and destruction on an owner thread. All other methods on one thread at a time
+// (the audio thread); they never allocate, lock, wait or free. A new ratio whose cutoff
+// is more than 0.3 % from the table's rebuilds the converter's own table there (about
+// 47,000 multiply-adds, in setRatio, rampTo or at a ramp's end in process).
 #pragma once
 
 #include <cstddef>
@@ -44,7 +46,8 @@ class SincResampler {
 
   // Starts afresh: the last `frames` frames of `in` (interleaved) are the history before
   // the position, which stands just after them; frames before them count as silence. The
-  // ratio is kept. Any number of frames; more than the filter reaches are skipped.
+  // ratio is kept. Any number of frames; more than kMaxReach are skipped, fewer than the
+  // filter's half length leave silence inside its reach at the first outputs.
   void prime(const float* in, std::size_t frames);
   // The ratio from the next output on, at once.
   void setRatio(double ratio);
