@@ -61,14 +61,6 @@ struct SharedTables {
         phases[p * 2 * half + j] = static_cast<float>(
             prototype(double(p) / kPhases + double(half) - 1.0 - double(j)));
   }
-  // The prototype at u, linearly between its tabulated points.
-  double at(double u) const {
-    const double x = std::fabs(u) * kPhases;
-    const auto k = static_cast<std::size_t>(x);
-    if (k + 1 >= profile.size()) return 0.0;
-    const double a = x - static_cast<double>(k);
-    return profile[k] + a * (profile[k + 1] - profile[k]);
-  }
 };
 
 const SharedTables& shared() {
@@ -162,15 +154,27 @@ void SincResampler::chooseTable(double ratio) {
 // The kernel is smoother by as much as it is stretched, so fewer phases keep the same
 // interpolation error: about kPhases * cutoff.
 void SincResampler::buildOwnTable(double cutoff) {
-  const SharedTables& tables = shared();
+  const std::vector<float>& profile = shared().profile;
+  const float* points = profile.data();
+  const auto last = static_cast<double>(profile.size() - 1);
   const std::size_t phases = static_cast<std::size_t>(std::ceil(kPhases * cutoff));
   const std::size_t half = halfFor(cutoff);
   const std::size_t taps = 2 * half;
+  const auto scale = static_cast<float>(cutoff);
+  const double stride = cutoff * kPhases;   // profile points per tap
   float* table = ownTable_.get();
   for (std::size_t p = 0; p <= phases; ++p) {
     const double offset = static_cast<double>(p) / static_cast<double>(phases) + static_cast<double>(half) - 1.0;
-    for (std::size_t j = 0; j < taps; ++j)
-      table[p * taps + j] = static_cast<float>(cutoff * tables.at(cutoff * (offset - static_cast<double>(j))));
+    const double start = offset * cutoff * kPhases;
+    float* row = table + p * taps;
+    for (std::size_t j = 0; j < taps; ++j) {
+      // The prototype at cutoff * (offset - j), linearly between its tabulated points.
+      const double at = std::min(std::fabs(start - stride * static_cast<double>(j)), last);
+      const auto k = static_cast<std::size_t>(at);
+      const auto a = static_cast<float>(at - static_cast<double>(k));
+      const float next = points[std::min(k + 1, profile.size() - 1)];
+      row[j] = scale * (points[k] + a * (next - points[k]));
+    }
   }
   ownCutoff_ = cutoff;
 }

@@ -18,7 +18,7 @@
 // table) and destruction on an owner thread. All other methods on one thread at a time
 // (the audio thread); they never allocate, lock, wait or free. A new ratio whose cutoff
 // is more than 0.3 % from the table's rebuilds the converter's own table there (about
-// 47,000 multiply-adds, in setRatio, rampTo or at a ramp's end in process).
+// 47,000 interpolated taps, 0.2 ms; in setRatio, rampTo or at a ramp's end in process).
 #pragma once
 
 #include <cstddef>
