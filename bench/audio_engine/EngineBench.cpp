@@ -1,8 +1,8 @@
 // CPU time of one deck engine playing 60 s of a 44.1 kHz stereo 192 kbit/s song through a
 // hand-driven device, against the libraries alone doing the same work in the same run:
 //   pitch 0:    engine / libmpg123 decoding the 60 s              (goal <= 1.5)
-//   pitch +200: engine / libmpg123 decoding + libsamplerate
-//               converting the same 60 s of the song              (goal <= 1.3)
+//   pitch +200: engine / libmpg123 decoding + the sound layer's
+//               converter (SincResampler) alone converting the same 60 s of the song              (goal <= 1.3)
 // and eight engines at pitch +200 mixed on one device, as a share of one core at real
 // time (goal < 10 %). Each figure is the best of several rounds (process CPU time).
 //
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "audio/DeckEngine.h"
+#include "audio/sound/SincResampler.h"
 #include "audio/sound/SoundDevice.h"
 #include "audio/sound/SoundSystem.h"
 
@@ -68,29 +69,22 @@ void decodeAlone(const char* path, int seconds, const std::function<void(const s
   mpg123_delete(mh);
 }
 
-// Decoding plus the sound layer's converter (SRC_SINC_BEST_QUALITY) taking the same audio to
-// the pitched rate, in chunks as a device mixes them.
+// Decoding plus the sound layer's converter (SincResampler) taking the same audio to the
+// pitched rate, in chunks as a device mixes them.
 void decodeAndResample(const char* path) {
-  int error = 0;
-  SRC_STATE* src = src_new(SRC_SINC_BEST_QUALITY, 2, &error);
+  SincResampler converter(2, 1152);
+  converter.setRatio(static_cast<double>(kRate) / kPitchedRate);
   std::vector<float> in(1152 * 2);
   std::vector<float> out(1152 * 2 * 2);
-  const double ratio = static_cast<double>(kRate) / kPitchedRate;
   decodeAlone(path, kSongSeconds, [&](const short* pcm, std::size_t frames) {
     src_short_to_float_array(pcm, in.data(), static_cast<int>(frames * 2));
-    SRC_DATA d{};
-    d.data_in = in.data();
-    d.input_frames = static_cast<long>(frames);
-    d.data_out = out.data();
-    d.output_frames = static_cast<long>(out.size() / 2);
-    d.src_ratio = ratio;
-    while (d.input_frames > 0) {
-      src_process(src, &d);
-      d.data_in += d.input_frames_used * 2;
-      d.input_frames -= d.input_frames_used;
+    const float* data = in.data();
+    for (std::size_t left = frames; left > 0;) {
+      const SincResampler::Result r = converter.process(data, left, out.data(), out.size() / 2);
+      data += r.inputUsed * 2;
+      left -= r.inputUsed;
     }
   });
-  src_delete(src);
 }
 
 // `engines` decks on one hand-driven device play until each has played `songSeconds` of
@@ -163,7 +157,7 @@ int main(int argc, char** argv) {
   std::printf("| libmpg123 alone | %.3f |\n", decode);
   std::printf("| engine, pitch 0, manual device | %.3f |\n", engine0);
   std::printf("| of which: the device mixing one buffer at pitch 0, alone | %.3f |\n", device0);
-  std::printf("| libmpg123 + SRC_SINC_BEST_QUALITY to %d Hz | %.3f |\n", kPitchedRate, decodeSrc);
+  std::printf("| libmpg123 + the sound layer's converter to %d Hz | %.3f |\n", kPitchedRate, decodeSrc);
   std::printf("| engine, pitch +200, manual device | %.3f |\n", engine200);
   std::printf("| of which: the device mixing one buffer at +200, alone | %.3f |\n", device200);
   std::printf("| eight engines, pitch +200, one device (%.1f s of device time) | %.3f |\n\n", deviceSeconds, eight);

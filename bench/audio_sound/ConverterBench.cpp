@@ -1,5 +1,6 @@
-// The candidate converters side by side, in one run: libsamplerate's three sinc converters
-// and (when libsoxr is installed) libsoxr's variable-rate converter. For each:
+// The candidate converters side by side, in one run: the sound layer's own SincResampler,
+// libsamplerate's three sinc converters and (when libsoxr is installed) libsoxr's
+// variable-rate converter. For each:
 //   quality: sines through the converter alone at the file rates and deck pitches the
 //            sound tests use (8, 22.05, 32, 48 kHz at pitch 0; 44.1 kHz at +-0.1, +-10,
 //            +-20 %): the largest level error of a tone up to 0.9 of the lower Nyquist
@@ -25,6 +26,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "audio/sound/SincResampler.h"
 
 // Counting allocations: the executable's own malloc family wins over the C library's for
 // every caller (libsamplerate, libsoxr); each forwards to glibc's implementation.
@@ -104,6 +107,25 @@ class Samplerate final : public Converter {
   SRC_STATE* state_ = nullptr;
 };
 
+// The sound layer's converter, handed a new ratio as the mix hands it one: at once when
+// it starts, ramped across the next block after a change.
+class Sinc final : public Converter {
+ public:
+  explicit Sinc(int channels) : resampler_(channels, 4096) {}
+  void process(const float* in, std::size_t inFrames, float* out, std::size_t outFrames, std::size_t& used,
+               std::size_t& made, double ratio) override {
+    if (ratio != ratio_) resampler_.setRatio(ratio);
+    ratio_ = ratio;
+    const SincResampler::Result r = resampler_.process(in, inFrames, out, outFrames);
+    used = r.inputUsed;
+    made = r.outputMade;
+  }
+
+ private:
+  SincResampler resampler_;
+  double ratio_ = 1.0;
+};
+
 #ifdef MIXTREL_BENCH_SOXR
 class SoxrVariable final : public Converter {
  public:
@@ -132,6 +154,7 @@ struct Candidate {
 };
 
 const Candidate kCandidates[] = {
+    {"sound layer's SincResampler", [](int c) -> std::unique_ptr<Converter> { return std::make_unique<Sinc>(c); }},
     {"libsamplerate SRC_SINC_FASTEST", [](int c) -> std::unique_ptr<Converter> { return std::make_unique<Samplerate>(SRC_SINC_FASTEST, c); }},
     {"libsamplerate SRC_SINC_MEDIUM_QUALITY",
      [](int c) -> std::unique_ptr<Converter> { return std::make_unique<Samplerate>(SRC_SINC_MEDIUM_QUALITY, c); }},

@@ -2,9 +2,11 @@
 //   audio_sound_bench mix       CPU share of one core that the mix of eight deck-sized
 //                               buffers at pitch +200 (52900 Hz) takes at real time, on a
 //                               hand-driven device; baselines measured in the same run:
-//                               the same eight at pitch 0 (bypass), libsamplerate alone
-//                               converting the same audio eight times, and its int16-to-
-//                               float conversion alone over the samples the bypass reads.
+//                               the same eight at pitch 0 (bypass), the sound layer's
+//                               converter alone converting the same audio eight times
+//                               (and libsamplerate's SRC_SINC_BEST_QUALITY beside it), and
+//                               libsamplerate's int16-to-float conversion alone over the
+//                               samples the bypass reads.
 //   audio_sound_bench converters  the candidate converters' quality and cost side by side
 //                               (ConverterBench.cpp).
 //   audio_sound_bench latency   on a PulseAudio server with the sink "mixtrel_e2e_1": the
@@ -29,6 +31,7 @@
 
 #include "ConverterBench.h"
 #include "Spectrum.h"
+#include "audio/sound/SincResampler.h"
 #include "audio/WaveFormat.h"
 #include "audio/sound/DeviceIdentity.h"
 #include "audio/sound/SoundBuffer.h"
@@ -85,10 +88,29 @@ double mixSeconds(std::uint32_t hz) {
   return threadCpuSeconds() - start;
 }
 
-// CPU seconds for libsamplerate alone: the same converter and ratio over the same amount.
-double resamplerSeconds() {
-  std::vector<float> in(2 * 5290), out(2 * 4410 + 64);
+std::vector<float> converterInput() {
+  std::vector<float> in(2 * 5290);
   for (std::size_t i = 0; i < in.size(); ++i) in[i] = static_cast<float>(std::sin(0.01 * static_cast<double>(i)));
+  return in;
+}
+
+// CPU seconds for the sound layer's converter alone: the same ratio over the same amount.
+double converterSeconds() {
+  const std::vector<float> in = converterInput();
+  std::vector<float> out(2 * 4410 + 64);
+  const double start = threadCpuSeconds();
+  for (int v = 0; v < kVoices; ++v) {
+    SincResampler converter(2, 5290);
+    converter.setRatio(44100.0 / 52900.0);
+    for (int chunk = 0; chunk < kSeconds * 10; ++chunk) converter.process(in.data(), 5290, out.data(), 4410 + 32);
+  }
+  return threadCpuSeconds() - start;
+}
+
+// CPU seconds for libsamplerate's SRC_SINC_BEST_QUALITY alone, the same ratio and amount.
+double samplerateSeconds() {
+  const std::vector<float> in = converterInput();
+  std::vector<float> out(2 * 4410 + 64);
   const double start = threadCpuSeconds();
   for (int v = 0; v < kVoices; ++v) {
     int error = 0;
@@ -142,7 +164,7 @@ void quality() {
   buffer->play();
   device->render(8192);
   const auto tone = spectrum::analyse(spectrum::channel(device->render(16384), 0), kRate);
-  std::printf("SRC_SINC_BEST_QUALITY, 1 kHz at +200: %.2f Hz, strongest other component %.1f dB below\n",
+  std::printf("SincResampler, 1 kHz at +200: %.2f Hz, strongest other component %.1f dB below\n",
               tone.frequency, tone.spurDb);
 }
 
@@ -150,16 +172,19 @@ int benchMix() {
   quality();
   const double pitched = mixSeconds(52900);
   const double bypass = mixSeconds(44100);
-  const double alone = resamplerSeconds();
+  const double alone = converterSeconds();
+  const double samplerate = samplerateSeconds();
   const double conversion = conversionSeconds();
   std::printf("eight buffers at +200, %d s mixed: %.3f s CPU = %.2f %% of one core at real time\n", kSeconds, pitched,
               100.0 * pitched / kSeconds);
   std::printf("eight buffers at pitch 0 (bypass):  %.3f s CPU = %.2f %% of one core\n", bypass,
               100.0 * bypass / kSeconds);
-  std::printf("libsamplerate alone, same audio:    %.3f s CPU = %.2f %% of one core\n", alone, 100.0 * alone / kSeconds);
+  std::printf("the converter alone, same audio:    %.3f s CPU = %.2f %% of one core\n", alone, 100.0 * alone / kSeconds);
+  std::printf("SRC_SINC_BEST_QUALITY alone, same:  %.3f s CPU = %.2f %% of one core\n", samplerate,
+              100.0 * samplerate / kSeconds);
   std::printf("int16-to-float alone, same samples:  %.3f s CPU = %.2f %% of one core\n", conversion,
               100.0 * conversion / kSeconds);
-  std::printf("ratio mix(+200) / libsamplerate alone: %.2f\n", pitched / alone);
+  std::printf("ratio mix(+200) / the converter alone: %.2f\n", pitched / alone);
   std::printf("ratio mix(pitch 0) / int16-to-float alone: %.2f\n", bypass / conversion);
   std::printf("ratio mix(+200) / mix(pitch 0):        %.2f\n", pitched / bypass);
   return 0;

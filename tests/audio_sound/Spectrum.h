@@ -66,9 +66,13 @@ inline Tone analyse(const std::vector<double>& signal, double rate, std::size_t 
   return t;
 }
 
-// The level in dB of full scale of the tone of `hz` in samples[from, to) sampled at
-// `rate`: the amplitude of the least-squares fit of a sine and a cosine of that frequency.
-inline double toneLevelDb(const std::vector<double>& s, double rate, double hz, std::size_t from, std::size_t to) {
+// The least-squares fit a sin(x) + b cos(x) of the tone of `hz` to samples[from, to)
+// sampled at `rate`, x = 2 pi hz i / rate.
+struct ToneFit {
+  double a = 0, b = 0;
+  double at(double x) const { return a * std::sin(x) + b * std::cos(x); }
+};
+inline ToneFit fitTone(const std::vector<double>& s, double rate, double hz, std::size_t from, std::size_t to) {
   const double pi = std::acos(-1.0);
   double ss = 0, cc = 0, sc = 0, ys = 0, yc = 0;
   for (std::size_t i = from; i < to; ++i) {
@@ -81,8 +85,26 @@ inline double toneLevelDb(const std::vector<double>& s, double rate, double hz, 
     yc += s[i] * cs;
   }
   const double det = ss * cc - sc * sc;
-  const double a = (ys * cc - yc * sc) / det, b = (yc * ss - ys * sc) / det;
-  return 20 * std::log10(std::max(std::hypot(a, b), 1e-15));
+  return ToneFit{(ys * cc - yc * sc) / det, (yc * ss - ys * sc) / det};
+}
+
+// The level in dB of full scale of the tone of `hz` in samples[from, to) sampled at
+// `rate`: the amplitude of the least-squares fit of a sine and a cosine of that frequency.
+inline double toneLevelDb(const std::vector<double>& s, double rate, double hz, std::size_t from, std::size_t to) {
+  const ToneFit fit = fitTone(s, rate, hz, from, to);
+  return 20 * std::log10(std::max(std::hypot(fit.a, fit.b), 1e-15));
+}
+
+// The RMS level in dB of full scale of everything but the tone of `hz` in samples[from, to).
+inline double restDb(const std::vector<double>& s, double rate, double hz, std::size_t from, std::size_t to) {
+  const double pi = std::acos(-1.0);
+  const ToneFit fit = fitTone(s, rate, hz, from, to);
+  double sum = 0;
+  for (std::size_t i = from; i < to; ++i) {
+    const double e = s[i] - fit.at(2 * pi * hz * static_cast<double>(i) / rate);
+    sum += e * e;
+  }
+  return 10 * std::log10(std::max(sum / static_cast<double>(to - from), 1e-30));
 }
 
 // The largest step between neighbouring samples.

@@ -1,7 +1,5 @@
 #include "audio/sound/VoiceMixer.h"
 
-#include <samplerate.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -14,17 +12,13 @@ namespace {
 constexpr double kOutputRate = 44100.0;
 constexpr double kFixedOne = 4294967296.0;   // 2^32: the 32.32 position format
 
-// Chosen converter: SRC_SINC_BEST_QUALITY keeps the band flat (within 0.01 dB) to 0.97
-// of the lower Nyquist frequency with everything else more than 130 dB down, for every
-// rate and pitch. libsamplerate's faster converters lose the top of the band (at 0.9 of
-// Nyquist: -20.5 dB for SRC_SINC_FASTEST, -2.1 dB for SRC_SINC_MEDIUM_QUALITY); libsoxr,
-// faster still, allocates inside its process call, which the audio thread must not do.
-// libsamplerate's state is made with the voice (owner thread); src_process, src_reset
-// and src_set_ratio never allocate.
-constexpr int kConverter = SRC_SINC_BEST_QUALITY;
-// Frames before the cursor fed to the converter when it starts, so that its filter is full
-// at the first output: more than the filter's half length at ratio 1.
-constexpr std::uint32_t kPrimeFrames = 256;
+// The converter is the sound layer's own SincResampler: flat to 0.9 of the lower Nyquist
+// frequency, everything else more than 100 dB down, at every rate and pitch, for about a
+// tenth of the cost of libsamplerate's SRC_SINC_BEST_QUALITY (docs/PERFORMANCE.md); it
+// is made with the voice (owner thread) and never allocates afterwards.
+// Frames before the cursor the converter starts with, so that its filter is full at the
+// first output: its longest half length.
+constexpr std::uint32_t kPrimeFrames = SincResampler::kMaxReach;
 
 std::int64_t nowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -98,7 +92,7 @@ Source tailSource(Voice& v) { return Source{v.tail.get(), v.tailFrames, &v.tailR
 
 // Runs the converter until `n` frames are in `out`, handing it only about what they need,
 // so it reads no further ahead of the cursor than its filter's half length (the writer's
-// half stays untouched). Zeros where the converter fails or a tail runs out.
+// half stays untouched). Zeros where a tail runs out.
 void pull(Voice& v, const Source& source, float* out, std::size_t n, double ratio) {
   const int channels = v.format.channels;
   std::size_t produced = 0;
@@ -110,52 +104,48 @@ void pull(Voice& v, const Source& source, float* out, std::size_t n, double rati
     if (count == 0) count = 1;
     mixkernels::pcmToFloat(source.samples + std::size_t{*source.read} * channels, std::size_t{count} * channels,
                            v.input.get());
-    SRC_DATA d{};
-    d.data_in = v.input.get();
-    d.input_frames = count;
-    d.data_out = out + produced * channels;
-    d.output_frames = static_cast<long>(n - produced);
-    d.src_ratio = ratio;
-    if (src_process(v.resampler, &d) != 0) break;
-    *source.read = static_cast<std::uint32_t>(*source.read + d.input_frames_used);
+    const SincResampler::Result r = v.resampler->process(v.input.get(), count, out + produced * channels, n - produced);
+    *source.read = static_cast<std::uint32_t>(*source.read + r.inputUsed);
     if (source.loops) *source.read %= source.frames;
-    produced += static_cast<std::size_t>(d.output_frames_gen);
-    if (d.input_frames_used == 0 && d.output_frames_gen == 0) break;
+    produced += r.outputMade;
+    if (r.inputUsed == 0 && r.outputMade == 0) break;
   }
   std::fill(out + produced * channels, out + n * channels, 0.0f);
 }
 
+// A new ratio ramps across the block (no glide beyond it). The heard-side cursor is the
+// converter's position: as many frames before the next frame it will be handed as the
+// converter holds beyond its position.
 void renderResampled(Voice& v, std::size_t n, double ratio) {
+  if (ratio != v.lastRatio) v.resampler->rampTo(ratio, n);
   pull(v, bufferSource(v), v.output.get(), n, ratio);
-  // The heard-side cursor advances as the converter's input index does: by 1 / ratio
-  // per output frame, the ratio moving linearly from the last one across the block.
-  double advance = 0.0;
-  if (std::fabs(ratio - v.lastRatio) < 1e-10) {
-    advance = static_cast<double>(n) / ratio;
-  } else {
-    for (std::size_t k = 0; k < n; ++k)
-      advance += 1.0 / (v.lastRatio + static_cast<double>(k) * (ratio - v.lastRatio) / n);
-  }
-  v.cursor = std::fmod(v.cursor + advance, static_cast<double>(v.frames));
+  const double length = static_cast<double>(v.frames);
+  double cursor = std::fmod(static_cast<double>(v.readFrame) - v.resampler->inputAhead(), length);
+  if (cursor < 0.0) cursor += length;
+  v.cursor = cursor;
   v.lastRatio = ratio;
 }
 
-// Starts the converter at the cursor without a slip: it is first fed the frames before
-// the cursor at ratio 1 and exactly as many outputs discarded, so its next output is the
-// frame under the cursor, with its filter full; the ratio then steps to the new one.
+// Starts the converter at the cursor without a slip: it is primed with the frames before
+// the cursor, so its first output is the frame under the cursor with its filter full.
+// Handing over from the plain copy, it starts at ratio 1 and the new ratio ramps in
+// across the first block; after a fade-out it starts at the ratio.
 void startResampling(Voice& v, double ratio) {
-  src_reset(v.resampler);
+  const bool fromCopy = v.sounding;
   v.resampling = true;
-  v.lastRatio = ratio;
   const auto at = static_cast<std::uint32_t>(v.cursor);
   const std::uint32_t history = std::min(kPrimeFrames, v.frames - 1);
-  v.readFrame = (at + v.frames - history) % v.frames;
-  for (std::uint32_t left = history; left > 0;) {
-    const std::uint32_t part = std::min<std::uint32_t>(left, VoiceMixer::kBlockFrames);
-    pull(v, bufferSource(v), v.output.get(), part, 1.0);
-    left -= part;
+  float* primed = v.input.get();
+  for (std::uint32_t done = 0, frame = (at + v.frames - history) % v.frames; done < history;) {
+    const std::uint32_t run = std::min(history - done, v.frames - frame);
+    convertRun(v, frame, run, primed + std::size_t{done} * v.format.channels);
+    done += run;
+    frame = (frame + run) % v.frames;
   }
-  src_set_ratio(v.resampler, ratio);
+  v.resampler->prime(primed, history);
+  v.lastRatio = fromCopy ? 1.0 : ratio;
+  v.resampler->setRatio(v.lastRatio);
+  v.readFrame = at;
   v.cursor = at;
 }
 
@@ -301,16 +291,12 @@ Voice::Voice(const WaveFormat& f, std::uint32_t frameCount)
       frames(frameCount),
       samples(new std::int16_t[std::size_t{frameCount} * f.channels]()),
       frequency(f.samplesPerSec),
+      resampler(std::make_unique<SincResampler>(f.channels, kChunkFrames)),
       input(new float[std::size_t{kChunkFrames} * f.channels]()),
       output(new float[VoiceMixer::kBlockFrames * f.channels]()),
-      tail(new std::int16_t[std::size_t{kTailFrames} * f.channels]()) {
-  int error = 0;
-  resampler = src_new(kConverter, f.channels, &error);
-}
+      tail(new std::int16_t[std::size_t{kTailFrames} * f.channels]()) {}
 
-Voice::~Voice() {
-  if (resampler != nullptr) src_delete(resampler);
-}
+Voice::~Voice() = default;
 
 VoiceMixer::VoiceMixer() = default;
 
@@ -325,7 +311,6 @@ Voice* VoiceMixer::add(const WaveFormat& format, std::uint32_t frames) {
   for (auto& slot : slots_) {
     if (slot.load(std::memory_order_relaxed) != nullptr) continue;
     auto voice = std::make_unique<Voice>(format, frames);
-    if (voice->resampler == nullptr) return nullptr;
     slot.store(voice.get(), std::memory_order_release);   // crossing: the audio thread sees it next block
     ++live_;
     return voice.release();

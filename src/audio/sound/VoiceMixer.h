@@ -36,8 +36,7 @@
 
 #include "audio/WaveFormat.h"
 #include "audio/sound/MixTapSlot.h"
-
-struct SRC_STATE_tag;
+#include "audio/sound/SincResampler.h"
 
 struct Voice {
   static constexpr std::uint64_t kNoRequest = ~std::uint64_t{0};
@@ -70,7 +69,7 @@ struct Voice {
   std::atomic<std::uint32_t> blocksMixed{0};
 
   // Audio-thread state (touched only by mix()).
-  SRC_STATE_tag* resampler = nullptr;
+  const std::unique_ptr<SincResampler> resampler;   // made with the voice (owner thread)
   bool resampling = false;
   bool sounding = false;          // the last block played it on from where it stands
   std::uint32_t stopsSeen = 0;    // `stops` as the last block saw it
@@ -80,7 +79,7 @@ struct Voice {
   float gain = 1.0f;
   int gainVolume = 0;             // the volume `targetGain` was computed for
   float targetGain = 1.0f;         // gainOf(gainVolume), computed when the volume changes
-  double lastRatio = 1.0;
+  double lastRatio = 1.0;         // the converter's ratio at the end of the last block
   double cursor = 0.0;            // heard-side position in frames, [0, frames)
   std::uint32_t readFrame = 0;    // next frame handed to the resampler
   const std::unique_ptr<float[]> input;    // kChunkFrames * channels
