@@ -21,6 +21,9 @@ set(MIXTREL_DEB_DEPENDS
   libmpg123-0
   libpulse0
   libsamplerate0
+  libtag1v5
+  libsndfile1
+  libdbus-1-3
   fonts-liberation
 )
 list(JOIN MIXTREL_DEB_DEPENDS ", " CPACK_DEBIAN_PACKAGE_DEPENDS)

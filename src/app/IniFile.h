@@ -14,7 +14,7 @@
 // any section and lines without "=" never crash a read or a write. Lines before the first
 // section, comments (";") and unreadable lines belong to no key and are kept as
 // they are by writes.
-// Duplicates: as with the Windows profile functions, the FIRST occurrence of a section
+// Duplicates: the FIRST occurrence of a section
 // and, inside it, the first occurrence of a key win, for reads and for writes; later
 // copies are kept in the file untouched and never read.
 //

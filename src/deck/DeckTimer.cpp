@@ -35,8 +35,8 @@ void DeckTimer::requestStop() { running_.store(false, std::memory_order_release)
 
 namespace {
 
-// The deck timer refills the play buffers, so it asks for a low real-time priority, as
-// the platform's multimedia timer thread has one; where the system does not grant it
+// The deck timer refills the play buffers, so a late period is heard: it asks for a low
+// real-time priority; where the system does not grant it
 // (no rtprio allowance), the thread runs at normal priority.
 void preferRealtime() {
   sched_param param{};

@@ -1,4 +1,4 @@
-// SoundBuffer: a looping secondary buffer of one sound device, what the deck engine
+// SoundBuffer: a looping buffer of one sound device, what the deck engine
 // writes its sound into. The bytes are PCM in the buffer's own format (16-bit signed,
 // one or two interleaved channels, any rate); the device's audio thread reads them at
 // the buffer's frequency, resamples them to the device's 44100 Hz stereo, applies the

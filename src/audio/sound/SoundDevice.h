@@ -1,5 +1,5 @@
-// SoundDevice: one opened output of the sound layer (what a DirectSound device object
-// is to the deck engine). Its backend plays 44100 Hz, 16-bit stereo: one playback stream
+// SoundDevice: one opened output of the sound layer, the device a deck engine plays
+// on. Its backend plays 44100 Hz, 16-bit stereo: one playback stream
 // per device, fed by the device's audio thread, which mixes every playing SoundBuffer of
 // the device block by block (resampling, volume ramps, saturation to 16 bits).
 //
