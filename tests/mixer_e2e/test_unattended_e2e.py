@@ -133,7 +133,9 @@ class UnattendedEndToEnd(E2ETestCase):
         s.artifacts.mkdir(parents=True, exist_ok=True)
         with s.record(SINKS[0], record):
             self.start_playlist(s, program, playlist, mixer)
-            time.sleep(3 * 3 + 2)  # a start every 3 s of sound: 1, 2, 3, then 1 again
+            # A start every 3 s of sound: 1, 2, 3, then 1 again; each change may come up to a
+            # check (0.5 s) and a deck period late, so the fourth song is given a few seconds.
+            time.sleep(3 * 3 + 6)
         self.assertEqual(program.terminate(), 0)
         samples, rate = read_mono(record)
         self.assertEqual(tone_sequence(samples, rate, TONES)[:4], [0, 1, 2, 0])
