@@ -393,6 +393,15 @@ void VoiceMixer::waitForRunningBlock() const {
   while (epoch_.load(std::memory_order_seq_cst) == seen) std::this_thread::yield();
 }
 
+std::uint32_t VoiceMixer::readAheadFrames(std::uint32_t hz) {
+  const double step = std::max(1.0, hz / kOutputRate);   // buffer frames per device frame
+  // The converter's calls each take a frame more than they need, at most 64 calls a block.
+  const double block = std::ceil(kBlockFrames * step) + 64.0;
+  const double lookAhead = kPrimeFrames * step;   // the filter's half length, widened when it decimates
+  const double tail = std::min<double>(Voice::kTailFrames, std::ceil(Voice::kFadeFrames * step) + 16.0);
+  return static_cast<std::uint32_t>(block + lookAhead + tail);
+}
+
 void VoiceMixer::reportLatency(std::uint32_t frames, bool realTime) {
   latencyFrames_.store(frames, std::memory_order_relaxed);
   latencyRealTime_.store(realTime, std::memory_order_relaxed);
