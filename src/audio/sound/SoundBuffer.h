@@ -51,6 +51,10 @@ class SoundBuffer {
 
   // Region of `bytes` bytes from `offset` (cut at the end of the buffer); empty when
   // offset >= size(). The data stay valid until unlock() and while the buffer lives.
+  // Until unlock(), the audio thread reads none of the region's bytes: a block that would
+  // (the cursor in it or about to reach it: a late writer) fades the buffer out from its
+  // copy and holds the cursor, so a late write costs a gap, never a torn read. Returns
+  // once the audio thread has left any block that started before the lock (a yield at most).
   Region lock(std::uint32_t offset, std::uint32_t bytes);
   // Publishes what was written into the region (its length as locked, or less).
   void unlock(const Region& region);
