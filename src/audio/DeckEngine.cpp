@@ -78,15 +78,10 @@ void DeckEngine::fillBlock(std::uint32_t offset) {
 // each output takes it into that half once its own cursor has left it too. The two
 // outputs are two devices with clocks and latencies of their own, so the other one may
 // still be reading the end of the half for a moment. An output still waiting for the
-// block before takes it before the next is decoded, so the sound stays in order; when
-// even that half is still being read (a timer so late that the cursor went on into it),
-// that block is skipped: the device's audio thread is never written under.
+// block before (its device has not moved for a whole half: stalled, not reading) takes it
+// before the next is decoded, so the sound stays in order.
 void DeckEngine::queueBlock(std::uint32_t offset) {
-  for (auto& output : outputs_) {
-    if (output.pendingOffset == kNoPending) continue;
-    if (halfIsFree(output, output.play->currentPosition())) writePending(output);
-    output.pendingOffset = kNoPending;
-  }
+  for (auto& output : outputs_) writePending(output);
   decodeBlock();
   for (auto& output : outputs_)
     if (output.play != nullptr) output.pendingOffset = offset;
@@ -98,17 +93,6 @@ void DeckEngine::writePending(OutputBuffers& output) {
   output.pendingOffset = kNoPending;
 }
 
-// The pending half is free once the output's cursor is in the other half and far enough
-// from its end that the next block, reading ahead of the cursor, cannot reach the pending
-// one. A late deck timer (the cursor already near the end of the other half) leaves it
-// pending. Thread crossing: readAhead() reads the buffer's frequency, an atomic word the
-// UI thread may raise meanwhile (it covers twice the frequency).
-bool DeckEngine::halfIsFree(const OutputBuffers& output, std::uint32_t cursor) const {
-  const std::uint32_t size = playBufferBytes();
-  const std::uint32_t untilHalf = (output.pendingOffset + size - cursor) % size;   // bytes ahead to its start
-  return untilHalf <= blockBytes_ && untilHalf > output.play->readAhead();   // 0 or > blockBytes_: inside
-}
-
 // Thread crossing: the bytes go to a device's audio thread through the buffer's
 // lock/unlock (unlock publishes them); the cursor read before (an acquire of what the
 // audio thread published after its reads) shows that the audio thread has left the half.
@@ -118,7 +102,9 @@ void DeckEngine::writeLeftHalves(const SoundBuffer* clock, std::uint32_t clockCu
   for (auto& output : outputs_) {
     if (output.play == nullptr) continue;
     const std::uint32_t cursor = output.play.get() == clock ? clockCursor : output.play->currentPosition();
-    if (output.pendingOffset != kNoPending && halfIsFree(output, cursor)) writePending(output);
+    if (output.pendingOffset == kNoPending) continue;
+    const bool inside = cursor >= output.pendingOffset && cursor < output.pendingOffset + blockBytes_;
+    if (!inside) writePending(output);
   }
 }
 

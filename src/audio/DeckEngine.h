@@ -8,8 +8,7 @@
 //     the current position while the user moves the position control.
 // Both outputs receive the same bytes at the same offsets and are started, stopped and
 // repositioned together; while playing, each output's half is rewritten only once its
-// own cursor has left it and is not about to reach it (SoundBuffer::readAhead: the bytes
-// the audio thread reads ahead of the cursor); the main cursor leads the decoding.
+// own cursor has left it (the main cursor leads the decoding).
 //
 // Typical order: attachDevices once; load, seek, setPitch, volumes; play; step every
 // 100 ms; stop/play to pause and resume; on the position control: stop, playCueLoop,
@@ -150,7 +149,6 @@ class DeckEngine {
   void queueBlock(std::uint32_t offset);
   void writePending(OutputBuffers& output);
   void writeLeftHalves(const SoundBuffer* clock, std::uint32_t clockCursor);
-  bool halfIsFree(const OutputBuffers& output, std::uint32_t cursor) const;
   void fillCueLoop();
   void createBuffers(OutputBuffers& output);
   SoundBuffer* clockBuffer() const;   // the play buffer whose cursor leads the refills

@@ -178,37 +178,6 @@ TEST_F(DeckEngineTest, LaggingOutputKeepsItsHalfUntilItsCursorLeavesIt) {
   EXPECT_EQ(contents(engine_.playBuffer(1), block, block), songBlock("stereo44.mp3", 1));
 }
 
-// A deck timer so late that the cursor has gone on to the end of the other half: the
-// device's next block reads ahead into the half that waits for its block (the converter,
-// the fade-out copy), so that half keeps its bytes, also once the cursor is in it; the
-// refills go on with the half the cursor has left.
-TEST_F(DeckEngineTest, ALateTimerNeverWritesTheHalfTheCursorReachesNext) {
-  start("stereo44.mp3");
-  const std::uint32_t block = engine_.blockBytes();
-  const auto renderBoth = [this](std::size_t frames) {
-    main_->render(frames);
-    prelisten_->render(frames);
-  };
-  renderBoth(block / 4 + 100);   // into half B
-  engine_.step();
-  ASSERT_EQ(contents(engine_.playBuffer(0), 0, block), songBlock("stereo44.mp3", 2));
-  // On through B and A to 200 frames before B, with no period between (the cursor is
-  // read every half, as the engine does).
-  renderBoth(block / 4 - 100);
-  ASSERT_EQ(engine_.playBuffer(0)->currentPosition(), 0u);
-  renderBoth(block / 4 - 200);
-  ASSERT_EQ(engine_.playBuffer(0)->currentPosition(), block - 800);
-  engine_.step();
-  for (int output : {0, 1})
-    EXPECT_EQ(contents(engine_.playBuffer(output), block, block), songBlock("stereo44.mp3", 1));
-  renderBoth(400);   // now in B
-  engine_.step();
-  for (int output : {0, 1}) {
-    EXPECT_EQ(contents(engine_.playBuffer(output), block, block), songBlock("stereo44.mp3", 1));
-    EXPECT_EQ(contents(engine_.playBuffer(output), 0, block), songBlock("stereo44.mp3", 4));
-  }
-}
-
 // Dragging the position: the cue loop plays and each seek refills it from the new place.
 TEST_F(DeckEngineTest, SeekWhileCueingRefillsThePlayingCueLoop) {
   start("stereo44.mp3");

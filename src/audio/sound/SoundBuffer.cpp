@@ -102,11 +102,6 @@ void SoundBuffer::setVolume(int hundredthsDb) {
 
 int SoundBuffer::volume() const { return voice_->volume.load(std::memory_order_relaxed); }
 
-std::uint32_t SoundBuffer::readAhead() const {
-  const std::uint32_t hz = std::min(2 * frequency(), kMaxFrequency);
-  return std::min(VoiceMixer::readAheadFrames(hz), voice_->frames) * voice_->format.blockAlign;
-}
-
 std::uint32_t SoundBuffer::size() const { return voice_->frames * voice_->format.blockAlign; }
 
 const WaveFormat& SoundBuffer::format() const { return voice_->format; }

@@ -16,10 +16,11 @@
 //     the calls above (atomic words; the audio thread picks them up at its next block and
 //     ramps to them across that block).
 //   - The bytes handed out by lock() are shared with the audio thread without a lock:
-//     the writer keeps to the region the play cursor has left and will not reach within
-//     readAhead() bytes (the deck's halves), or
+//     the writer keeps to the region the play cursor has left (the deck's halves), or
 //     writes while the buffer is stopped (stop() returns only after the audio thread has
-//     finished any block that read it). unlock() publishes the written bytes (release);
+//     finished any block that read it). A writer that comes late (the cursor, or what the
+//     audio thread reads ahead of it, already in the region) costs a gap, not a torn
+//     read: no block reads a locked region (see lock()). unlock() publishes the written bytes (release);
 //     lock() and currentPosition() take in what the audio thread has finished (acquire).
 #pragma once
 
@@ -90,12 +91,6 @@ class SoundBuffer {
   // -10000 is silence. Starts at 0.
   void setVolume(int hundredthsDb);
   int volume() const;
-
-  // Any thread. The audio thread reads ahead of the play cursor (the converter's
-  // look-ahead, the copy kept for a fade-out): the bytes past the cursor that its next
-  // block may read, for up to twice the frequency now (a pitch raised meanwhile). A writer
-  // keeps out of them as it keeps out of the bytes under the cursor.
-  std::uint32_t readAhead() const;
 
   std::uint32_t size() const;          // bytes
   const WaveFormat& format() const;
