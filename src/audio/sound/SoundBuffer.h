@@ -15,12 +15,12 @@
 //   - setFrequency(), setVolume() and their getters: any thread, also concurrently with
 //     the calls above (atomic words; the audio thread picks them up at its next block and
 //     ramps to them across that block).
-//   - The bytes handed out by lock() are shared with the audio thread without a lock:
+//   - The bytes handed out by lock() are shared with the audio thread without a mutex:
 //     the writer keeps to the region the play cursor has left (the deck's halves), or
 //     writes while the buffer is stopped (stop() returns only after the audio thread has
-//     finished any block that read it). A writer that comes late (the cursor, or what the
-//     audio thread reads ahead of it, already in the region) costs a gap, not a torn
-//     read: no block reads a locked region (see lock()). unlock() publishes the written bytes (release);
+//     finished any block that read it). No block reads a locked region, so a writer that
+//     comes late (the cursor, or what the audio thread reads ahead of it, already there)
+//     costs a gap, never a torn read (see lock()). unlock() publishes the bytes (release);
 //     lock() and currentPosition() take in what the audio thread has finished (acquire).
 #pragma once
 

@@ -259,6 +259,17 @@ void addFadingIn(Voice& v, float* bus, std::size_t n, float from, float target) 
   v.fadeIn = done + m;
 }
 
+// The most frames past the cursor that one block may read at `hz`: the block itself, the
+// converter's look-ahead and the fade-out copy kept at its end.
+std::uint32_t readAheadFrames(std::uint32_t hz) {
+  const double step = std::max(1.0, hz / kOutputRate);   // buffer frames per device frame
+  // The converter's calls each take a frame more than they need, at most 64 calls a block.
+  const double block = std::ceil(VoiceMixer::kBlockFrames * step) + 64.0;
+  const double lookAhead = kPrimeFrames * step;   // the filter's half length, widened when it decimates
+  const double tail = std::min<double>(Voice::kTailFrames, std::ceil(Voice::kFadeFrames * step) + 16.0);
+  return static_cast<std::uint32_t>(block + lookAhead + tail);
+}
+
 // True when this block could read frames a writer holds locked: those before the cursor
 // that a converter start feeds, the block itself and what it reads ahead. Regions never wrap.
 bool nearLocked(const Voice& v) {
@@ -267,7 +278,7 @@ bool nearLocked(const Voice& v) {
   const auto first = static_cast<std::uint32_t>(locked >> 32);
   const auto end = static_cast<std::uint32_t>(locked);
   const std::uint64_t reach =
-      std::uint64_t{kPrimeFrames} + VoiceMixer::readAheadFrames(v.frequency.load(std::memory_order_relaxed));
+      std::uint64_t{kPrimeFrames} + readAheadFrames(v.frequency.load(std::memory_order_relaxed));
   if (reach >= v.frames) return true;
   const std::uint32_t from = (static_cast<std::uint32_t>(v.cursor) + v.frames - kPrimeFrames % v.frames) % v.frames;
   const std::uint32_t toFirst = (first + v.frames - from) % v.frames;   // the span starts at or before it
@@ -409,15 +420,6 @@ void VoiceMixer::waitForRunningBlock() const {
   const std::uint64_t seen = epoch_.load(std::memory_order_seq_cst);
   if ((seen & 1u) == 0) return;
   while (epoch_.load(std::memory_order_seq_cst) == seen) std::this_thread::yield();
-}
-
-std::uint32_t VoiceMixer::readAheadFrames(std::uint32_t hz) {
-  const double step = std::max(1.0, hz / kOutputRate);   // buffer frames per device frame
-  // The converter's calls each take a frame more than they need, at most 64 calls a block.
-  const double block = std::ceil(kBlockFrames * step) + 64.0;
-  const double lookAhead = kPrimeFrames * step;   // the filter's half length, widened when it decimates
-  const double tail = std::min<double>(Voice::kTailFrames, std::ceil(Voice::kFadeFrames * step) + 16.0);
-  return static_cast<std::uint32_t>(block + lookAhead + tail);
 }
 
 void VoiceMixer::reportLatency(std::uint32_t frames, bool realTime) {

@@ -116,10 +116,6 @@ class VoiceMixer {
   void waitForRunningBlock() const;
   bool closed() const { return closed_.load(); }
 
-  // Any thread: the most frames past a voice's play cursor that one block may read at
-  // `hz`: the block itself, the converter's look-ahead and the fade-out copy kept at its end.
-  static std::uint32_t readAheadFrames(std::uint32_t hz);
-
   // Audio thread: mixes `frames` frames (any count) into `out` (interleaved stereo).
   void mix(std::int16_t* out, std::size_t frames);
   // Audio thread: the latency of the frames just mixed (frames until the first of them
