@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "Spectrum.h"
@@ -266,6 +267,40 @@ TEST_F(SoundMixTest, LeavingPitchZeroWhilePlayingDoesNotClick) {
   // output lies (less than a frame past the cursor).
   EXPECT_GE(buffer->currentPosition() / 4, 3001u);
   EXPECT_LE(buffer->currentPosition() / 4, 3003u);
+}
+
+// A writer's locked bytes are never read: a lock far from the cursor (the half it has
+// left) changes nothing; one the next block would reach (a late writer) fades the buffer
+// out from its copy of the old sound, holds the cursor while it lasts, and the buffer goes
+// on from there after unlock(). The bytes written meanwhile are full-scale noise: none of
+// it is heard while locked.
+TEST_F(SoundMixTest, LockedBytesAreNeverRead) {
+  auto buffer = device_->createBuffer(pcmFormat(2, 44100), 44100 * 4);
+  fillSine(*buffer, 1000, 0.5);
+  buffer->play();
+  device_->render(1000);
+  const auto scribble = [](const SoundBuffer::Region& region) {
+    for (std::uint32_t i = 0; i < region.bytes / 2; ++i) {
+      const std::int16_t s = (i / 2) % 2 != 0 ? 32767 : -32767;
+      std::memcpy(region.data + 2 * i, &s, 2);
+    }
+  };
+  const SoundBuffer::Region far = buffer->lock(30000 * 4, 4000);
+  scribble(far);
+  device_->render(441);
+  EXPECT_EQ(buffer->currentPosition(), 1441u * 4);
+  buffer->unlock(far);
+
+  const SoundBuffer::Region near = buffer->lock(1541 * 4, 4000);   // 100 frames ahead
+  scribble(near);
+  const auto heard = spectrum::channel(device_->render(441), 0);
+  EXPECT_EQ(buffer->currentPosition(), 1441u * 4);
+  for (double s : heard) EXPECT_LE(std::fabs(s), 0.501);   // the sine's level, not the noise's
+  EXPECT_GT(std::fabs(heard[10]), 0.0);   // a fade, not a cut
+  EXPECT_TRUE(std::all_of(heard.begin() + kFade, heard.end(), [](double s) { return s == 0; }));
+  buffer->unlock(near);
+  device_->render(441);
+  EXPECT_EQ(buffer->currentPosition(), 1882u * 4);
 }
 
 TEST_F(SoundMixTest, BuffersThatCannotBeMadeAreRefused) {

@@ -29,8 +29,10 @@ TEST(DeckRace, PressesAndEndsOfSongNeverShareTheEngine) {
   deck.setChangeListener([&changes] { changes.fetch_add(1, std::memory_order_relaxed); });
   ASSERT_EQ(deck.loadSong(), DeckController::LoadOutcome::Loaded);
 
+  // At least 3000 presses and on until more than 100 ends of song came between them; a
+  // slow machine runs fewer periods a press and simply presses longer (up to ten times).
   std::mt19937 random(12345);
-  for (int i = 0; i < 3000; ++i) {
+  for (int i = 0; i < 30000 && (i < 3000 || fake->ends.load() <= 100); ++i) {
     switch (random() % 6) {
       case 0: case 1: case 2: deck.onPlay(); break;
       case 3: deck.onCue(); break;

@@ -16,13 +16,22 @@ SoundBuffer::~SoundBuffer() { mixer_->retire(voice_); }
 
 SoundBuffer::Region SoundBuffer::lock(std::uint32_t offset, std::uint32_t bytes) {
   if (offset >= size()) return {};
+  const std::uint32_t length = std::min(bytes, size() - offset);
+  const std::uint32_t align = voice_->format.blockAlign;
+  const std::uint64_t first = offset / align;
+  const std::uint64_t end = std::min<std::uint64_t>((std::uint64_t{offset} + length + align - 1) / align, voice_->frames);
+  // Crossing: the lock is stored first, then the block that may have missed it is waited
+  // for (a yield at most); every later block sees it and reads none of these frames.
+  voice_->locked.store(first << 32 | end, std::memory_order_seq_cst);
+  mixer_->waitForRunningBlock();
   (void)voice_->blocksMixed.load(std::memory_order_acquire);   // after the reads of past blocks
-  return Region{reinterpret_cast<std::uint8_t*>(voice_->samples.get()) + offset, std::min(bytes, size() - offset)};
+  return Region{reinterpret_cast<std::uint8_t*>(voice_->samples.get()) + offset, length};
 }
 
 void SoundBuffer::unlock(const Region& region) {
   if (!region) return;
   voice_->published.fetch_add(1, std::memory_order_release);   // crossing: bytes to the audio thread
+  voice_->locked.store(Voice::kNoRequest, std::memory_order_seq_cst);
 }
 
 void SoundBuffer::play() { voice_->playing.store(true, std::memory_order_release); }

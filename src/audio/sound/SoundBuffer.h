@@ -15,10 +15,12 @@
 //   - setFrequency(), setVolume() and their getters: any thread, also concurrently with
 //     the calls above (atomic words; the audio thread picks them up at its next block and
 //     ramps to them across that block).
-//   - The bytes handed out by lock() are shared with the audio thread without a lock:
+//   - The bytes handed out by lock() are shared with the audio thread without a mutex:
 //     the writer keeps to the region the play cursor has left (the deck's halves), or
 //     writes while the buffer is stopped (stop() returns only after the audio thread has
-//     finished any block that read it). unlock() publishes the written bytes (release);
+//     finished any block that read it). No block reads a locked region, so a writer that
+//     comes late (the cursor, or what the audio thread reads ahead of it, already there)
+//     costs a gap, never a torn read (see lock()). unlock() publishes the bytes (release);
 //     lock() and currentPosition() take in what the audio thread has finished (acquire).
 #pragma once
 
@@ -50,6 +52,10 @@ class SoundBuffer {
 
   // Region of `bytes` bytes from `offset` (cut at the end of the buffer); empty when
   // offset >= size(). The data stay valid until unlock() and while the buffer lives.
+  // Until unlock(), the audio thread reads none of the region's bytes: a block that would
+  // (the cursor in it or about to reach it: a late writer) fades the buffer out from its
+  // copy and holds the cursor, so a late write costs a gap, never a torn read. Returns
+  // once the audio thread has left any block that started before the lock (a yield at most).
   Region lock(std::uint32_t offset, std::uint32_t bytes);
   // Publishes what was written into the region (its length as locked, or less).
   void unlock(const Region& region);

@@ -249,9 +249,38 @@ void addFadingIn(Voice& v, float* bus, std::size_t n, float from, float target) 
   v.fadeIn = done + m;
 }
 
+// The most frames past the cursor that one block may read at `hz`: the block itself, the
+// converter's look-ahead and the fade-out copy kept at its end.
+std::uint32_t readAheadFrames(std::uint32_t hz) {
+  const double step = std::max(1.0, hz / kOutputRate);   // buffer frames per device frame
+  // The converter's calls each take a frame more than they need, at most 64 calls a block.
+  const double block = std::ceil(VoiceMixer::kBlockFrames * step) + 64.0;
+  const double lookAhead = kPrimeFrames * step;   // the filter's half length, widened when it decimates
+  const double tail = std::min<double>(Voice::kTailFrames, std::ceil(Voice::kFadeFrames * step) + 16.0);
+  return static_cast<std::uint32_t>(block + lookAhead + tail);
+}
+
+// True when this block could read frames a writer holds locked: those before the cursor
+// that a converter start feeds, the block itself and what it reads ahead. Regions never wrap.
+bool nearLocked(const Voice& v) {
+  const std::uint64_t locked = v.locked.load(std::memory_order_seq_cst);
+  if (locked == Voice::kNoRequest) return false;
+  const auto first = static_cast<std::uint32_t>(locked >> 32);
+  const auto end = static_cast<std::uint32_t>(locked);
+  const std::uint64_t reach =
+      std::uint64_t{kPrimeFrames} + readAheadFrames(v.frequency.load(std::memory_order_relaxed));
+  if (reach >= v.frames) return true;
+  const std::uint32_t from = (static_cast<std::uint32_t>(v.cursor) + v.frames - kPrimeFrames % v.frames) % v.frames;
+  const std::uint32_t toFirst = (first + v.frames - from) % v.frames;   // the span starts at or before it
+  const std::uint32_t intoLock = (from + v.frames - first) % v.frames;  // the span starts inside it
+  return toFirst < reach || intoLock < end - first;
+}
+
 void mixVoice(Voice& v, float* bus, std::size_t n) {
   takePositionRequest(v);
-  const bool playing = v.playing.load(std::memory_order_seq_cst);
+  // A block that would read bytes being written treats the voice as stopped: it fades out
+  // from its copy and fades in again at the same cursor once the lock is gone.
+  const bool playing = v.playing.load(std::memory_order_seq_cst) && !nearLocked(v);
   const std::uint32_t stops = v.stops.load(std::memory_order_seq_cst);
   if (v.sounding && (!playing || stops != v.stopsSeen)) stopSounding(v);
   v.stopsSeen = stops;

@@ -19,6 +19,9 @@
 //   - mix(), reportLatency(): the audio thread (the backend's, or the caller of
 //     SoundDevice::render on manual devices), one at a time. mix() never allocates,
 //     never locks and never frees.
+//   - A writer's lock (Voice::locked) is stored before the writer waits for the running
+//     block (seq_cst both), so every block that runs while the bytes change sees it and
+//     reads none of them: the voice fades out from its copy and waits at its cursor.
 //   - The slot table is the only crossing for voices: owners store a voice pointer into
 //     a free slot (release) or clear it (seq_cst); the audio thread loads each slot once
 //     per block inside an odd epoch. A retired voice is freed by an owner thread once the
@@ -63,6 +66,9 @@ struct Voice {
   std::atomic<std::uint32_t> frequency;
   std::atomic<int> volume{0};
   std::atomic<std::uint32_t> published{0};   // unlock(): release of the written bytes
+  // The frames a writer holds locked, first << 32 | end (kNoRequest: none). A block that
+  // would read any of them leaves the buffer's bytes alone (see mixVoice).
+  std::atomic<std::uint64_t> locked{kNoRequest};
 
   // Results: the audio thread writes after each block (release).
   std::atomic<std::uint64_t> position{0};    // mixed position, frames in 32.32 fixed point
