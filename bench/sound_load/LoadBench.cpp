@@ -99,18 +99,20 @@ int gaps(const char* path, double skipSeconds) {
   if (f == nullptr) return 2;
   constexpr long kRate = 44100, kGapFrames = kRate * 2 / 1000, kQuiet = 8;
   const long skip = static_cast<long>(skipSeconds * kRate);
+  // A gap is a quiet run that sound follows: the silence after the decks have stopped, at
+  // the end of the recording, is the end of the run, not a gap.
   long frame = 0, quietRun = 0, gapCount = 0, longest = 0;
   std::int16_t pair[2];
   while (std::fread(pair, sizeof pair, 1, f) == 1) {
     const bool quiet = std::abs(pair[0]) <= kQuiet && std::abs(pair[1]) <= kQuiet;
+    if (!quiet && frame - quietRun >= skip && quietRun >= kGapFrames) ++gapCount;
+    if (!quiet && frame - quietRun >= skip) longest = std::max(longest, quietRun);
     quietRun = quiet ? quietRun + 1 : 0;
-    if (frame >= skip && quietRun == kGapFrames) ++gapCount;
-    if (frame >= skip) longest = std::max(longest, quietRun);
     ++frame;
   }
   std::fclose(f);
-  std::printf("recorded=%.1f s gaps=%ld longest_quiet=%.1f ms\n", static_cast<double>(frame) / kRate, gapCount,
-              longest * 1000.0 / kRate);
+  std::printf("recorded=%.1f s gaps=%ld longest_quiet=%.1f ms (silence at the end, after the decks: %.1f ms)\n",
+              static_cast<double>(frame) / kRate, gapCount, longest * 1000.0 / kRate, quietRun * 1000.0 / kRate);
   return 0;
 }
 
