@@ -76,7 +76,9 @@ class DeckEndToEnd(E2ETestCase):
         # The first song of the list is the current record: "l" loads it, "p" plays it.
         type_into(left, "lp")
         wait_until(lambda: looks_pushed(left, PLAY), 10, what="the play button pushed")
-        rms, freq = record(SINKS[0], "main")
+        # The button shows the press before a loaded machine has the sound (and the
+        # recorder) going: record until the song is heard, or the time is up.
+        rms, freq = settled(SINKS[0], "main", lambda r: r[0] > 1000, seconds=1.5)
         self.assertGreater(rms, 1000, "the song sounds on the main sink")
         self.assertAlmostEqual(freq, 440, delta=440 * 0.03)
         rms_off, _ = record(SINKS[1], "prelisten-off", 0.8)
