@@ -57,6 +57,12 @@ class UnattendedEndToEnd(E2ETestCase):
         wait_until(lambda: not program.windows("^Open$"), 10, what="the file dialog closed")
         return playlist
 
+    def start_with_playlist(self, s, paths):
+        """The program at the test latency with the mixer and `paths` opened as a playlist."""
+        program = s.start(MXL_PULSE_LATENCY_MS=LATENCY)
+        mixer = program.wait_window("^Mixer")
+        return program, mixer, self.open_playlist(s, program, paths)
+
     def watch_windows(self, program, seconds, known):
         """Titles of windows that opened while `seconds` went by (polled twice a second)."""
         opened = set()
@@ -80,9 +86,7 @@ class UnattendedEndToEnd(E2ETestCase):
         paths[1].unlink()                                      # deleted after the scan
         paths[3].write_bytes(bytes(paths[3].stat().st_size))   # damaged beyond decoding
         s.write_ini(layout_ini(playstart=3, fadetime=1))
-        program = s.start(MXL_PULSE_LATENCY_MS=LATENCY)
-        mixer = program.wait_window("^Mixer")
-        playlist = self.open_playlist(s, program, paths)
+        program, mixer, playlist = self.start_with_playlist(s, paths)
         known = set(program.windows())
 
         record = s.artifacts / "skip-main-sink.wav"
@@ -106,9 +110,7 @@ class UnattendedEndToEnd(E2ETestCase):
         for path in paths:
             path.unlink()
         s.write_ini(layout_ini(playstart=3, fadetime=1))
-        program = s.start(MXL_PULSE_LATENCY_MS=LATENCY)
-        mixer = program.wait_window("^Mixer")
-        playlist = self.open_playlist(s, program, paths)
+        program, mixer, playlist = self.start_with_playlist(s, paths)
         known = set(program.windows())
         record = s.artifacts / "missing-main-sink.wav"
         s.artifacts.mkdir(parents=True, exist_ok=True)
@@ -126,9 +128,7 @@ class UnattendedEndToEnd(E2ETestCase):
         paths = [make_song(s, f"song{n}", 6, f, lead=3, trail=5) for n, f in enumerate(TONES[:3], 1)]
         self.library(s, paths)
         s.write_ini(layout_ini(playstart=3, fadetime=1))
-        program = s.start(MXL_PULSE_LATENCY_MS=LATENCY)
-        mixer = program.wait_window("^Mixer")
-        playlist = self.open_playlist(s, program, paths)
+        program, mixer, playlist = self.start_with_playlist(s, paths)
         record = s.artifacts / "silence-main-sink.wav"
         s.artifacts.mkdir(parents=True, exist_ok=True)
         with s.record(SINKS[0], record):
