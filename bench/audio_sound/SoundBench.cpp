@@ -32,7 +32,7 @@
 #include "ConverterBench.h"
 #include "Spectrum.h"
 #include "audio/sound/SincResampler.h"
-#include "audio/WaveFormat.h"
+#include "audio/sound/WaveFormat.h"
 #include "audio/sound/DeviceIdentity.h"
 #include "audio/sound/SoundBuffer.h"
 #include "audio/sound/SoundDevice.h"

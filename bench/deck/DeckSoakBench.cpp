@@ -21,13 +21,13 @@
 #include <thread>
 #include <vector>
 
-#include "app/lang/LanguagePack.h"
+#include "ui/lang/LanguagePack.h"
 #include "audio/sound/SoundBuffer.h"
 #include "audio/sound/SoundDevice.h"
 #include "audio/sound/SoundSystem.h"
 #include "deck/DeckController.h"
 #include "deck/EnginePlayback.h"
-#include "deck/PlayerWindow.h"
+#include "windows/deck/PlayerWindow.h"
 
 namespace {
 

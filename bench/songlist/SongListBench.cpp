@@ -28,13 +28,13 @@
 
 #include "SongTree.h"
 #include "TestLibrary.h"
-#include "app/lang/LanguagePack.h"
+#include "ui/lang/LanguagePack.h"
 #include "library/SongDatabase.h"
 #include "library/scan/LibraryScanner.h"
 #include "library/scan/ScanSession.h"
-#include "songlist/SongList.h"
-#include "songlist/SongListModel.h"
-#include "songlist/TagEditor.h"
+#include "windows/songlist/SongList.h"
+#include "windows/songlist/SongListModel.h"
+#include "windows/songlist/TagEditor.h"
 
 namespace {
 

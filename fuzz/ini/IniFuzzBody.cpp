@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/IniFile.h"
+#include "settings/IniFile.h"
 #include "../common/FuzzSupport.h"
 
 namespace {

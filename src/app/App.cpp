@@ -1,17 +1,17 @@
 #include "app/App.h"
 
-#include "app/Leftovers.h"
-#include "app/MainWindow.h"
+#include "settings/Leftovers.h"
+#include "windows/main/MainWindow.h"
 #include "app/QuitSignals.h"
 #include "app/SingleInstance.h"
-#include "app/SystemLanguage.h"
-#include "app/help/Help.h"
-#include "app/lang/RuntimeFile.h"
-#include "app/lang/WriteMessages.h"
+#include "ui/lang/SystemLanguage.h"
+#include "ui/help/Help.h"
+#include "ui/lang/RuntimeFile.h"
+#include "ui/lang/WriteMessages.h"
 #include "audio/devices/OutputDevice.h"
 #include "library/SongDatabase.h"
 #include "mixer/MixerDeck.h"
-#include "mixer/MixerDialog.h"
+#include "windows/mixer/MixerDialog.h"
 
 #include <QAction>
 #include <QApplication>

@@ -24,8 +24,8 @@
 // them from start-up and from its command table (AppCommands.cpp).
 #pragma once
 
-#include "app/IniFile.h"
-#include "app/lang/LanguagePack.h"
+#include "settings/IniFile.h"
+#include "ui/lang/LanguagePack.h"
 
 #include <QFont>
 #include <QPointer>

@@ -2,11 +2,11 @@
 // command comes through App::dispatch.
 #include "app/App.h"
 
-#include "app/AboutBox.h"
-#include "app/LanguageDialog.h"
-#include "app/help/Help.h"
-#include "mixer/MixRecordPanel.h"
-#include "mixer/MixerDialog.h"
+#include "windows/main/AboutBox.h"
+#include "windows/main/LanguageDialog.h"
+#include "ui/help/Help.h"
+#include "windows/mixer/MixRecordPanel.h"
+#include "windows/mixer/MixerDialog.h"
 
 #include <QAbstractPrintDialog>
 #include <QPrintDialog>

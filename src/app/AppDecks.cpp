@@ -14,15 +14,15 @@
 #include <string>
 #include <string_view>
 
-#include "app/WindowPlacement.h"
-#include "app/lang/WriteMessages.h"
-#include "audio/devices/DeviceSetup.h"
+#include "ui/WindowPlacement.h"
+#include "ui/lang/WriteMessages.h"
+#include "windows/devices/DeviceSetup.h"
 #include "audio/devices/OutputDevice.h"
 #include "audio/sound/SoundSystem.h"
-#include "deck/PlayerWindow.h"
-#include "mixer/MixRecordPanel.h"
-#include "mixer/MixerDialog.h"
-#include "playlist/PlaylistWindow.h"
+#include "windows/deck/PlayerWindow.h"
+#include "windows/mixer/MixRecordPanel.h"
+#include "windows/mixer/MixerDialog.h"
+#include "windows/playlist/PlaylistWindow.h"
 
 namespace {
 

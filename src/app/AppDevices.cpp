@@ -1,10 +1,10 @@
 // The device dialog, the sound notice and closing the sound devices at shutdown.
 #include "app/App.h"
-#include "audio/devices/DeviceSetup.h"
+#include "windows/devices/DeviceSetup.h"
 #include "audio/devices/OutputDevice.h"
-#include "audio/devices/SoundNotice.h"
-#include "mixer/MixRecordPanel.h"
-#include "mixer/MixerDialog.h"
+#include "windows/devices/SoundNotice.h"
+#include "windows/mixer/MixRecordPanel.h"
+#include "windows/mixer/MixerDialog.h"
 
 namespace {
 

@@ -5,14 +5,14 @@
 #include <QWidget>
 
 #include "app/App.h"
-#include "app/lang/WriteMessages.h"
-#include "deck/PlayerWindow.h"
+#include "ui/lang/WriteMessages.h"
+#include "windows/deck/PlayerWindow.h"
 #include "library/SongDatabase.h"
-#include "library/scan/ScanDialog.h"
-#include "mixer/MixerDialog.h"
-#include "playlist/PlaylistWindow.h"
-#include "songlist/SongList.h"
-#include "songlist/TagEditor.h"
+#include "windows/scan/ScanDialog.h"
+#include "windows/mixer/MixerDialog.h"
+#include "windows/playlist/PlaylistWindow.h"
+#include "windows/songlist/SongList.h"
+#include "windows/songlist/TagEditor.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // App::createMainWindow: the main window's creation sequence, its menu and accelerators.
 #include "app/App.h"
 
-#include "app/MainWindow.h"
-#include "app/WindowPlacement.h"
+#include "windows/main/MainWindow.h"
+#include "ui/WindowPlacement.h"
 #include "library/SongDatabase.h"
-#include "mixer/MixerDialog.h"
+#include "windows/mixer/MixerDialog.h"
 
 #include <QAction>
 #include <QMenu>

@@ -11,10 +11,10 @@
 
 #include "library/SongDatabase.h"
 #include "library/SongRecord.h"
-#include "mixer/MixerDialog.h"
+#include "windows/mixer/MixerDialog.h"
 #include "playlist/PlaylistFile.h"
-#include "playlist/PlaylistWindow.h"
-#include "songlist/SongList.h"
+#include "windows/playlist/PlaylistWindow.h"
+#include "windows/songlist/SongList.h"
 
 namespace {
 

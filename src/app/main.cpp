@@ -1,7 +1,7 @@
 // The program entry: App, the single instance, the main window, the event loop.
 // "--home" (the desktop entry's start) first enters the Mixtrel folder (HomeFolder.h).
 #include "app/App.h"
-#include "app/HomeFolder.h"
+#include "settings/HomeFolder.h"
 
 #include <QApplication>
 #include <QFont>

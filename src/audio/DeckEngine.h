@@ -38,7 +38,7 @@
 
 #include "audio/DecoderStream.h"
 #include "audio/SoundSpan.h"
-#include "audio/WaveFormat.h"
+#include "audio/sound/WaveFormat.h"
 #include "audio/sound/SoundBuffer.h"
 
 class SoundDevice;

@@ -44,7 +44,7 @@
 
 #include "audio/FrameGate.h"
 #include "audio/RateFollower.h"
-#include "audio/WaveFormat.h"
+#include "audio/sound/WaveFormat.h"
 
 struct mpg123_handle_struct;
 

@@ -1,11 +1,11 @@
 // The application shell with real windows (QT_QPA_PLATFORM=offscreen): the main window
 // frame, its modal commands, the language dialog and a missing language pack.
 #include "app/App.h"
-#include "app/LanguageDialog.h"
-#include "app/help/HelpViewer.h"
-#include "app/lang/LanguagePack.h"
+#include "windows/main/LanguageDialog.h"
+#include "ui/help/HelpViewer.h"
+#include "ui/lang/LanguagePack.h"
 #include "library/SongDatabase.h"
-#include "mixer/MixerDialog.h"
+#include "windows/mixer/MixerDialog.h"
 #include "library/SongRecord.h"
 
 #include <QAbstractButton>

@@ -1,6 +1,6 @@
 // mxl.ini as the program reads and writes it: round trips, the profile-file rules and
 // damaged files.
-#include "app/IniFile.h"
+#include "settings/IniFile.h"
 
 #include <gtest/gtest.h>
 

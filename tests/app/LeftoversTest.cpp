@@ -1,6 +1,6 @@
 // The temporaries of interrupted writes: which names count as one, and their removal,
 // with a real write of the library killed between its staging and its renames.
-#include "app/Leftovers.h"
+#include "settings/Leftovers.h"
 #include "library/AtomicFileSet.h"
 
 #include <gtest/gtest.h>

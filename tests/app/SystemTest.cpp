@@ -1,6 +1,6 @@
 // The first start's language from the locale, and the single-instance lock.
 #include "app/SingleInstance.h"
-#include "app/SystemLanguage.h"
+#include "ui/lang/SystemLanguage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The help file name of a pack, and the help viewer: a topic for every context in every
 // language, the contents, the keyword index and a missing file.
-#include "app/help/Help.h"
-#include "app/help/HelpFile.h"
-#include "app/help/HelpViewer.h"
-#include "app/lang/LanguagePack.h"
+#include "ui/help/Help.h"
+#include "ui/help/HelpFile.h"
+#include "ui/help/HelpViewer.h"
+#include "ui/lang/LanguagePack.h"
 #include "Packs.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 // Every language pack holds every resource the program addresses; missing and damaged
 // packs are empty and never crash.
-#include "app/lang/LanguagePack.h"
-#include "app/lang/MenuTemplate.h"
-#include "songlist/SongColumns.h"
+#include "ui/lang/LanguagePack.h"
+#include "ui/lang/MenuTemplate.h"
+#include "windows/songlist/SongColumns.h"
 #include "Packs.h"
 
 #include <QAction>

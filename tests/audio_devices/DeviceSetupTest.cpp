@@ -11,10 +11,10 @@
 
 #include <memory>
 
-#include "app/IniFile.h"
-#include "app/help/HelpViewer.h"
-#include "app/lang/LanguagePack.h"
-#include "audio/devices/DeviceSetup.h"
+#include "settings/IniFile.h"
+#include "ui/help/HelpViewer.h"
+#include "ui/lang/LanguagePack.h"
+#include "windows/devices/DeviceSetup.h"
 #include "audio/devices/OutputDevice.h"
 #include "audio/sound/DeviceIdentity.h"
 #include "audio/sound/SoundDevice.h"

@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "audio/WaveFormat.h"
+#include "audio/sound/WaveFormat.h"
 #include "audio/sound/SoundBuffer.h"
 #include "audio/sound/SoundDevice.h"
 

@@ -12,9 +12,9 @@
 #include <iterator>
 
 #include "app/App.h"
-#include "deck/PlayerWindow.h"
+#include "windows/deck/PlayerWindow.h"
 #include "library/SongDatabase.h"
-#include "mixer/MixerDialog.h"
+#include "windows/mixer/MixerDialog.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "app/lang/LanguagePack.h"
+#include "ui/lang/LanguagePack.h"
 #include "audio/sound/SoundDevice.h"
 #include "audio/sound/SoundSystem.h"
-#include "deck/PlayerWindow.h"
+#include "windows/deck/PlayerWindow.h"
 #include "library/SongDatabase.h"
 
 class DeckEngine;

@@ -17,9 +17,9 @@
 #include "audio/sound/SoundBuffer.h"
 #include "deck/DeckController.h"
 #include "deck/DeckLayout.h"
-#include "app/IniFile.h"
-#include "app/help/HelpViewer.h"
-#include "mixer/MixerDialog.h"
+#include "settings/IniFile.h"
+#include "ui/help/HelpViewer.h"
+#include "windows/mixer/MixerDialog.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "audio/sound/SoundBuffer.h"
 #include "audio/sound/SoundDevice.h"
 #include "audio/sound/SoundSystem.h"
-#include "mixer/MixRecordPanel.h"
+#include "windows/mixer/MixRecordPanel.h"
 
 class MixRecordPanelTest : public QObject {
   Q_OBJECT

@@ -14,9 +14,9 @@
 #include <QTest>
 
 #include "MixerFixture.h"
-#include "app/help/HelpViewer.h"
-#include "mixer/MixRecordPanel.h"
-#include "playlist/PlaylistWindow.h"
+#include "ui/help/HelpViewer.h"
+#include "windows/mixer/MixRecordPanel.h"
+#include "windows/playlist/PlaylistWindow.h"
 
 using Songs = std::vector<std::string>;
 Q_DECLARE_METATYPE(Qt::MouseButton)

@@ -4,7 +4,7 @@
 #include <QTest>
 
 #include "library/SongRecord.h"
-#include "playlist/PlaylistWindow.h"
+#include "windows/playlist/PlaylistWindow.h"
 
 const std::vector<std::string>& MixerFixture::songs() {
   static const std::vector<std::string> paths = {"/music/1.mp3", "/music/2.mp3", "/music/3.mp3",

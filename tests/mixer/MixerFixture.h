@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "FakeDeck.h"
-#include "app/IniFile.h"
-#include "app/lang/LanguagePack.h"
+#include "settings/IniFile.h"
+#include "ui/lang/LanguagePack.h"
 #include "library/SongDatabase.h"
-#include "mixer/MixerDialog.h"
+#include "windows/mixer/MixerDialog.h"
 
 class MixerFixture {
  public:

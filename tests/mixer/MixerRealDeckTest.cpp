@@ -6,14 +6,14 @@
 
 #include <cmath>
 
-#include "app/IniFile.h"
-#include "app/lang/LanguagePack.h"
+#include "settings/IniFile.h"
+#include "ui/lang/LanguagePack.h"
 #include "audio/sound/SoundDevice.h"
 #include "audio/sound/SoundSystem.h"
-#include "deck/PlayerWindow.h"
+#include "windows/deck/PlayerWindow.h"
 #include "MixerFixture.h"
 #include "library/SongRecord.h"
-#include "playlist/PlaylistWindow.h"
+#include "windows/playlist/PlaylistWindow.h"
 
 namespace {
 

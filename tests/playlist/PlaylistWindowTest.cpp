@@ -15,9 +15,9 @@
 #include <iterator>
 
 #include "MixerFixture.h"
-#include "app/help/HelpViewer.h"
+#include "ui/help/HelpViewer.h"
 #include "library/SongRecord.h"
-#include "playlist/PlaylistWindow.h"
+#include "windows/playlist/PlaylistWindow.h"
 
 using Rows = std::vector<int>;
 

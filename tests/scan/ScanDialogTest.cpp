@@ -16,9 +16,9 @@
 
 #include "SongTree.h"
 #include "TestLibrary.h"
-#include "app/lang/LanguagePack.h"
+#include "ui/lang/LanguagePack.h"
 #include "library/SongDatabase.h"
-#include "library/scan/ScanDialog.h"
+#include "windows/scan/ScanDialog.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 
 #include "SongTree.h"
 #include "TestLibrary.h"
-#include "app/lang/LanguagePack.h"
+#include "ui/lang/LanguagePack.h"
 #include "library/SongDatabase.h"
 #include "library/TextCodec.h"
-#include "songlist/SongList.h"
+#include "windows/songlist/SongList.h"
 
 namespace {
 

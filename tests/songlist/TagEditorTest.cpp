@@ -15,10 +15,10 @@
 
 #include "SongTree.h"
 #include "TestLibrary.h"
-#include "app/lang/LanguagePack.h"
+#include "ui/lang/LanguagePack.h"
 #include "library/SongDatabase.h"
 #include "library/TextCodec.h"
-#include "songlist/TagEditor.h"
+#include "windows/songlist/TagEditor.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "audio/devices/OutputDevice.h"
 
-#include "app/IniFile.h"
+#include "settings/IniFile.h"
 #include "audio/sound/SoundDevice.h"
 #include "audio/sound/SoundSystem.h"
 

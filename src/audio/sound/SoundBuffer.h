@@ -27,7 +27,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "audio/WaveFormat.h"
+#include "audio/sound/WaveFormat.h"
 
 class VoiceMixer;
 struct Voice;

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/WaveFormat.h"
+#include "audio/sound/WaveFormat.h"
 #include "audio/sound/SoundBuffer.h"
 #include "audio/sound/SoundLink.h"
 

@@ -37,7 +37,7 @@
 #include <utility>
 #include <vector>
 
-#include "audio/WaveFormat.h"
+#include "audio/sound/WaveFormat.h"
 #include "audio/sound/MixTapSlot.h"
 #include "audio/sound/SincResampler.h"
 

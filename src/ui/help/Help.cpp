@@ -1,0 +1,58 @@
+#include "ui/help/Help.h"
+
+#include "ui/help/HelpViewer.h"
+#include "ui/lang/LanguagePack.h"
+#include "ui/lang/RuntimeFile.h"
+
+#include <QPointer>
+
+namespace {
+
+constexpr int kHelpNameString = 921;
+constexpr int kHelpNameCapacity = 9;
+const QLatin1String kDefaultHelpFile("mxl_e.hlp");
+
+// The viewer of `owner`'s window, made on first use. A viewer is a window of the owner's
+// top-level window, so it can be used while that window runs modally and goes with it;
+// help without an owner gets one top-level viewer of its own.
+HelpViewer* viewerFor(QWidget* owner) {
+  static QPointer<HelpViewer> unowned;  // UI thread only
+  QWidget* top = owner != nullptr ? owner->window() : nullptr;
+  if (top == nullptr) {
+    if (unowned.isNull()) {
+      unowned = new HelpViewer;
+      unowned->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    return unowned;
+  }
+  if (auto* viewer = top->findChild<HelpViewer*>(QString(), Qt::FindDirectChildrenOnly)) return viewer;
+  auto* viewer = new HelpViewer(top);
+  viewer->setWindowFlag(Qt::Window);
+  viewer->setAttribute(Qt::WA_DeleteOnClose);
+  return viewer;
+}
+
+HelpViewer* openViewer(QWidget* owner, const QString& helpFile) {
+  HelpViewer* viewer = viewerFor(owner);
+  viewer->open(helpFile);
+  viewer->show();
+  viewer->raise();
+  viewer->activateWindow();
+  return viewer;
+}
+
+}  // namespace
+
+QString resolveHelpFileName(const LanguagePack& pack) {
+  const QString name = pack.text(kHelpNameString, kHelpNameCapacity);
+  if (!locateRuntimeFile(name).isEmpty()) return name;
+  return kDefaultHelpFile;
+}
+
+void showHelpTopic(QWidget* owner, const QString& helpFile, int context) {
+  openViewer(owner, helpFile)->showTopic(context);
+}
+
+void showHelpContents(QWidget* owner, const QString& helpFile) { openViewer(owner, helpFile)->showContents(); }
+
+void showHelpIndex(QWidget* owner, const QString& helpFile) { openViewer(owner, helpFile)->showIndex(); }

@@ -1,0 +1,581 @@
+#include "windows/deck/PlayerWindow.h"
+
+#include <QAbstractSlider>
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
+#include <algorithm>
+
+#include "ui/help/Help.h"
+#include "ui/lang/LanguagePack.h"
+#include "ui/lang/WriteMessages.h"
+#include "library/SongDatabase.h"
+#include "library/TextCodec.h"
+#include "deck/DatabaseSongSource.h"
+#include "deck/DeckController.h"
+#include "windows/deck/DeckFaderBar.h"
+#include "deck/DeckLayout.h"
+#include "windows/deck/DeckTransportButton.h"
+#include "deck/EnginePlayback.h"
+#include "windows/mixer/MixerDialog.h"
+
+namespace {
+
+constexpr int kHelpContext = 20;
+constexpr int kBendPeriodMs = 100;
+
+// "Arial", then the fonts made to its measures, so that texts fit where Arial fits.
+const QStringList kArialFamilies = {QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
+                                    QStringLiteral("Arimo"), QStringLiteral("Nimbus Sans"),
+                                    QStringLiteral("Helvetica")};
+
+// QAbstractSlider's actions as the deck's scroll codes (-1: not a code).
+int scrollCodeOf(int action) {
+  switch (action) {
+    case QAbstractSlider::SliderSingleStepSub: return 0;
+    case QAbstractSlider::SliderSingleStepAdd: return 1;
+    case QAbstractSlider::SliderPageStepSub: return 2;
+    case QAbstractSlider::SliderPageStepAdd: return 3;
+    case QAbstractSlider::SliderMove: return 5;
+    case QAbstractSlider::SliderToMinimum: return 6;
+    case QAbstractSlider::SliderToMaximum: return 7;
+    default: return -1;
+  }
+}
+
+QScrollBar* setUpBar(QScrollBar* bar, int minimum, int maximum, int value, int line, int page) {
+  bar->setRange(minimum, maximum);
+  bar->setSingleStep(line);
+  bar->setPageStep(page);
+  bar->setValue(value);
+  bar->setFocusPolicy(Qt::StrongFocus);
+  return bar;
+}
+
+// Fixed texts in rectangles made for Arial's measures: where the font found shows the text
+// wider than its rectangle, the font is made smaller by whole pixels until the text fits.
+void fitText(QLabel* label) {
+  QFont font = label->font();
+  const int room = label->contentsRect().width();
+  const auto width = [label](const QFont& f) {
+    const QFontMetrics metrics(f);
+    return std::max(metrics.horizontalAdvance(label->text()), metrics.boundingRect(label->text()).right() + 1);
+  };
+  while (font.pixelSize() > 1 && width(font) > room) font.setPixelSize(font.pixelSize() - 1);
+  label->setFont(font);
+}
+
+void setId(QWidget* widget, int id) { widget->setObjectName(QString::number(id)); }
+
+void colour(QWidget* widget, const QColor& text, const QColor& background) {
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::WindowText, text);
+  palette.setColor(QPalette::Window, background);
+  widget->setPalette(palette);
+  widget->setAutoFillBackground(true);
+}
+
+}  // namespace
+
+PlayerWindow::PlayerWindow(const LanguagePack& pack) : pack_(pack) {
+  setWindowFlag(Qt::Window);
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  setAcceptDrops(true);
+  setFocusPolicy(Qt::StrongFocus);
+}
+
+PlayerWindow::~PlayerWindow() {
+  // The timer first: after this no period posts to this window. Then leave the mixer's
+  // deck lists, so nobody reaches a deck that is going.
+  if (controller_) controller_->shutdown();
+  leaveMixer();
+}
+
+void PlayerWindow::attach(SongDatabase* database, MixerDialog* mixer) {
+  database_ = database;
+  mixer_ = mixer;
+}
+
+bool PlayerWindow::create(QWidget* owner, SoundDevice* mainDevice, SoundDevice* prelistenDevice, int left, int top,
+                          int width, int height, const QString& deckName, int autoCue, int elapse) {
+  return create(owner, std::make_unique<EnginePlayback>(mainDevice, prelistenDevice), prelistenDevice != nullptr,
+                left, top, width, height, deckName, autoCue, elapse);
+}
+
+bool PlayerWindow::create(QWidget* owner, std::unique_ptr<DeckPlayback> playback, bool hasPrelistenDevice, int left,
+                          int top, int width, int height, const QString& deckName, int autoCue, int elapse) {
+  if (controller_ || !playback) return false;
+  name_ = deckName;
+  helpFile_ = resolveHelpFileName(pack_);
+  if (database_) {
+    auto source = std::make_unique<DatabaseSongSource>(*database_);
+    // Called inside a deck transition, which holds the engine's lock: the message waits
+    // for the event loop.
+    source->setRefusalHandler([this] {
+      QTimer::singleShot(0, this, [this] {
+        if (database_) showNotWritable(this, pack_, QString::fromStdString(database_->databasePath()));
+      });
+    });
+    songSource_ = std::move(source);
+  }
+  controller_ = std::make_unique<DeckController>(std::move(playback), songSource_.get());
+  controller_->setHasPrelistenDevice(hasPrelistenDevice);
+  controller_->setPlayStartSource([this] { return mixer_ ? mixer_->playStartSeconds() : 7; });
+  controller_->setChangeListener([this] { scheduleRefresh(); });
+  if (owner) setParent(owner, Qt::Window);
+  setWindowTitle(deckName);
+  setObjectName(deckName);
+  createControls();
+  createPopup();
+  bendTimer_ = new QTimer(this);
+  bendTimer_->setInterval(kBendPeriodMs);
+  connect(bendTimer_, &QTimer::timeout, this, &PlayerWindow::bendTick);
+  move(left, top);
+  resize(width, height);
+  cueLoad_->setChecked(autoCue == 1);
+  controller_->setCueLoad(autoCue == 1);
+  controller_->setShowElapsed(elapse != 0);
+  show();
+  resizeOuter(width, height);  // the frame is known once the window is shown
+  layoutControls(frameGeometry().width(), frameGeometry().height());
+  setFocus(Qt::OtherFocusReason);
+  return true;
+}
+
+// --- controls -------------------------------------------------------------------------
+
+void PlayerWindow::createControls() {
+  loadButton_ = new QPushButton(pack_.text(914, 64), this);
+  setId(loadButton_, 301);
+  bendDown_ = new QPushButton(QStringLiteral("-"), this);
+  setId(bendDown_, 306);
+  bendUp_ = new QPushButton(QStringLiteral("+"), this);
+  setId(bendUp_, 305);
+  pitchBar_ = setUpBar(new DeckFaderBar(Qt::Vertical, this), 0, 400, DeckController::kPitchCentre, 1, 10);
+  setId(pitchBar_, 310);
+  displayBackground_ = new QFrame(this);
+  displayBackground_->setFrameStyle(QFrame::Box | QFrame::Sunken);
+  colour(displayBackground_, Qt::yellow, Qt::black);
+  timeButton_ = new QPushButton(QStringLiteral("Time"), this);
+  timeButton_->setFocusPolicy(Qt::NoFocus);
+  setId(timeButton_, 308);
+  pitchLabel_ = new QLabel(QStringLiteral("Pitch:"), this);
+  pitchDisplay_ = new QLabel(QStringLiteral("0"), this);
+  pitchDisplay_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  timeDisplay_ = new QLabel(QStringLiteral("No Song"), this);
+  positionBar_ = setUpBar(new QScrollBar(Qt::Horizontal, this), 0, 0, 0, 1, 10);
+  positionBar_->installEventFilter(this);  // its arrow keys, see eventFilter
+  setId(positionBar_, 311);
+  zeroButton_ = new QPushButton(QStringLiteral("Zero"), this);
+  setId(zeroButton_, 304);
+  statusField_ = new QLabel(QStringLiteral("Status"), this);
+  colour(statusField_, QColor(255, 0, 0), QColor(192, 192, 192));
+  cueButton_ = new DeckTransportButton(DeckTransportButton::Kind::Cue, this);
+  setId(cueButton_, 303);
+  playButton_ = new DeckTransportButton(DeckTransportButton::Kind::Play, this);
+  setId(playButton_, 302);
+  separator_ = new QFrame(this);
+  separator_->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+  mainVolumeBar_ = setUpBar(new DeckFaderBar(Qt::Vertical, this), 0, 3000, 0, 10, 100);
+  setId(mainVolumeBar_, 312);
+  ledButton_ = new QPushButton(this);
+  setId(ledButton_, 307);
+  prelistenBar_ = setUpBar(new DeckFaderBar(Qt::Vertical, this), 0, 3000, 0, 10, 100);
+  setId(prelistenBar_, 312);
+  titleFrame_ = new QFrame(this);
+  titleFrame_->setFrameStyle(QFrame::Box | QFrame::Sunken);
+  colour(titleFrame_, Qt::yellow, Qt::black);
+  cueLoad_ = new QCheckBox(QStringLiteral("Cue-Load"), this);
+  cueLoad_->setFocusPolicy(Qt::NoFocus);
+  setId(cueLoad_, 309);
+  auxLabel_ = new QLabel(QStringLiteral("Aux"), this);
+  headLabel_ = new QLabel(QStringLiteral("Head"), this);
+  titleLine1_ = new QLabel(this);
+  titleLine2_ = new QLabel(this);
+  for (QLabel* label : {pitchLabel_, pitchDisplay_, timeDisplay_, titleLine1_, titleLine2_})
+    colour(label, Qt::yellow, Qt::black);
+
+  connect(loadButton_, &QPushButton::clicked, this, &PlayerWindow::loadSong);
+  connect(playButton_, &DeckTransportButton::pressedDown, this, &PlayerWindow::onPlay);
+  connect(cueButton_, &DeckTransportButton::pressedDown, this, &PlayerWindow::onCue);
+  connect(zeroButton_, &QPushButton::clicked, this, &PlayerWindow::resetPitch);
+  connect(timeButton_, &QPushButton::clicked, this, &PlayerWindow::toggleTimeMode);
+  connect(ledButton_, &QPushButton::clicked, this, &PlayerWindow::togglePrelisten);
+  connect(cueLoad_, &QCheckBox::toggled, this, [this](bool on) { controller_->setCueLoad(on); });
+  connect(bendUp_, &QPushButton::pressed, this, [this] { startBend(+1); });
+  connect(bendDown_, &QPushButton::pressed, this, [this] { startBend(-1); });
+  connect(bendUp_, &QPushButton::released, this, &PlayerWindow::stopBend);
+  connect(bendDown_, &QPushButton::released, this, &PlayerWindow::stopBend);
+
+  // Each bar's platform actions become the deck's scroll codes; the deck then sets the bar
+  // to the position it decided, so the bar never runs ahead of the deck.
+  const auto wire = [this](QScrollBar* bar, void (PlayerWindow::*handler)(int, int)) {
+    connect(bar, &QAbstractSlider::actionTriggered, this, [this, bar, handler](int action) {
+      const int code = scrollCodeOf(action);
+      if (code < 0) return;
+      (this->*handler)(code, bar->sliderPosition());
+      // Inside this signal the bar takes the position set here instead of its own guess.
+      if (code != 5) bar->setSliderPosition(deckValueOf(bar));
+    });
+    connect(bar, &QAbstractSlider::sliderReleased, this, [this, bar, handler] {
+      (this->*handler)(4, bar->sliderPosition());
+    });
+  };
+  wire(positionBar_, &PlayerWindow::onPosition);
+  wire(pitchBar_, &PlayerWindow::onPitch);
+  wire(mainVolumeBar_, &PlayerWindow::onMainVolume);
+  wire(prelistenBar_, &PlayerWindow::onPrelistenVolume);
+
+  ledOn_ = pack_.bitmap(QStringLiteral("LED_ON"));
+  ledOff_ = pack_.bitmap(QStringLiteral("LED_OFF"));
+  setLedImage(false);
+  const bool prelisten = controller_->hasPrelistenDevice();
+  ledButton_->setEnabled(prelisten);
+  headLabel_->setEnabled(prelisten);
+  prelistenBar_->setEnabled(prelisten);
+}
+
+void PlayerWindow::createPopup() {
+  popup_ = pack_.createPopupMenu(QStringLiteral("PLAYERPOPUP"), this);
+  if (!popup_) return;
+  for (QAction* action : popup_->findChildren<QAction*>()) {
+    const int id = action->data().toInt();
+    if (id == 320) action->setCheckable(true);
+    connect(action, &QAction::triggered, this, [this, id] { runPopupCommand(id); });
+  }
+}
+
+void PlayerWindow::runPopupCommand(int id) {
+  switch (id) {
+    case 320: setKeepProportions(!keepProportions_); break;
+    case 321: standardLayout(); break;
+    case 322: onPlay(); break;
+    case 323: onCue(); break;
+    case 324: loadSong(); break;
+    default: break;
+  }
+}
+
+void PlayerWindow::setLedImage(bool on) {
+  const QPixmap& image = on ? ledOn_ : ledOff_;
+  ledButton_->setIcon(image.isNull() ? QIcon() : QIcon(image));
+}
+
+// --- layout -----------------------------------------------------------------------------
+
+void PlayerWindow::layoutControls(int outerWidth, int outerHeight) {
+  if (!controller_ || layingOut_) return;
+  layingOut_ = true;
+  if (keepProportions_) {
+    outerWidth = proportionalWidth(outerHeight);
+    resizeOuter(outerWidth, outerHeight);
+  }
+  QWidget* const controls[kDeckControlCount] = {
+      loadButton_, bendDown_,     bendUp_,      pitchBar_,      displayBackground_, timeButton_,
+      pitchLabel_, pitchDisplay_, timeDisplay_, positionBar_,   zeroButton_,        statusField_,
+      cueButton_,  playButton_,   separator_,   mainVolumeBar_, ledButton_,         prelistenBar_,
+      titleFrame_, cueLoad_,      auxLabel_,    headLabel_,     titleLine1_,        titleLine2_};
+  for (const ControlPlace& place : deckLayoutTable()) {
+    const PixelRect r = deckControlRect(place.control, outerWidth, outerHeight);
+    QWidget* control = controls[static_cast<std::size_t>(place.control)];
+    control->setGeometry(r.left, r.top, r.width, r.height);
+    if (place.font != DeckFont::None) {
+      const FontSpec& spec = deckFontTable()[static_cast<std::size_t>(place.font)];
+      QFont font;
+      font.setFamilies(kArialFamilies);
+      font.setStyleHint(QFont::SansSerif);
+      font.setPixelSize(std::max(1, deckFontPixels(place.font, outerHeight)));
+      font.setWeight(spec.weight >= 700 ? QFont::Bold : QFont::Normal);
+      control->setFont(font);
+    }
+  }
+  for (QLabel* label : {pitchLabel_, auxLabel_, headLabel_}) fitText(label);
+  ledButton_->setIconSize(ledButton_->size());
+  layingOut_ = false;
+  update();
+}
+
+void PlayerWindow::resizeOuter(int width, int height) {
+  const QSize frame = frameGeometry().size() - size();
+  resize(std::max(1, width - frame.width()), std::max(1, height - frame.height()));
+}
+
+bool PlayerWindow::keepProportions() const { return keepProportions_; }
+
+void PlayerWindow::setKeepProportions(bool on) {
+  keepProportions_ = on;
+  if (popup_)
+    for (QAction* action : popup_->findChildren<QAction*>())
+      if (action->data().toInt() == 320) action->setChecked(on);
+  if (on) layoutControls(frameGeometry().width(), frameGeometry().height());
+}
+
+void PlayerWindow::standardLayout() {
+  if (keepProportions_) resizeOuter(kStandardWidth, kStandardHeight);
+  const bool keep = keepProportions_;
+  keepProportions_ = false;  // the controls take their standard places in any window
+  layoutControls(kStandardWidth, kStandardHeight);
+  keepProportions_ = keep;
+}
+
+void PlayerWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  layoutControls(frameGeometry().width(), frameGeometry().height());
+}
+
+// --- forwarding -------------------------------------------------------------------------
+
+void PlayerWindow::loadSong() {
+  if (!controller_) return;
+  if (controller_->loadSong() == DeckController::LoadOutcome::Warning) showLoadWarning();
+  refreshControls();
+}
+
+MixerDeck::Load PlayerWindow::loadSongQuietly(bool fromFirstSound) {
+  if (!controller_) return Load::Refused;
+  const DeckController::LoadOutcome outcome = controller_->loadSong(fromFirstSound);
+  refreshControls();
+  if (outcome == DeckController::LoadOutcome::Warning) return Load::Failed;
+  return outcome == DeckController::LoadOutcome::Loaded ? Load::Loaded : Load::Refused;
+}
+
+void PlayerWindow::loadDroppedFile(const QString& path) {
+  if (!controller_) return;
+  if (controller_->loadDroppedFile(path.toStdString()) == DeckController::LoadOutcome::Warning) showLoadWarning();
+  refreshControls();
+}
+
+void PlayerWindow::onPlay() {
+  if (controller_) controller_->onPlay();
+}
+
+void PlayerWindow::onCue() {
+  if (controller_) controller_->onCue();
+}
+
+void PlayerWindow::onPosition(int scrollCode, int thumbPosition) {
+  if (controller_) controller_->onPosition(scrollCode, thumbPosition);
+}
+
+void PlayerWindow::toggleTimeMode() {
+  if (controller_) controller_->toggleTimeMode();
+}
+
+void PlayerWindow::onPitch(int scrollCode, int thumbPosition) {
+  controller_->onPitch(scrollCode, thumbPosition);
+  refreshControls();
+}
+
+void PlayerWindow::resetPitch() {
+  controller_->resetPitch();
+  refreshControls();
+}
+
+void PlayerWindow::startBend(int direction) {
+  if (!controller_->loaded()) return;
+  controller_->startBend(direction);
+  bendTimer_->start();
+}
+
+void PlayerWindow::bendTick() { controller_->bendTick(); }
+
+void PlayerWindow::stopBend() {
+  bendTimer_->stop();
+  controller_->stopBend();
+}
+
+void PlayerWindow::onMainVolume(int scrollCode, int thumbPosition) {
+  controller_->onMainVolume(scrollCode, thumbPosition);
+  refreshControls();
+}
+
+void PlayerWindow::onPrelistenVolume(int scrollCode, int thumbPosition) {
+  controller_->onPrelistenVolume(scrollCode, thumbPosition);
+  refreshControls();
+}
+
+void PlayerWindow::togglePrelisten() {
+  controller_->togglePrelisten();
+  setLedImage(controller_->prelistenOn());
+}
+
+void PlayerWindow::showLoadWarning() {
+  // Window-modal and not blocking: the deck's caller (the mixer, a test) goes on.
+  auto* box = new QMessageBox(QMessageBox::Warning, pack_.text(902, 256), pack_.text(903, 256), QMessageBox::Ok, this);
+  box->setObjectName(QStringLiteral("deckLoadWarning"));
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->open();
+}
+
+// --- what the window shows --------------------------------------------------------------
+
+// Any thread. From the timer thread this posts one refresh (queued, never waiting); a
+// second change before it ran is covered by the same refresh, which reads the latest view.
+void PlayerWindow::scheduleRefresh() {
+  if (QThread::currentThread() == thread()) {
+    refreshFromController();
+    return;
+  }
+  if (refreshPending_->exchange(true)) return;
+  QMetaObject::invokeMethod(this, [this] {
+    refreshPending_->store(false);
+    refreshFromController();
+  }, Qt::QueuedConnection);
+}
+
+void PlayerWindow::refreshFromController() {
+  if (!controller_) return;
+  const DeckController::View view = controller_->view();
+  statusField_->setText(QString::fromLatin1(::statusText(view.state).data(), static_cast<int>(::statusText(view.state).size())));
+  playButton_->setPushed(view.playDown);
+  cueButton_->setPushed(view.cueDown);
+  {
+    const QSignalBlocker blocker(positionBar_);
+    if (positionBar_->maximum() != view.rangeMax) positionBar_->setRange(0, view.rangeMax);
+    if (!positionBar_->isSliderDown()) positionBar_->setValue(view.position);
+  }
+  timeDisplay_->setText(QString::fromStdString(view.time));
+  titleLine1_->setText(QString::fromStdString(displayUtf8(view.title1)));
+  titleLine2_->setText(QString::fromStdString(displayUtf8(view.title2)));
+}
+
+void PlayerWindow::refreshControls() {
+  refreshFromController();
+  for (QScrollBar* bar : {pitchBar_, mainVolumeBar_, prelistenBar_}) {
+    if (bar->isSliderDown()) continue;  // the user's drag is not fought
+    const QSignalBlocker blocker(bar);
+    bar->setValue(deckValueOf(bar));
+  }
+  pitchDisplay_->setText(QString::fromStdString(controller_->pitchDisplay()));
+}
+
+int PlayerWindow::deckValueOf(const QScrollBar* bar) const {
+  if (bar == pitchBar_) return controller_->pitchBar();
+  if (bar == mainVolumeBar_) return controller_->mainBar();
+  if (bar == prelistenBar_) return controller_->prelistenBar();
+  return controller_->view().position;
+}
+
+// --- readings ---------------------------------------------------------------------------
+
+DeckState PlayerWindow::state() const { return controller_ ? controller_->state() : DeckState::Status; }
+QString PlayerWindow::statusText() const { return statusField_ ? statusField_->text() : QStringLiteral("Status"); }
+bool PlayerWindow::isLoaded() const { return controller_ && controller_->loaded(); }
+bool PlayerWindow::nearEnd() const { return controller_ && controller_->nearEnd(); }
+void PlayerWindow::setLeadFromSoundEnd(bool on) {
+  if (controller_) controller_->setLeadFromSoundEnd(on);
+}
+void PlayerWindow::setNearEndLead(int seconds) {
+  if (isLoaded()) controller_->setNearEndLead(seconds);
+}
+int PlayerWindow::mainVolumePosition() const { return controller_ ? controller_->mainBar() : 0; }
+void PlayerWindow::setMainVolumePosition(int position) { onMainVolume(4, position); }
+int PlayerWindow::prelistenVolumePosition() const { return controller_ ? controller_->prelistenBar() : 0; }
+int PlayerWindow::pitchPosition() const { return controller_ ? controller_->pitchBar() : 200; }
+int PlayerWindow::positionBarValue() const { return positionBar_ ? positionBar_->value() : 0; }
+QString PlayerWindow::timeDisplayText() const { return timeDisplay_ ? timeDisplay_->text() : QString(); }
+QString PlayerWindow::pitchDisplayText() const { return pitchDisplay_ ? pitchDisplay_->text() : QString(); }
+bool PlayerWindow::showElapsed() const { return controller_ ? controller_->showElapsed() : true; }
+bool PlayerWindow::cueLoadChecked() const { return cueLoad_ && cueLoad_->isChecked(); }
+bool PlayerWindow::prelistenOn() const { return controller_ && controller_->prelistenOn(); }
+bool PlayerWindow::playLooksPushed() const { return playButton_ && playButton_->isPushed(); }
+bool PlayerWindow::cueLooksPushed() const { return cueButton_ && cueButton_->isPushed(); }
+
+// --- events -----------------------------------------------------------------------------
+
+void PlayerWindow::closeEvent(QCloseEvent* event) {
+  // The user's close (the window system's close box) is refused while playing. A close
+  // the program makes (the main window going, the end of the program) always succeeds.
+  if (event->spontaneous() && controller_ && !controller_->requestClose()) {
+    event->ignore();
+    return;
+  }
+  if (controller_) controller_->shutdown();
+  event->accept();
+  deleteLater();  // the window is gone for good: it leaves the mixer's lists with it
+}
+
+bool PlayerWindow::closeByUser() {
+  if (controller_ && !controller_->requestClose()) return false;
+  return close();
+}
+
+void PlayerWindow::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F1) {
+    showHelpTopic(this, helpFile_, kHelpContext);
+    return;
+  }
+  // Characters count while the window or one of its buttons has the focus (a button the
+  // user just clicked passes the letters on to here), never while one of its bars has it.
+  if (qobject_cast<QAbstractSlider*>(focusWidget())) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  const QString text = event->text();
+  if (text == QLatin1String("l") || text == QLatin1String("L")) loadSong();
+  else if (text == QLatin1String("p") || text == QLatin1String("P")) onPlay();
+  else if (text == QLatin1String("c") || text == QLatin1String("C")) onCue();
+  else QWidget::keyPressEvent(event);
+}
+
+void PlayerWindow::contextMenuEvent(QContextMenuEvent* event) {
+  if (popup_) popup_->exec(event->globalPos());
+}
+
+void PlayerWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void PlayerWindow::dropEvent(QDropEvent* event) {
+  const QList<QUrl> urls = event->mimeData()->urls();
+  if (urls.isEmpty() || !urls.first().isLocalFile()) return;
+  event->acceptProposedAction();
+  loadDroppedFile(urls.first().toLocalFile());  // only the first file counts
+}
+
+bool PlayerWindow::event(QEvent* event) {
+  if (event->type() == QEvent::ShortcutOverride) {
+    // F1 reaches keyPressEvent from any control of the deck.
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_F1) {
+      event->accept();
+      return true;
+    }
+  }
+  return QWidget::event(event);
+}
+
+// Qt's horizontal scroll bar turns Right into a step back and Left into a step forward
+// (its controls are inverted for the vertical bars' sake). The position bar's arrow keys
+// go the way of its arrow buttons: Right one line forward (code 1), Left one back (code 0).
+bool PlayerWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == positionBar_ && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Right || key == Qt::Key_Left) {
+      positionBar_->triggerAction(key == Qt::Key_Right ? QAbstractSlider::SliderSingleStepAdd
+                                                       : QAbstractSlider::SliderSingleStepSub);
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void PlayerWindow::leaveMixer() {
+  if (mixer_) mixer_->unregisterDeck(this);
+  mixer_ = nullptr;
+}

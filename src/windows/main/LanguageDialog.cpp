@@ -1,0 +1,84 @@
+#include "windows/main/LanguageDialog.h"
+
+#include "ui/help/Help.h"
+#include "ui/lang/LanguagePack.h"
+#include "ui/lang/RuntimeFile.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QPushButton>
+#include <QShortcut>
+
+#include <memory>
+
+namespace {
+
+constexpr int kComboBox = 401;
+constexpr int kOk = 1;
+constexpr int kCancel = 2;
+constexpr int kHelp = 9;
+constexpr int kHelpContext = 90;
+constexpr int kChosenCapacity = 8;   // characters of the chosen text that count
+constexpr std::size_t kLanguageBuffer = 260;
+
+}  // namespace
+
+const std::array<LanguageDialog::Language, 5>& LanguageDialog::languages() {
+  static const std::array<Language, 5> table = {{
+      {u"English", "leng.dll"},
+      {u"Deutsch", "lger.dll"},
+      {u"Fran\u00e7ais", "lfra.dll"},
+      {u"Italiano", "lita.dll"},
+      {u"Espaniol", "lesp.dll"},
+  }};
+  return table;
+}
+
+LanguageDialog::LanguageDialog(const LanguagePack& pack)
+    : pack_(pack),
+      ini_(QDir::current().absoluteFilePath(QStringLiteral("mxl.ini")).toStdString()),
+      helpFileName_(resolveHelpFileName(pack)) {}
+
+int LanguageDialog::run(QWidget* owner) {
+  std::unique_ptr<QDialog> dialog(pack_.createDialog(QStringLiteral("LANGUAGEDLG"), owner));
+  if (!dialog) return 0;
+  initialise(dialog.get());
+  QDialog* d = dialog.get();
+  if (auto* ok = findControl<QAbstractButton>(d, kOk)) {
+    if (auto* push = qobject_cast<QPushButton*>(ok)) push->setDefault(true);
+    QObject::connect(ok, &QAbstractButton::clicked, d, [this, d] {
+      save(d);
+      d->done(1);
+    });
+  }
+  if (auto* cancel = findControl<QAbstractButton>(d, kCancel)) QObject::connect(cancel, &QAbstractButton::clicked, d, [d] { d->done(0); });
+  const QString helpFile = helpFileName_;
+  auto showHelp = [d, helpFile] { showHelpTopic(d, helpFile, kHelpContext); };
+  if (auto* help = findControl<QAbstractButton>(d, kHelp)) QObject::connect(help, &QAbstractButton::clicked, d, showHelp);
+  auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), d);
+  QObject::connect(f1, &QShortcut::activated, d, showHelp);
+  return d->exec() == 1 ? 1 : 0;
+}
+
+void LanguageDialog::initialise(QDialog* dialog) {
+  auto* combo = findControl<QComboBox>(dialog, kComboBox);
+  if (!combo) return;
+  combo->clear();
+  for (const Language& language : languages())
+    if (!locateRuntimeFile(QString::fromLatin1(language.file)).isEmpty())
+      combo->addItem(QString::fromUtf16(language.displayName));
+  const std::string current = ini_.isPresent() ? ini_.readText("MainWnd", "Language", "leng.dll", kLanguageBuffer) : "";
+  combo->setCurrentIndex(-1);
+  for (const Language& language : languages())
+    if (current == language.file) combo->setCurrentIndex(combo->findText(QString::fromUtf16(language.displayName)));
+}
+
+void LanguageDialog::save(QDialog* dialog) {
+  auto* combo = findControl<QComboBox>(dialog, kComboBox);
+  if (!combo) return;
+  const QString chosen = combo->currentText().left(kChosenCapacity);
+  for (const Language& language : languages())
+    if (chosen == QString::fromUtf16(language.displayName)) ini_.writeText("MainWnd", "Language", language.file);
+}

@@ -1,0 +1,83 @@
+#include "windows/main/MainWindow.h"
+
+#include "ui/help/Help.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPalette>
+
+namespace {
+
+// The search boxes Artist, Songname, Genre and Year: they line up with the song list's
+// columns and keep their place when the window is resized.
+struct SearchBoxPlace {
+  int id;
+  QRect rect;
+};
+constexpr SearchBoxPlace kSearchBoxes[] = {
+    {191, QRect(0, 0, 180, 21)},
+    {192, QRect(181, 0, 180, 21)},
+    {193, QRect(362, 0, 71, 21)},
+    {194, QRect(434, 0, 33, 21)},
+};
+
+constexpr int kSongListTop = 22;
+constexpr int kHelpContext = 60;
+const QColor kBackground(192, 192, 192);  // the light grey stock brush
+
+}  // namespace
+
+MainWindow::MainWindow(const QString& helpFileName) : helpFileName_(helpFileName) {
+  setObjectName(QStringLiteral("MainWnd"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  setAcceptDrops(false);
+  client_ = new QWidget(this);
+  client_->setObjectName(QStringLiteral("MainWndClient"));
+  QPalette palette = client_->palette();
+  palette.setColor(QPalette::Window, kBackground);
+  client_->setPalette(palette);
+  client_->setAutoFillBackground(true);
+  client_->installEventFilter(this);
+  setCentralWidget(client_);
+}
+
+QWidget* MainWindow::client() const { return client_; }
+
+const std::array<QLineEdit*, 4>& MainWindow::createSearchBoxes(const QFont& font) {
+  for (std::size_t i = 0; i < searchBoxes_.size(); ++i) {
+    auto* box = new QLineEdit(client_);
+    box->setObjectName(QString::number(kSearchBoxes[i].id));
+    box->setFont(font);
+    box->setGeometry(kSearchBoxes[i].rect);
+    box->setFocusPolicy(Qt::StrongFocus);
+    searchBoxes_[i] = box;
+  }
+  return searchBoxes_;
+}
+
+void MainWindow::setSongList(QWidget* songList) {
+  songList_ = songList;
+  if (!songList_) return;
+  songList_->setFocusPolicy(Qt::StrongFocus);
+  fitSongList();
+  songList_->show();
+}
+
+void MainWindow::fitSongList() {
+  if (!songList_) return;
+  songList_->setGeometry(0, kSongListTop, client_->width(), std::max(0, client_->height() - kSongListTop));
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == client_ && event->type() == QEvent::Resize) fitSongList();
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+    showHelpTopic(this, helpFileName_, kHelpContext);
+    return;
+  }
+  QMainWindow::keyPressEvent(event);
+}

@@ -1,0 +1,101 @@
+#pragma once
+// The scan dialog ("SCANDLG" of the language pack): the volume roots in list 703, scan of
+// the selected roots (701) or removal of the songs whose file is gone (702), each ending in
+// the commit and closing the dialog; cancel (2) closes without committing; help (9, F1)
+// shows topic 30. Status 704 shows the folder or song being worked on with running counts,
+// then the commit steps "Erstelle Indizes", "Sortiere", "Schreibe Dateien".
+//
+// Threads and the crossing between them:
+//  - Everything here runs on the UI thread, except the walk (LibraryScanner::scan) and the
+//    removal test (LibraryScanner::findMissing), which run on one worker thread started by
+//    701 or 702. The worker gets copies of what it needs (the roots, the working list's
+//    paths) and reads only the database's containsPath(), which the database allows while
+//    the UI thread keeps to its reads: the dialog is modal to the main window, so no command
+//    that writes the library can run; the decks and the mixer keep playing meanwhile, and
+//    the mixer (which has no owner) stays usable, its automatic playback included.
+//  - The worker never waits for the UI thread and posts nothing to it: a UI timer reads the
+//    scanner's progress (copied under its mutex) and the worker's atomic "finished" flag
+//    (release/acquire); once finished, the UI thread joins the worker and only then takes
+//    the result, changes the working list and commits. The commit runs on the UI thread.
+//  - Cancel (button 2, Escape, the close box) sets the scanner's atomic cancel flag; the
+//    dialog closes at once and the worker is joined after the dialog's loop has ended (it
+//    stops at its next directory entry); nothing is committed.
+// Ownership: the database and the pack are not owned and must outlive the object. The
+// object lives for one showing: the working list is prepared by the constructor.
+
+#include <QDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ui/lang/LanguagePack.h"
+#include "library/SongRecord.h"
+#include "library/scan/LibraryScanner.h"
+#include "library/scan/ScanSession.h"
+
+class SongDatabase;
+
+class ScanDialog : public QObject {
+  Q_OBJECT
+
+ public:
+  // Copies every record into the database's working list and resolves the help file name.
+  ScanDialog(SongDatabase& database, const LanguagePack& pack);
+  // Cancels and joins a worker that still runs.
+  ~ScanDialog() override;
+
+  // The roots list 703 offers; by default the mount points of real file systems plus the
+  // home and music folders (VolumeRoots.h). Call before run().
+  void setVolumeRoots(std::vector<std::string> roots);
+
+  // Runs "SCANDLG" modally, owned by owner. Returns 0 when the dialog closed, -1 when the
+  // pack has no such dialog (nothing happens then).
+  int run(QWidget* owner);
+  // The same on a dialog made elsewhere (controls found by their decimal objectName).
+  // The caller keeps the dialog.
+  int runDialog(QDialog* dialog);
+
+ signals:
+  // Every text shown in status 704, as it is shown (live progress and commit steps).
+  void statusShown(const QString& text);
+
+ private:
+  enum class Action { Scan, Remove };
+
+  void fillDriveList();
+  void start(Action action);
+  void poll();
+  void finish();
+  void commit();
+  void showStatus(const QString& text, bool paintNow);
+  void showProgress();
+  void showHelp();
+  void cancel();
+  void joinWorker();
+
+  SongDatabase& database_;
+  LanguagePack pack_;
+  QString helpFile_;
+  ScanSession session_;
+  std::vector<std::string> roots_;
+  QPointer<QDialog> dialog_;
+  QPointer<QLabel> status_;
+  QPointer<QListWidget> drives_;
+  QString shownStatus_;
+  QTimer poller_;
+  Action action_ = Action::Scan;
+  std::unique_ptr<LibraryScanner> scanner_;
+  std::thread worker_;
+  std::atomic<bool> finished_{false};
+  std::vector<SongRecord> found_;          // written by the worker; read after join
+  std::vector<std::size_t> missing_;       // written by the worker; read after join
+};

@@ -1,0 +1,261 @@
+#include "windows/songlist/SongList.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QScopedValueRollback>
+#include <QScrollBar>
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
+#include "library/SongDatabase.h"
+#include "library/TextCodec.h"
+#include "library/TextOrder.h"
+#include "windows/songlist/SongColumns.h"
+#include "windows/songlist/SongListModel.h"
+#include "windows/songlist/SongViewSetup.h"
+
+namespace {
+
+constexpr int kNothing = -1;  // the key does nothing at all
+
+// The keyboard table: the new position from (position, rows, page), or kNothing.
+struct KeyMove {
+  int key;
+  int (*next)(int position, int rows, int page);
+};
+
+constexpr KeyMove kKeyMoves[] = {
+    {Qt::Key_PageUp, [](int p, int, int page) { return p - page > 0 ? p - page : 0; }},
+    {Qt::Key_PageDown, [](int p, int n, int page) { return p + page < n ? p + page : n - 1; }},
+    {Qt::Key_End, [](int, int n, int) { return n - 1; }},
+    {Qt::Key_Home, [](int, int, int) { return 0; }},
+    {Qt::Key_Up, [](int p, int, int) { return p > 0 ? p - 1 : p; }},
+    {Qt::Key_Down, [](int p, int n, int) { return p < n - 1 ? p + 1 : kNothing; }},
+};
+
+// The find of each search box's column.
+using Find = int (*)(SongDatabase&, std::string_view);
+constexpr Find kFinds[] = {
+    [](SongDatabase& db, std::string_view key) { return db.findArtist(key); },
+    [](SongDatabase& db, std::string_view key) { return db.findSongname(key); },
+    [](SongDatabase& db, std::string_view key) { return db.findGenre(key); },
+    [](SongDatabase& db, std::string_view key) { return db.findYear(key); },
+};
+
+// Where a record stands in one index: a binary search for its text, then along the
+// entries of equal text; -1 when the index holds another text for it (edited meanwhile).
+template <class Entry>
+int positionIn(const SongIndex<Entry>& index, std::string_view text, int record) {
+  const auto& entries = index.entries();
+  for (std::size_t p = index.lowerBound(text); p < entries.size(); ++p) {
+    const Entry& entry = entries[p];
+    if (entry.recordNumber == record) return static_cast<int>(p);
+    if (textCompare(std::string_view(entry.text, strnlen(entry.text, Entry::textWidth)), text) != 0) break;
+  }
+  return -1;
+}
+
+// The position of a record in the index of each search box's column.
+using PositionOf = int (*)(const SongDatabase&, int record);
+constexpr PositionOf kPositionsOf[] = {
+    [](const SongDatabase& db, int r) { return positionIn(db.artistIndex(), db.record(r).artistText(), r); },
+    [](const SongDatabase& db, int r) { return positionIn(db.songnameIndex(), db.record(r).songnameText(), r); },
+    [](const SongDatabase& db, int r) { return positionIn(db.genreIndex(), db.record(r).genreText(), r); },
+    [](const SongDatabase& db, int r) { return positionIn(db.yearIndex(), db.record(r).yearText(), r); },
+};
+static_assert(std::size(kPositionsOf) == kSongColumns.size());
+
+// Where the sort key's index holds the record, or -1 (the key "Path" has no index).
+int indexedPosition(const SongDatabase& db, int record) {
+  for (std::size_t c = 0; c < kSongColumns.size(); ++c)
+    if (kSongColumns[c].sortKey == db.sortKey()) return kPositionsOf[c](db, record);
+  return -1;
+}
+
+constexpr int kSearchTextCapacity = 254;  // characters read from a search box
+constexpr int kNearTopMargin = 10;       // pixels the found row stays below the top page
+
+}  // namespace
+
+SongList::SongList(SongDatabase& database, const LanguagePack& pack, QWidget* parent)
+    : QTableView(parent),
+      database_(database),
+      model_(new SongListModel(database, pack, this)),
+      knownCurrent_(database.current()) {
+  model_->setRowCount(database.count());
+  setModel(model_);
+  setUpSongView(this);
+  database_.addChangeListener(this, [this] { databaseChanged(); });
+}
+
+SongList::~SongList() { database_.removeChangeListener(this); }
+
+void SongList::setRowCount(int rows) {
+  const bool hadSelection = selectionModel()->hasSelection();
+  model_->setRowCount(rows);
+  position_ = std::clamp(position_, 0, std::max(0, rows - 1));
+  if (!hadSelection || rows <= 0) return;
+  // The highlighted row must stay the song that commands act on.
+  const int row = rowOfCurrentSong();
+  if (row < 0) return;
+  position_ = row;
+  markRow(row);
+}
+
+int SongList::rowCount() const { return model_->rowCount(); }
+
+void SongList::refreshTexts() { viewport()->update(); }
+
+int SongList::pageRows() const { return rowsPerPage(this); }
+
+void SongList::attachSearchBoxes(const std::array<QLineEdit*, 4>& boxes) {
+  boxes_ = boxes;
+  for (std::size_t c = 0; c < boxes.size(); ++c) {
+    QLineEdit* box = boxes[c];
+    if (!box) continue;
+    box->installEventFilter(this);
+    const int column = static_cast<int>(c);
+    connect(box, &QLineEdit::textChanged, this, [this, column](const QString& text) { searchTextChanged(column, text); });
+  }
+}
+
+void SongList::searchFocused(int column) {
+  if (column < 0 || column >= static_cast<int>(kSongColumns.size())) return;
+  {
+    const QScopedValueRollback own(changingDatabase_, true);
+    database_.setSortKey(kSongColumns[static_cast<std::size_t>(column)].sortKey);
+  }
+  setRowCount(database_.count());
+}
+
+void SongList::searchTextChanged(int column, const QString& text) {
+  if (column < 0 || column >= static_cast<int>(std::size(kFinds))) return;
+  const QByteArray utf8 = text.left(kSearchTextCapacity).toUtf8();
+  const std::string key = storedBytes(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())),
+                                      kSearchTextCapacity);
+  const QScopedValueRollback own(changingDatabase_, true);
+  const int row = kFinds[column](database_, key);
+  if (row < 0 || row >= rowCount()) return;
+  position_ = row;
+  markRow(row);
+  // A found row on the last line of the page is scrolled near the top (list coordinates
+  // count the header, as the rows lie below it).
+  const int rowHeight = std::max(1, verticalHeader()->defaultSectionSize());
+  const int page = pageRows();
+  const QRect rect = visualRect(model_->index(row, 0));
+  const int bottom = horizontalHeader()->height() + rect.y() + rect.height();
+  if (bottom > page * rowHeight) {
+    QScrollBar* bar = verticalScrollBar();
+    bar->setValue(bar->value() + (page * rowHeight - kNearTopMargin) / rowHeight);
+  }
+}
+
+void SongList::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F1) {
+    event->ignore();  // the main window shows its help
+    return;
+  }
+  event->accept();  // every key not in the table is swallowed
+  const auto move = std::find_if(std::begin(kKeyMoves), std::end(kKeyMoves),
+                                 [event](const KeyMove& m) { return m.key == event->key(); });
+  const int rows = rowCount();
+  if (move == std::end(kKeyMoves) || rows <= 0) return;
+  const int next = move->next(position_, rows, pageRows());
+  if (next != kNothing) moveTo(next);
+}
+
+void SongList::mousePressEvent(QMouseEvent* event) {
+  event->accept();  // not passed on: the view would select on its own
+  if (event->button() != Qt::LeftButton) return;
+  const int row = rowAt(static_cast<int>(event->position().y()));
+  if (row >= 0 && row < rowCount()) moveTo(row);
+}
+
+void SongList::mouseReleaseEvent(QMouseEvent* event) {
+  event->accept();
+  if (event->button() == Qt::LeftButton) setFocus(Qt::MouseFocusReason);
+}
+
+void SongList::mouseDoubleClickEvent(QMouseEvent* event) {
+  event->accept();
+  if (event->button() == Qt::LeftButton && rowCount() > 0) emit sendRequested();
+}
+
+void SongList::mouseMoveEvent(QMouseEvent* event) {
+  // Dragging with a button held would select rows: songs are not dragged out either.
+  if (event->buttons() != Qt::NoButton) {
+    event->accept();
+    return;
+  }
+  QTableView::mouseMoveEvent(event);
+}
+
+void SongList::changeEvent(QEvent* event) {
+  QTableView::changeEvent(event);
+  if (event->type() == QEvent::FontChange) fitRowHeight(this);
+}
+
+bool SongList::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusIn) {
+    const auto box = std::find(boxes_.begin(), boxes_.end(), watched);
+    if (box != boxes_.end()) searchFocused(static_cast<int>(box - boxes_.begin()));
+  }
+  return QTableView::eventFilter(watched, event);
+}
+
+void SongList::moveTo(int row) {
+  position_ = row;
+  markRow(row);
+  const QScopedValueRollback own(changingDatabase_, true);
+  database_.setCurrent(database_.recordNumberAt(row));
+}
+
+void SongList::markRow(int row) {
+  const QModelIndex index = model_->index(row, 0);
+  selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  scrollTo(index);
+}
+
+int SongList::rowOfCurrentSong() const {
+  const int current = database_.current();
+  const int rows = std::min(rowCount(), database_.count());
+  if (current < 0 || current >= rows) return -1;  // not a song of the list
+  // The likely rows first, each checked: where the list stands, where the sort key's index
+  // holds the song's text, the record's own number (the path order); then every row.
+  for (const int p : {position_, indexedPosition(database_, current), current})
+    if (p >= 0 && p < rows && database_.recordNumberAt(p) == current) return p;
+  for (int p = 0; p < rows; ++p)
+    if (database_.recordNumberAt(p) == current) return p;
+  return -1;
+}
+
+void SongList::databaseChanged() {
+  if (changingDatabase_) {
+    knownCurrent_ = database_.current();
+    return;
+  }
+  if (followPending_) return;
+  followPending_ = true;
+  // Queued on the UI thread itself (no thread crossing): a playlist opened looks up each
+  // of its songs, and the list follows only the last of them.
+  QMetaObject::invokeMethod(this, &SongList::followDatabase, Qt::QueuedConnection);
+}
+
+void SongList::followDatabase() {
+  followPending_ = false;
+  viewport()->update();  // every row is read through the sort key as it is drawn
+  const bool currentMoved = database_.current() != knownCurrent_;
+  knownCurrent_ = database_.current();
+  if (!currentMoved && !selectionModel()->hasSelection()) return;
+  const int row = rowOfCurrentSong();
+  if (row < 0) {
+    selectionModel()->clear();
+    return;
+  }
+  position_ = row;
+  markRow(row);
+}

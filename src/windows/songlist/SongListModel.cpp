@@ -1,0 +1,59 @@
+#include "windows/songlist/SongListModel.h"
+
+#include <algorithm>
+
+#include "ui/lang/LanguagePack.h"
+#include "library/SongDatabase.h"
+#include "library/TextCodec.h"
+#include "windows/songlist/SongColumns.h"
+
+QString SongListModel::displayText(std::string_view bytes) {
+  // Most texts are plain ASCII: those need no decoding.
+  if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  const std::string utf8 = displayUtf8(bytes);
+  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+SongListModel::SongListModel(const SongDatabase& database, const LanguagePack& pack, QObject* parent)
+    : QAbstractTableModel(parent), database_(database) {
+  for (std::size_t c = 0; c < kSongColumns.size(); ++c)
+    headers_[c] = pack.text(kSongColumns[c].headerText, kHeaderTextCapacity);
+}
+
+void SongListModel::setRowCount(int rows) {
+  beginResetModel();
+  rows_ = std::max(0, rows);
+  endResetModel();
+}
+
+void SongListModel::refreshTexts() {
+  if (rows_ > 0) emit dataChanged(index(0, 0), index(rows_ - 1, columnCount() - 1), {Qt::DisplayRole});
+}
+
+int SongListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
+
+int SongListModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(kSongColumns.size());
+}
+
+QString SongListModel::cellText(int row, int column) const {
+  if (row < 0 || row >= database_.count() || column < 0 || column >= static_cast<int>(kSongColumns.size()))
+    return QString();
+  const SongRecord& record = database_.record(database_.recordNumberAt(row));
+  return displayText((record.*kSongColumns[static_cast<std::size_t>(column)].text)());
+}
+
+QVariant SongListModel::data(const QModelIndex& index, int role) const {
+  if (role == Qt::DisplayRole) return cellText(index.row(), index.column());
+  if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+  return QVariant();
+}
+
+QVariant SongListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || section < 0 || section >= static_cast<int>(headers_.size()))
+    return QVariant();
+  if (role == Qt::DisplayRole) return headers_[static_cast<std::size_t>(section)];
+  if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+  return QVariant();
+}

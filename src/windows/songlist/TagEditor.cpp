@@ -1,0 +1,268 @@
+#include "windows/songlist/TagEditor.h"
+
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QTableView>
+#include <algorithm>
+
+#include "ui/help/Help.h"
+#include "ui/lang/WriteMessages.h"
+#include "library/SongDatabase.h"
+#include "library/TextCodec.h"
+#include "windows/songlist/SongColumns.h"
+#include "windows/songlist/SongListModel.h"
+#include "windows/songlist/SongViewSetup.h"
+#include "windows/songlist/StoredTextValidator.h"
+
+namespace {
+
+constexpr int kNothing = -1;
+constexpr int kHelpContext = 80;
+constexpr int kEditorId = 1101;
+constexpr int kEditorExtraHeight = 5;
+constexpr int kEditorTextCapacity = 254;
+const QColor kBackground(192, 192, 192);  // the light grey stock brush
+
+// Tab and Shift+Tab: from a column to the next cell; rowStep moves to the row below or
+// above, and at the list's edge the editor stays on its cell.
+struct TabMove {
+  int column;
+  bool backwards;
+  int nextColumn;
+  int rowStep;
+};
+constexpr TabMove kTabMoves[] = {
+    {0, false, 1, 0}, {1, false, 2, 0}, {2, false, 3, 0}, {3, false, 0, +1},
+    {0, true, 3, -1}, {1, true, 0, 0},  {2, true, 1, 0},  {3, true, 2, 0},
+};
+
+// Up, Down, Page Up, Page Down: the new row from (row, rows, page), or kNothing.
+struct RowMove {
+  int key;
+  int (*next)(int row, int rows, int page);
+};
+constexpr RowMove kRowMoves[] = {
+    {Qt::Key_Up, [](int r, int, int) { return r > 0 ? r - 1 : kNothing; }},
+    {Qt::Key_Down, [](int r, int n, int) { return r < n - 1 ? r + 1 : kNothing; }},
+    {Qt::Key_PageUp, [](int r, int, int page) { return r - page > 0 ? r - page : 0; }},
+    {Qt::Key_PageDown, [](int r, int n, int page) { return r + page < n ? r + page : n - 1; }},
+};
+
+QFont editorFont() {
+  QFont font(QStringLiteral("MS Sans Serif"));
+  font.setStyleHint(QFont::SansSerif);
+  font.setPixelSize(11);
+  font.setWeight(QFont::Normal);
+  return font;
+}
+
+}  // namespace
+
+TagEditor::TagEditor(SongDatabase& database, const LanguagePack& pack, QWidget* owner)
+    : QWidget(owner, Qt::Window), database_(database), pack_(pack), helpFile_(resolveHelpFileName(pack)) {
+  setObjectName(QStringLiteral("IdEdit"));
+  setWindowTitle(QStringLiteral("Id3Editor"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  setAcceptDrops(false);
+  setAutoFillBackground(true);
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, kBackground);
+  setPalette(palette);
+  setFont(editorFont());
+  resize(500, 300);
+
+  list_ = new QTableView(this);
+  model_ = new SongListModel(database_, pack, list_);
+  model_->setRowCount(database_.count());
+  list_->setModel(model_);
+  list_->setFont(font());
+  setUpSongView(list_);
+  list_->viewport()->installEventFilter(this);
+  connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &TagEditor::placeEditor);
+  connect(list_->horizontalScrollBar(), &QScrollBar::valueChanged, this, &TagEditor::placeEditor);
+
+  auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+  help->setContext(Qt::WidgetWithChildrenShortcut);
+  connect(help, &QShortcut::activated, this, [this] { showHelpTopic(this, helpFile_, kHelpContext); });
+}
+
+TagEditor::~TagEditor() { finish(); }
+
+void TagEditor::open() {
+  // Modal to the main window alone, as a disabled owner is: the decks stay usable.
+  setWindowModality(Qt::WindowModal);
+  show();
+  raise();
+  activateWindow();
+}
+
+void TagEditor::closeEvent(QCloseEvent* event) {
+  finish();
+  event->accept();
+}
+
+void TagEditor::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  list_->setGeometry(rect());
+  placeEditor();
+}
+
+bool TagEditor::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == list_->viewport()) {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      if (mouse->button() == Qt::LeftButton) return pressOnList(mouse->position().toPoint());
+    } else if (type == QEvent::MouseMove) {
+      return static_cast<QMouseEvent*>(event)->buttons() != Qt::NoButton;  // no drag selection
+    }
+  } else if (watched == editor_ && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    return keyInEditor(key->key(), key->modifiers());
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+bool TagEditor::pressOnList(const QPoint& viewportPos) {
+  if (dirty_) commit();
+  const int row = list_->rowAt(viewportPos.y());
+  if (row < 0 || row >= model_->rowCount()) return true;
+  makeCurrent(row);
+  openCellEditor(columnAt(viewportPos.x() + list_->horizontalScrollBar()->value()), row);
+  return true;
+}
+
+bool TagEditor::keyInEditor(int key, Qt::KeyboardModifiers modifiers) {
+  if (key == Qt::Key_Shift) return true;
+  if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+    moveTab(key == Qt::Key_Backtab || modifiers.testFlag(Qt::ShiftModifier));
+    return true;
+  }
+  const auto move = std::find_if(std::begin(kRowMoves), std::end(kRowMoves), [key](const RowMove& m) { return m.key == key; });
+  if (move == std::end(kRowMoves)) return false;  // to the edit control
+  const int next = move->next(row_, model_->rowCount(), rowsPerPage(list_));
+  if (next == kNothing) return true;  // the editor and its text stay
+  if (dirty_) commit();
+  moveToRow(next);
+  openCellEditor(column_, row_);
+  return true;
+}
+
+void TagEditor::moveTab(bool backwards) {
+  if (dirty_) commit();
+  const auto move = std::find_if(std::begin(kTabMoves), std::end(kTabMoves), [&](const TabMove& m) {
+    return m.column == column_ && m.backwards == backwards;
+  });
+  int column = move->nextColumn;
+  if (move->rowStep != 0) {
+    const int row = row_ + move->rowStep;
+    if (row >= 0 && row < model_->rowCount())
+      moveToRow(row);
+    else
+      column = column_;  // the edge: stay on the cell
+  }
+  openCellEditor(column, row_);
+}
+
+void TagEditor::moveToRow(int row) {
+  const int left = row_;
+  row_ = row;
+  makeCurrent(row);
+  list_->scrollTo(model_->index(row, column_));
+  // The row left shows its committed text.
+  for (int c = 0; c < model_->columnCount(); ++c) list_->update(model_->index(left, c));
+}
+
+void TagEditor::openCellEditor(int column, int row) {
+  editedRecord_ = database_.current() < 0 ? 0 : database_.current();
+  if (editor_) {
+    editor_->removeEventFilter(this);
+    editor_->hide();
+    editor_->deleteLater();  // may be inside its own key event
+  }
+  column_ = std::clamp(column, 0, static_cast<int>(kSongColumns.size()) - 1);
+  row_ = row;
+  const SongColumn& field = kSongColumns[static_cast<std::size_t>(column_)];
+  auto* editor = new QLineEdit(this);
+  editor->setObjectName(QString::number(kEditorId));
+  editor->setFont(font());
+  editor->setValidator(new StoredTextValidator(field.capacity, editor));  // bytes as stored
+  editor->setText(SongListModel::displayText((database_.copyCurrent().*field.text)()));
+  editor->selectAll();
+  connect(editor, &QLineEdit::textEdited, this, [this] { dirty_ = true; });
+  editor->installEventFilter(this);
+  editor_ = editor;
+  dirty_ = false;
+  placeEditor();
+  editor->raise();
+  editor->setFocus(Qt::OtherFocusReason);
+}
+
+void TagEditor::placeEditor() {
+  if (!editor_) return;
+  const QRect cell = list_->visualRect(model_->index(row_, column_));
+  const QPoint topLeft = list_->viewport()->mapTo(this, cell.topLeft());
+  editor_->setGeometry(topLeft.x(), topLeft.y(), cell.width(), cell.height() + kEditorExtraHeight);
+  editor_->setVisible(list_->viewport()->rect().intersects(cell));
+}
+
+void TagEditor::commit() {
+  if (!editor_) return;
+  const QByteArray typed = editor_->text().left(kEditorTextCapacity).toUtf8();
+  const SongColumn& field = kSongColumns[static_cast<std::size_t>(column_)];
+  // The record as stored now (a cue point set by a deck meanwhile is kept), with the field.
+  SongRecord record = database_.record(editedRecord_);
+  field.store(record, storedBytes(std::string_view(typed.constData(), static_cast<std::size_t>(typed.size())),
+                                  field.capacity));
+  database_.setCurrent(editedRecord_);  // a deck or the mixer may have moved it
+  dirty_ = false;
+  store(record);
+  list_->viewport()->update();
+}
+
+// The order outlasts a kill at any moment: index files that will not match the records are
+// gone before the first record of an opening changes (a start without them rebuilds them);
+// the tag is written before the record, so a record never holds a text its file lacks.
+void TagEditor::store(const SongRecord& record) {
+  if (!indexFilesRetired_) {
+    if (!database_.retireIndexFiles()) {
+      showNotWritable(this, pack_, QString::fromStdString(database_.folder()));
+      return;
+    }
+    indexFilesRetired_ = true;
+  }
+  const SongRecord before = database_.record(editedRecord_);
+  if (!SongDatabase::writeTag(record)) {
+    showTagNotWritten(this, pack_, SongListModel::displayText(record.pathText()));
+    return;
+  }
+  if (!database_.updateCurrent(record)) {
+    SongDatabase::writeTag(before);  // the file gets the texts the library keeps
+    showNotWritable(this, pack_, QString::fromStdString(database_.databasePath()));
+  }
+}
+
+void TagEditor::finish() {
+  if (finished_) return;
+  finished_ = true;
+  if (dirty_) commit();
+  if (indexFilesRetired_ && !database_.rebuildIndexes())
+    showNotWritable(this, pack_, QString::fromStdString(database_.folder()));
+  emit closed(indexFilesRetired_);
+}
+
+void TagEditor::makeCurrent(int row) { database_.setCurrent(database_.recordNumberAt(row)); }
+
+int TagEditor::columnAt(int contentX) const {
+  int right = 0;
+  for (int c = 0; c < model_->columnCount() - 1; ++c) {
+    right += list_->horizontalHeader()->sectionSize(c);
+    if (contentX <= right) return c;
+  }
+  return model_->columnCount() - 1;
+}
