@@ -5,39 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <utility>
 
-namespace {
-
-std::string describe(const std::string& what, const std::string& path) {
-  return what + " " + path + ": " + std::strerror(errno);
-}
-
-bool writeAll(int fd, std::string_view bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) {
-      if (put == 0) errno = ENOSPC;
-      return false;
-    }
-    done += static_cast<std::size_t>(put);
-  }
-  return true;
-}
-
-// Flushes a folder's entries (the renames in it) to disk; a failure here loses nothing
-// that is already written, so it is not reported.
-void syncFolder(const std::string& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
-}  // namespace
+#include "base/FileWrite.h"
 
 AtomicFileSet::AtomicFileSet(std::string folder) : folder_(std::move(folder)) {}
 
@@ -46,11 +16,11 @@ AtomicFileSet::~AtomicFileSet() { discard(); }
 bool AtomicFileSet::remove(const std::vector<std::string>& names) {
   for (const std::string& name : names) {
     if (::unlink(pathOf(name).c_str()) != 0 && errno != ENOENT) {
-      error_ = "cannot remove " + pathOf(name) + ": " + std::strerror(errno);
+      error_ = FileStatus::failed("remove", pathOf(name), errno).message();
       return false;
     }
   }
-  syncFolder(folder_);
+  flushFolder(folder_);
   return true;
 }
 
@@ -58,27 +28,18 @@ bool AtomicFileSet::stage(const std::string& name, const std::vector<std::string
   const std::string temp = pathOf(name) + std::string(kTempSuffix);
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) {
-    error_ = describe("cannot create", temp);
+    error_ = FileStatus::failed("create", temp, errno).message();
     return false;
   }
   staged_.push_back(name);
-  bool ok = true;
-  for (const std::string_view part : parts) {
-    if (!writeAll(fd, part)) {
-      error_ = describe("cannot write", temp);
-      ok = false;
-      break;
+  const FileStatus status = fillAndClose(fd, temp, [&parts](int out) {
+    for (const std::string_view part : parts) {
+      if (const int error = writeAll(out, part); error != 0) return error;
     }
-  }
-  if (ok && ::fsync(fd) != 0) {
-    error_ = describe("cannot flush", temp);
-    ok = false;
-  }
-  if (::close(fd) != 0 && ok) {
-    error_ = describe("cannot close", temp);
-    ok = false;
-  }
-  return ok;
+    return 0;
+  });
+  if (!status.ok()) error_ = status.message();
+  return status.ok();
 }
 
 void AtomicFileSet::keepBackup(const std::string& backupFolder, const std::string& name) {
@@ -104,13 +65,13 @@ bool AtomicFileSet::publish(const std::string& backupFolder) {
   for (; renamed < staged_.size(); ++renamed) {
     const std::string target = pathOf(staged_[renamed]);
     if (::rename((target + std::string(kTempSuffix)).c_str(), target.c_str()) != 0) {
-      error_ = describe("cannot replace", target);
+      error_ = FileStatus::failed("replace", target, errno).message();
       ok = false;
       break;
     }
   }
   staged_.erase(staged_.begin(), staged_.begin() + static_cast<std::ptrdiff_t>(renamed));
-  syncFolder(folder_);
+  flushFolder(folder_);
   return ok;
 }
 

@@ -1,5 +1,6 @@
 #include "library/DatabaseFile.h"
 
+#include "base/FileWrite.h"
 #include "library/PieceReader.h"
 #include "library/TextOrder.h"
 
@@ -83,16 +84,9 @@ bool DatabaseFile::writeAt(off_t offset, const void* data, std::size_t size) {
     error_ = "the library file " + path_ + " is not open";
     return false;
   }
-  const auto* in = static_cast<const char*>(data);
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t put = ::pwrite(fd_, in + done, size - done, offset + static_cast<off_t>(done));
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) {
-      error_ = describe("cannot write", path_);
-      return false;
-    }
-    done += static_cast<std::size_t>(put);
+  if (const int error = writeAll(fd_, std::string_view(static_cast<const char*>(data), size), offset); error != 0) {
+    error_ = FileStatus::failed("write", path_, error).message();
+    return false;
   }
   if (::fdatasync(fd_) != 0) {
     error_ = describe("cannot flush", path_);

@@ -6,10 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "base/ReplaceFile.h"
 #include "library/Id3Tag.h"
 #include "library/Id3v2Tag.h"
 #include "library/SongDatabase.h"
@@ -41,17 +41,6 @@ void buildTag(const SongRecord& r, char (&tag)[kId3v1Size]) {
   tag[kGenreNumber] = static_cast<char>(kNoGenre);
 }
 
-bool writeAll(int fd, const char* data, std::size_t size, off_t offset) {
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t put = ::pwrite(fd, data + done, size - done, offset + static_cast<off_t>(done));
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    done += static_cast<std::size_t>(put);
-  }
-  return true;
-}
-
 // Overwrites the file's ID3v1 tag in place (keeping an ID3v1.1 track number), or appends
 // one when it has none.
 bool putTag(int fd, char (&tag)[kId3v1Size]) {
@@ -70,7 +59,7 @@ bool putTag(int fd, char (&tag)[kId3v1Size]) {
       tag[kTrack] = old[kTrack];
     }
   }
-  return writeAll(fd, tag, kId3v1Size, at);
+  return writeAll(fd, std::string_view(tag, kId3v1Size), at) == 0;
 }
 
 // Both tags into the open file, then flushed.
@@ -86,18 +75,9 @@ bool copyAll(int from, int to) {
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return false;
     if (got == 0) return true;
-    if (!writeAll(to, piece.data(), static_cast<std::size_t>(got), at)) return false;
+    if (writeAll(to, std::string_view(piece.data(), static_cast<std::size_t>(got)), at) != 0) return false;
     at += got;
   }
-}
-
-void syncFolder(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
 }
 
 // An ID3v2 tag that changes size would move the audio: the song is written anew into a
@@ -105,19 +85,16 @@ void syncFolder(const std::string& path) {
 bool replaceWithTags(int fd, const struct stat& mode, const std::string& path, const SongRecord& r,
                      char (&tag)[kId3v1Size]) {
   const std::size_t slash = path.rfind('/');
-  std::string temp = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + ".mixtrel-tag-XXXXXX";
-  const int out = ::mkstemp(temp.data());
-  if (out < 0) return false;
-  bool ok = copyAll(fd, out) && putTags(out, r, tag, true);
-  ok = ::fchown(out, mode.st_uid, mode.st_gid) == 0 || errno == EPERM ? ok : false;
-  ok = ::fchmod(out, mode.st_mode & 07777) == 0 && ok;
-  ok = ::close(out) == 0 && ok;
-  if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
-    std::remove(temp.c_str());
-    return false;
-  }
-  syncFolder(path);
-  return true;
+  ReplaceOptions options;
+  options.temporary = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + ".mixtrel-tag-XXXXXX";
+  options.mode = mode.st_mode & 07777;
+  options.owner = std::pair(mode.st_uid, mode.st_gid);
+  const auto fill = [&](int out) {
+    errno = 0;
+    if (copyAll(fd, out) && putTags(out, r, tag, true)) return 0;
+    return errno != 0 ? errno : EIO;
+  };
+  return replaceFile(path, fill, options).ok();
 }
 
 bool writeTags(int fd, const std::string& path, const SongRecord& r, char (&tag)[kId3v1Size]) {

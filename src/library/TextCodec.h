@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/Utf8.h"  // isValidUtf8, cutLength
+
 // The text of stored bytes as UTF-8: the bytes themselves when they are valid UTF-8
 // (a sequence cut short at the very end, as a field cut by another program leaves it, is
 // dropped), otherwise each byte decoded as Windows-1252. An embedded NUL ends the text.
@@ -22,10 +24,3 @@ std::string displayUtf8(std::string_view bytes);
 // same text; otherwise UTF-8, cut without splitting a sequence. Invalid UTF-8 input is
 // taken as bytes and only cut.
 std::string storedBytes(std::string_view utf8, std::size_t capacity);
-
-// How many of bytes to keep for at most capacity bytes: capacity, shortened so that a
-// valid UTF-8 text is not cut inside a sequence (other bytes are cut at capacity).
-std::size_t cutLength(std::string_view bytes, std::size_t capacity);
-
-// Whether bytes are valid UTF-8 (no overlong forms, no surrogates, at most U+10FFFF).
-bool isValidUtf8(std::string_view bytes);

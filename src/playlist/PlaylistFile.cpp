@@ -1,15 +1,10 @@
 #include "playlist/PlaylistFile.h"
 
+#include "base/ReplaceFile.h"
 #include "library/SongDatabase.h"
 #include "library/SongRecord.h"
 #include "library/TextOrder.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -48,27 +43,6 @@ std::string folderOf(const std::string& fileName) {
   std::error_code error;
   const std::filesystem::path absolute = std::filesystem::absolute(fileName, error);
   return error ? std::string() : absolute.parent_path().string();
-}
-
-bool writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
-void syncFolderOf(const std::string& fileName) {
-  const auto slash = fileName.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : fileName.substr(0, slash);
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
 }
 
 }  // namespace
@@ -127,21 +101,10 @@ std::string PlaylistFile::format(const std::vector<std::string>& paths) {
 }
 
 // A temporary file beside the target (a unique name), flushed to disk, then renamed over
-// it; the folder is flushed too, so the new name survives a crash.
+// it; the folder is flushed too, so the new name survives a crash. The temporary is
+// NAME.partial-XXXXXX (ReplaceFile.h), a name the next start recognises as an interrupted
+// write (settings/Leftovers.h) and a user's own copy never has; a replaced file keeps its
+// mode.
 bool PlaylistFile::write(const std::string& fileName, const std::vector<std::string>& paths) {
-  // A name the next start recognises as an interrupted write (see the app's Leftovers.h)
-  // and a user's own copy never has.
-  std::string temp = fileName + ".partial-XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return false;
-  struct stat old {};
-  ::fchmod(fd, ::stat(fileName.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);  // a replaced file keeps its mode
-  const bool written = writeAll(fd, format(paths)) && ::fsync(fd) == 0;
-  const bool closed = ::close(fd) == 0;
-  if (!written || !closed || std::rename(temp.c_str(), fileName.c_str()) != 0) {
-    std::remove(temp.c_str());
-    return false;
-  }
-  syncFolderOf(fileName);
-  return true;
+  return replaceFile(fileName, format(paths)).ok();
 }

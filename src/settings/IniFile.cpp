@@ -1,5 +1,8 @@
 #include "settings/IniFile.h"
 
+#include "base/ReplaceFile.h"
+#include "base/Utf8.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -131,48 +134,6 @@ std::optional<std::string> readFile(const std::string& path) {
   return content;
 }
 
-bool writeAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
-std::string folderOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Replaces the file at `path` by `content`: a temporary file in the same folder, written,
-// flushed to disk and renamed over the old one; the folder is flushed too, so the rename
-// survives a power cut. The old file's permission bits are kept.
-bool replaceFile(const std::string& path, std::string_view content) {
-  // The temporary's name is one the next start recognises as an interrupted write
-  // (see Leftovers.h) and a user's own copy ("mxl.ini.backup") never has.
-  std::string temp = path + ".partial-XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return false;
-  struct stat old {};
-  const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-  bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, content) && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) {
-    ::unlink(temp.c_str());
-    return false;
-  }
-  const int dir = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-  return true;
-}
-
 bool hasBreakOrNul(std::string_view s) { return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos; }
 
 bool writable(std::string_view section, std::string_view key, std::string_view value) {
@@ -190,27 +151,8 @@ std::string_view unquote(std::string_view value) {
   return value;
 }
 
-bool isValidUtf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-    if (len == 0 || i + len > s.size()) return false;
-    for (std::size_t k = 1; k < len; ++k)
-      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-    i += len;
-  }
-  return true;
-}
-
 // Cut to at most `limit` bytes; a valid UTF-8 text is cut before a whole character.
-std::string cut(std::string_view s, std::size_t limit) {
-  if (s.size() <= limit) return std::string(s);
-  std::size_t n = limit;
-  if (isValidUtf8(s))
-    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
-  return std::string(s.substr(0, n));
-}
+std::string cut(std::string_view s, std::size_t limit) { return std::string(s.substr(0, cutLength(s, limit))); }
 
 std::optional<std::string> readValue(const std::string& path, std::string_view section, std::string_view key) {
   const auto content = readFile(path);
@@ -291,7 +233,10 @@ bool IniFile::writeText(std::string_view section, std::string_view key, std::str
     if (!text.empty()) text += '\n';
     text += "[" + std::string(trim(section)) + "]\n" + std::string(trim(key)) + "=" + std::string(value) + "\n";
   }
-  return replaceFile(path_, text);
+  // The temporary is mxl.ini.partial-XXXXXX (ReplaceFile.h), a name the next start
+  // recognises as an interrupted write (Leftovers.h) and a user's own copy
+  // ("mxl.ini.backup") never has; the file keeps its permission bits.
+  return replaceFile(path_, text).ok();
 }
 
 bool IniFile::writeInt(std::string_view section, std::string_view key, int value) {

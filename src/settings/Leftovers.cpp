@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 
+#include "base/ReplaceFile.h"
 #include "library/AtomicFileSet.h"
 
 namespace {
@@ -33,7 +34,7 @@ constexpr std::array kLeftoverRules = {
 
 // IniFile and PlaylistFile name their temporaries target + ".partial-" + mkstemp's six
 // characters, so a user's own "mxl.ini.backup" or "set.mxp.before" is never taken for one.
-constexpr std::string_view kUniqueInfix = ".partial-";
+constexpr std::string_view kUniqueInfix = kPartialInfix;  // base/ReplaceFile.h
 constexpr std::size_t kUniqueLength = 6;
 
 bool isUniqueCharacter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }

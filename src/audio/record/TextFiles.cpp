@@ -3,13 +3,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/FileWrite.h"
 #include "library/AtomicFileSet.h"
 
 bool replaceTextFile(const std::string& path, const std::string& text) {
   const std::size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  AtomicFileSet set(folder);
+  AtomicFileSet set(containingFolder(path));
   return set.stage(name, {text}) && set.publish("");
 }
 

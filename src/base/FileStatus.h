@@ -1,0 +1,20 @@
+// What a file operation of the write layer reports: success, or the step that failed,
+// the file it failed on and the errno it got.
+//
+// A plain value: any thread.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+struct FileStatus {
+  int error = 0;          // errno of the failed step; 0 when everything succeeded
+  std::string_view step;  // the failed step in words: "create", "write", "flush", "replace", ...
+  std::string path;       // the file of that step
+
+  bool ok() const { return error == 0; }
+  // "cannot <step> <path>: <the system's text for error>"; empty when ok().
+  std::string message() const;
+
+  static FileStatus failed(std::string_view step, std::string path, int error);
+};
