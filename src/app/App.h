@@ -25,6 +25,7 @@
 #pragma once
 
 #include "settings/IniFile.h"
+#include "ui/CommandIds.h"
 #include "ui/lang/LanguagePack.h"
 
 #include <QFont>
@@ -68,7 +69,8 @@ class App {
   bool quitRequested() const;
 
   // The main window with menu, accelerators, search boxes, database load, mixer window,
-  // song list, title; shown; then loadConfiguration(); an empty library runs command 102.
+  // song list, title; shown; then loadConfiguration(); an empty library runs the scan command
+  // (command::kScanLibrary, 102).
   // Called once, after claimSingleInstance().
   void createMainWindow();
 
@@ -77,8 +79,9 @@ class App {
   int run();
 
   // Runs command `id` of the main window's command table (menus, accelerators and the
-  // program itself all come here). For a checkable menu entry (131) the check mark is
-  // as it was before the command: the command decides it. Unknown ids do nothing.
+  // program itself all come here; the ids are those of ui/CommandIds.h). For a checkable
+  // menu entry (the mixer command, 131) the check mark is as it was before the command:
+  // the command decides it. Unknown ids do nothing.
   void dispatch(int id);
 
   // Accessors. References stay valid for App's lifetime; mainWindow(), menuBar() and
@@ -108,17 +111,18 @@ class App {
   void showRestartNotice();
 
   // ---- hooks, each defined in its owner's file ----
-  // AppDecks.cpp: devices and decks at start-up, command 101, the save command 132 and
-  // the deck commands 1002-1007. At most 32 decks, and in the device-per-deck mode no
-  // more devices than the system lists; a quit signal or the main window's close during
-  // the start-up ends it (startupGoesOn).
+  // AppDecks.cpp: devices and decks at start-up, the add-deck command (101), the save
+  // command (132) and the deck commands (load, play and CUE of each side, 1002-1007). At
+  // most 32 decks, and in the device-per-deck mode no more devices than the system lists;
+  // a quit signal or the main window's close during the start-up ends it (startupGoesOn).
   void loadConfiguration();
   bool startupGoesOn();
   void addDeck();
   void saveConfiguration();
   void deckCommand(int id);
   // AppLibrary.cpp: the song list placed at (0,22) and resized with the client area;
-  // library scan (102), tag editor (104), sending the current song (1001).
+  // library scan (102), tag editor (104), sending the current song (the send-song
+  // command, 1001).
   QWidget* createSongList(QWidget* parent, const std::array<QLineEdit*, 4>& searchBoxes);
   // A read-only library (SongDatabase::isReadOnly) refuses the scan and the tag editor
   // with the message that Data.sdb cannot be written, before anything starts.
@@ -126,13 +130,13 @@ class App {
   void openTagEditor();
   void refuseLibraryWrite();
   void sendCurrentSong();
-  // AppPlaylist.cpp: playlist window (111), open a playlist (112), mixer on/off (131).
+  // AppPlaylist.cpp: playlist window (111), open a playlist (112), the mixer command (131).
   void showPlaylistWindow();
   void openPlaylist();
   void toggleMixer();
-  // AppDevices.cpp: the device dialog (first start: owner nullptr; command 121); returns
-  // 1 when confirmed, 0 when cancelled. closeDevices(): the pre-listening device, then
-  // every device of the list in list order (shutdown).
+  // AppDevices.cpp: the device dialog (first start: owner nullptr; the sound-devices
+  // command, 121); returns 1 when confirmed, 0 when cancelled. closeDevices(): the
+  // pre-listening device, then every device of the list in list order (shutdown).
   // watchSoundDevices(): the sound notice in the main window's title (SoundNotice),
   // after the devices were opened.
   int runDeviceDialog(QWidget* owner);

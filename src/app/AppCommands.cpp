@@ -47,26 +47,27 @@ struct Command {
   void (*run)(App& app, int id);
 };
 
-// 103, 191-194 (the search boxes report to the song list themselves) and every other id
-// do nothing.
+// 103, the search boxes' numbers (they report to the song list themselves) and every
+// other id do nothing.
+using namespace command;
 constexpr Command kCommands[] = {
-    {101, 101, [](App& app, int) { app.addDeck(); }},
-    {102, 102, [](App& app, int) { app.runLibraryScan(); }},
-    {104, 104, [](App& app, int) { app.openTagEditor(); }},
-    {105, 106, [](App& app, int) { runPrintDialog(app); }},
-    {107, 107, [](App& app, int) { closeMainWindow(app); }},
-    {111, 111, [](App& app, int) { app.showPlaylistWindow(); }},
-    {112, 112, [](App& app, int) { app.openPlaylist(); }},
-    {121, 121, [](App& app, int) { runDevices(app); }},
-    {122, 122, [](App& app, int) { runLanguageDialog(app); }},
-    {131, 131, [](App& app, int) { app.toggleMixer(); }},
-    {132, 132, [](App& app, int) { app.saveConfiguration(); }},
-    {150, 150, [](App& app, int) { app.mixer().recording().toggle(); }},
-    {141, 141, [](App& app, int) { showHelpContents(app.mainWindow(), app.helpFileName()); }},
-    {142, 142, [](App& app, int) { showHelpIndex(app.mainWindow(), app.helpFileName()); }},
-    {143, 143, [](App& app, int) { AboutBox::run(app.pack(), app.mainWindow()); }},
-    {1001, 1001, [](App& app, int) { app.sendCurrentSong(); }},
-    {1002, 1007, [](App& app, int id) { app.deckCommand(id); }},
+    {kAddDeck, kAddDeck, [](App& app, int) { app.addDeck(); }},
+    {kScanLibrary, kScanLibrary, [](App& app, int) { app.runLibraryScan(); }},
+    {kEditTags, kEditTags, [](App& app, int) { app.openTagEditor(); }},
+    {kPrint, kPrintSetup, [](App& app, int) { runPrintDialog(app); }},
+    {kExit, kExit, [](App& app, int) { closeMainWindow(app); }},
+    {kShowPlaylist, kShowPlaylist, [](App& app, int) { app.showPlaylistWindow(); }},
+    {kOpenPlaylist, kOpenPlaylist, [](App& app, int) { app.openPlaylist(); }},
+    {kSoundDevices, kSoundDevices, [](App& app, int) { runDevices(app); }},
+    {kLanguage, kLanguage, [](App& app, int) { runLanguageDialog(app); }},
+    {kMixer, kMixer, [](App& app, int) { app.toggleMixer(); }},
+    {kSaveConfiguration, kSaveConfiguration, [](App& app, int) { app.saveConfiguration(); }},
+    {kRecordMix, kRecordMix, [](App& app, int) { app.mixer().recording().toggle(); }},
+    {kHelpContents, kHelpContents, [](App& app, int) { showHelpContents(app.mainWindow(), app.helpFileName()); }},
+    {kHelpIndex, kHelpIndex, [](App& app, int) { showHelpIndex(app.mainWindow(), app.helpFileName()); }},
+    {kAbout, kAbout, [](App& app, int) { AboutBox::run(app.pack(), app.mainWindow()); }},
+    {kSendSong, kSendSong, [](App& app, int) { app.sendCurrentSong(); }},
+    {kLoadLeftDeck, kCueRightDeck, [](App& app, int id) { app.deckCommand(id); }},
 };
 
 }  // namespace

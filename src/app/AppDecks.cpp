@@ -99,7 +99,7 @@ void App::loadConfiguration() {
   if (!startupGoesOn()) return;
   if (ini().readInt("Mixer", "Visible", 0) != 0) {
     mixer().show();
-    if (QAction* entry = menuAction(131)) entry->setChecked(true);
+    if (QAction* entry = menuAction(command::kMixer)) entry->setChecked(true);
   }
 }
 
@@ -166,7 +166,7 @@ void App::saveConfiguration() {
   const QPoint mixerPlace = mixer().place();
   save.number("Mixer", "Left", mixerPlace.x());
   save.number("Mixer", "Top", mixerPlace.y());
-  const QAction* entry = menuAction(131);
+  const QAction* entry = menuAction(command::kMixer);
   const bool shown = entry ? entry->isChecked() : mixer().isShown();
   save.text("Mixer", "Visible", shown ? "8" : "0");
   save.number("Mixer", "Fadetime", mixer().fadeTimeSeconds() & 0xffff);
@@ -191,11 +191,16 @@ void App::saveConfiguration() {
 }
 
 void App::deckCommand(int id) {
-  PlayerWindow* deck = id <= 1004 ? mixer().leftDeck() : mixer().rightDeck();
+  using namespace command;
+  PlayerWindow* deck = id <= kCueLeftDeck ? mixer().leftDeck() : mixer().rightDeck();
   if (!deck) return;  // nothing while that side has no deck
-  switch ((id - 1002) % 3) {
-    case 0: deck->loadSong(); break;
-    case 1: deck->onPlay(); break;
-    case 2: deck->onCue(); break;
+  switch (id) {
+    case kLoadLeftDeck:
+    case kLoadRightDeck: deck->loadSong(); break;
+    case kPlayLeftDeck:
+    case kPlayRightDeck: deck->onPlay(); break;
+    case kCueLeftDeck:
+    case kCueRightDeck: deck->onCue(); break;
+    default: break;
   }
 }

@@ -26,7 +26,7 @@ QFont makeMainFont() {
 
 // Every command entry of `menu` and its submenus runs `run(id)`. Qt flips a checkable
 // entry before it reports the trigger; the flip is undone so that the command decides
-// the check mark (131 reads it to know whether to show or hide the mixer).
+// the check mark (the mixer command, 131, reads it to know whether to show or hide the mixer).
 template <typename Run>
 void connectMenu(const QList<QAction*>& actions, QObject* context, const Run& run) {
   for (QAction* action : actions) {
@@ -85,5 +85,5 @@ void App::createMainWindow() {
   // 5. to 7.
   window->show();
   loadConfiguration();
-  if (database_->count() == 0 && startupGoesOn()) dispatch(102);
+  if (database_->count() == 0 && startupGoesOn()) dispatch(command::kScanLibrary);
 }

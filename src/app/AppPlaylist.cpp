@@ -1,5 +1,5 @@
-// The playlist window (111), opening a playlist file (112) and the mixer's visibility
-// (131). UI thread.
+// The playlist window (the show-playlist command, 111), opening a playlist file (the
+// open-playlist command, 112) and the mixer's visibility (the mixer command, 131). UI thread.
 #include "app/App.h"
 
 #include <QAction>
@@ -66,7 +66,7 @@ void App::openPlaylist() {
 }
 
 void App::toggleMixer() {
-  QAction* entry = menuAction(131);
+  QAction* entry = menuAction(command::kMixer);
   const bool checked = entry != nullptr ? entry->isChecked() : mixer().isShown();
   if (checked) {
     mixer().hide();

@@ -3,12 +3,11 @@
 #include <algorithm>
 
 #include "deck/PitchText.h"
-#include "deck/ScrollCodes.h"
 
 struct DeckController::Pending {
   std::optional<DeckSong> song;  // load: the song to load
   std::string droppedPath;
-  int scrollCode = 8;
+  ScrollCode scrollCode = ScrollCode::EndScroll;
   int thumb = 0;
   bool stepped = false;          // the period already stepped (that decided its row)
   bool timeShown = false;        // thumb tracking showed its own time text
@@ -105,11 +104,11 @@ void DeckController::onCue() {
   if (const DeckTransition* row = findTransition(state(), DeckEvent::Cue, DeckCondition::Always)) run(*row, pending);
 }
 
-void DeckController::onPosition(int scrollCode, int thumbPosition) {
+void DeckController::onPosition(ScrollCode code, int thumbPosition) {
   std::unique_lock<std::mutex> lock(engineMutex_);
   if (!playback_->loaded()) return;
   Pending pending;
-  pending.scrollCode = scrollCode;
+  pending.scrollCode = code;
   pending.thumb = thumbPosition;
   if (const DeckTransition* row = findTransition(state(), DeckEvent::PositionAction, DeckCondition::Always))
     run(*row, pending);
@@ -302,9 +301,9 @@ void DeckController::setLeadFromSoundEnd(bool on) { playback_->setLeadFromSoundE
 
 // --- pitch, bend, volumes ------------------------------------------------------------------
 
-void DeckController::onPitch(int scrollCode, int thumbPosition) {
+void DeckController::onPitch(ScrollCode code, int thumbPosition) {
   if (!loaded()) return;
-  const auto outcome = applyScrollCode(scrollCode, pitchBar_, thumbPosition, kPitchSteps);
+  const auto outcome = applyScrollCode(code, pitchBar_, thumbPosition, kPitchSteps);
   if (!outcome) return;
   pitchBar_ = outcome->barPosition;
   if (outcome->thumb) return;  // the pitch was set while tracking
@@ -337,17 +336,17 @@ void DeckController::stopBend() {
   playback_->setPitch(pitchBar_ - kPitchCentre);
 }
 
-void DeckController::onMainVolume(int scrollCode, int thumbPosition) {
+void DeckController::onMainVolume(ScrollCode code, int thumbPosition) {
   if (!loaded()) return;
-  const auto outcome = applyScrollCode(scrollCode, mainBar_, thumbPosition, kVolumeSteps);
+  const auto outcome = applyScrollCode(code, mainBar_, thumbPosition, kVolumeSteps);
   if (!outcome) return;
   mainBar_ = outcome->barPosition;
   playback_->setMainVolume(volumeForBar(outcome->value));
 }
 
-void DeckController::onPrelistenVolume(int scrollCode, int thumbPosition) {
+void DeckController::onPrelistenVolume(ScrollCode code, int thumbPosition) {
   if (!loaded() || !prelistenOn_) return;
-  const auto outcome = applyScrollCode(scrollCode, prelistenBar_, thumbPosition, kVolumeSteps);
+  const auto outcome = applyScrollCode(code, prelistenBar_, thumbPosition, kVolumeSteps);
   if (!outcome) return;
   prelistenBar_ = outcome->barPosition;
   playback_->setPrelistenVolume(volumeForBar(outcome->value));

@@ -43,6 +43,7 @@
 #include "deck/DeckSongSource.h"
 #include "deck/DeckState.h"
 #include "deck/DeckTimer.h"
+#include "deck/ScrollCodes.h"
 
 class DeckController {
  public:
@@ -83,7 +84,7 @@ class DeckController {
   LoadOutcome loadDroppedFile(const std::string& path);
   void onPlay();
   void onCue();
-  void onPosition(int scrollCode, int thumbPosition);
+  void onPosition(ScrollCode code, int thumbPosition);
   void toggleTimeMode();
   // The window asks to close: false while "playing" (refused). Otherwise the timer is
   // stopped, the cue loop and the play buffers are stopped and the song is unloaded, so
@@ -96,13 +97,13 @@ class DeckController {
   void onTimerPeriod();
 
   // --- pitch, bend, volumes (UI thread; they change no state) ---
-  void onPitch(int scrollCode, int thumbPosition);
+  void onPitch(ScrollCode code, int thumbPosition);
   void resetPitch();
   void startBend(int direction);  // +1 or -1
   void bendTick();
   void stopBend();
-  void onMainVolume(int scrollCode, int thumbPosition);
-  void onPrelistenVolume(int scrollCode, int thumbPosition);
+  void onMainVolume(ScrollCode code, int thumbPosition);
+  void onPrelistenVolume(ScrollCode code, int thumbPosition);
   void togglePrelisten();
 
   // --- readings ---

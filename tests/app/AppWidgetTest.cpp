@@ -2,6 +2,7 @@
 // frame, its modal commands, the language dialog and a missing language pack.
 #include "app/App.h"
 #include "windows/main/LanguageDialog.h"
+#include "ui/ControlIds.h"
 #include "ui/help/HelpViewer.h"
 #include "ui/lang/LanguagePack.h"
 #include "library/SongDatabase.h"
@@ -120,11 +121,11 @@ void AppWidgetTest::languageDialogOffersPresentPacksInTableOrder() {
   QStringList offered;
   QString preselected;
   onNextModal([&](QWidget* dialog) {
-    auto* combo = qobject_cast<QComboBox*>(findControl(dialog, 401));
+    auto* combo = qobject_cast<QComboBox*>(findControl(dialog, control::language::kLanguageList));
     QVERIFY(combo);
     for (int i = 0; i < combo->count(); ++i) offered << combo->itemText(i);
     preselected = combo->currentText();
-    click(dialog, 2);
+    click(dialog, control::language::kCancel);
   });
   LanguageDialog dialog(pack);
   QCOMPARE(dialog.run(nullptr), 0);
@@ -136,8 +137,8 @@ void AppWidgetTest::languageDialogChoice_data() {
   QTest::addColumn<int>("button");
   QTest::addColumn<QString>("language");  // [MainWnd] "Language" afterwards
   QTest::addColumn<bool>("notice");
-  QTest::newRow("OK writes the choice and shows the notice") << 1 << "lger.dll" << true;
-  QTest::newRow("Cancel writes nothing") << 2 << "leng.dll" << false;
+  QTest::newRow("OK writes the choice and shows the notice") << control::language::kOk << "lger.dll" << true;
+  QTest::newRow("Cancel writes nothing") << control::language::kCancel << "leng.dll" << false;
 }
 
 void AppWidgetTest::languageDialogChoice() {
@@ -150,10 +151,10 @@ void AppWidgetTest::languageDialogChoice() {
   const std::string before = WorkingFolder::ini();
   QString noticeText, noticeCaption;
   onNextModal([&](QWidget* dialog) {
-    auto* combo = qobject_cast<QComboBox*>(findControl(dialog, 401));
+    auto* combo = qobject_cast<QComboBox*>(findControl(dialog, control::language::kLanguageList));
     QVERIFY(combo);
     combo->setCurrentIndex(combo->findText(QStringLiteral("Deutsch")));
-    if (button == 1)
+    if (button == control::language::kOk)
       onNextModal([&](QWidget* box) {
         noticeText = static_cast<QMessageBox*>(box)->text();
         noticeCaption = box->windowTitle();
@@ -161,7 +162,7 @@ void AppWidgetTest::languageDialogChoice() {
       });
     click(dialog, button);
   });
-  app.dispatch(122);
+  app.dispatch(command::kLanguage);
   QCOMPARE(QString::fromStdString(app.ini().readText("MainWnd", "Language", "", 260)), language);
   if (!notice) QCOMPARE(WorkingFolder::ini(), before);
   QCOMPARE(!noticeText.isEmpty(), notice);
@@ -204,9 +205,9 @@ void AppWidgetTest::mainWindowFrame() {
   QCOMPARE(window->windowTitle(), app.pack().text(900, 259) + QStringLiteral("1 Songs"));
   QCOMPARE(window->pos(), QPoint(30, 40));
   QVERIFY(window->menuWidget());
-  QAction* mixerEntry = app.menuAction(131);
+  QAction* mixerEntry = app.menuAction(command::kMixer);
   QVERIFY(mixerEntry && mixerEntry->isCheckable());
-  // The menu entry and its key (F9) both run command 131, which sets the check mark.
+  // The menu entry and its key (F9) both run the mixer command, which sets the check mark.
   mixerEntry->trigger();
   QVERIFY(mixerEntry->isChecked());
   QVERIFY(app.mixer().isShown());
@@ -219,7 +220,7 @@ void AppWidgetTest::mainWindowFrame() {
   const QRect boxes[] = {{0, 0, 180, 21}, {181, 0, 180, 21}, {362, 0, 71, 21}, {434, 0, 33, 21}};
   for (int i = 0; i < 4; ++i) {
     QLineEdit* box = app.searchBoxes()[static_cast<std::size_t>(i)];
-    QCOMPARE(box->objectName(), QString::number(191 + i));
+    QCOMPARE(box->objectName(), QString::number(control::mainwindow::kArtistSearch + i));
     QCOMPARE(box->geometry(), boxes[i]);
     QCOMPARE(box->font().pixelSize(), 11);
   }
@@ -249,10 +250,10 @@ void AppWidgetTest::mainWindowOffEveryScreenComesBack() {
 void AppWidgetTest::modalCommandsAreOwnedByTheMainWindow_data() {
   QTest::addColumn<int>("command");
   QTest::addColumn<QString>("kind");
-  QTest::newRow("105 print") << 105 << "QPrintDialog";
-  QTest::newRow("106 print setup") << 106 << "QPrintDialog";
-  QTest::newRow("122 language") << 122 << "QDialog";
-  QTest::newRow("143 about") << 143 << "QDialog";
+  QTest::newRow("105 print") << command::kPrint << "QPrintDialog";
+  QTest::newRow("106 print setup") << command::kPrintSetup << "QPrintDialog";
+  QTest::newRow("122 language") << command::kLanguage << "QDialog";
+  QTest::newRow("143 about") << command::kAbout << "QDialog";
 }
 
 void AppWidgetTest::modalCommandsAreOwnedByTheMainWindow() {
@@ -296,12 +297,12 @@ void AppWidgetTest::helpTopics() {
   int shown = -1;  // the context of the viewer that opened
   if (where == QLatin1String("language dialog")) {
     onNextModal([&](QWidget* dialog) {
-      click(dialog, 9);
+      click(dialog, control::language::kHelp);
       if (auto* viewer = dialog->window()->findChild<HelpViewer*>()) shown = viewer->currentContext();
       QVERIFY(dialog->isVisible());  // help leaves the dialog open
-      click(dialog, 2);  // the viewer goes with the dialog
+      click(dialog, control::language::kCancel);  // the viewer goes with the dialog
     });
-    app.dispatch(122);
+    app.dispatch(command::kLanguage);
   } else {
     QWidget* target = where == QLatin1String("search box") ? app.searchBoxes()[1] : window;
     QTest::keyClick(target, Qt::Key_F1);
@@ -320,7 +321,7 @@ void AppWidgetTest::missingPackRunsWithoutMenuOrTexts() {
   QVERIFY(!window->menuWidget());
   QVERIFY(!app.menuBar());
   QCOMPARE(window->windowTitle(), QStringLiteral("1 Songs"));
-  for (int command : {122, 143, 131, 141}) app.dispatch(command);  // nothing to open, no crash
+  for (int id : {command::kLanguage, command::kAbout, command::kMixer, command::kHelpContents}) app.dispatch(id);  // nothing to open, no crash
   QVERIFY(!QApplication::activeModalWidget());
 }
 

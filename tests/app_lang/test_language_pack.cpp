@@ -1,5 +1,7 @@
 // Every language pack holds every resource the program addresses; missing and damaged
 // packs are empty and never crash.
+#include "ui/CommandIds.h"
+#include "ui/ControlIds.h"
 #include "ui/lang/LanguagePack.h"
 #include "ui/lang/MenuTemplate.h"
 #include "windows/songlist/SongColumns.h"
@@ -39,8 +41,13 @@ const QList<QPair<int, int>> kStrings = {
     {912, 259}, {913, 259}, {914, 259}, {915, 49},  {916, 49},  {917, 49},
     {918, 49},  {919, 49},  {920, 49},  {921, 9},   {922, 11}};
 
-const QSet<int> kMainMenuCommands = {101, 102, 104, 105, 106, 107, 111, 112, 121, 122, 131,
-                                     132, 150, 141, 142, 143, 1001, 1002, 1003, 1004, 1005, 1006, 1007};
+using namespace command;
+const QSet<int> kMainMenuCommands = {kAddDeck,       kScanLibrary,  kEditTags,     kPrint,
+                                     kPrintSetup,    kExit,         kShowPlaylist, kOpenPlaylist,
+                                     kSoundDevices,  kLanguage,     kMixer,        kSaveConfiguration,
+                                     kRecordMix,     kHelpContents, kHelpIndex,    kAbout,
+                                     kSendSong,      kLoadLeftDeck, kPlayLeftDeck, kCueLeftDeck,
+                                     kLoadRightDeck, kPlayRightDeck, kCueRightDeck};
 
 struct ControlRow {
   const char* dialog;
@@ -49,21 +56,40 @@ struct ControlRow {
 };
 
 // Every control the program addresses in a dialog template, with the kind it must be.
+namespace devices = control::devices;
+namespace language = control::language;
+namespace scan = control::scan;
+namespace mixer = control::mixer;
 const ControlRow kControls[] = {
-    {"DEVICEDLG", 201, "QRadioButton"}, {"DEVICEDLG", 202, "QRadioButton"},
-    {"DEVICEDLG", 203, "QRadioButton"}, {"DEVICEDLG", 204, "QLabel"},
-    {"LANGUAGEDLG", 401, "QComboBox"},  {"LANGUAGEDLG", 1, "QPushButton"},
-    {"LANGUAGEDLG", 2, "QPushButton"},  {"LANGUAGEDLG", 9, "QPushButton"},
-    {"SCANDLG", 701, "QPushButton"},    {"SCANDLG", 702, "QPushButton"},
-    {"SCANDLG", 703, "QListWidget"},    {"SCANDLG", 704, "QLabel"},
-    {"SCANDLG", 2, "QPushButton"},      {"SCANDLG", 9, "QPushButton"},
-    {"MIXERDLG", 801, "QComboBox"},     {"MIXERDLG", 802, "QPushButton"},
-    {"MIXERDLG", 803, "QComboBox"},     {"MIXERDLG", 804, "QPushButton"},
-    {"MIXERDLG", 805, "QSlider"},       {"MIXERDLG", 806, "QPushButton"},
-    {"MIXERDLG", 807, "QPushButton"},   {"MIXERDLG", 808, "QLineEdit"},
-    {"MIXERDLG", 809, "QSpinBox"},      {"MIXERDLG", 810, "QCheckBox"},
-    {"MIXERDLG", 811, "QLineEdit"},     {"MIXERDLG", 812, "QSpinBox"},
-    {"MIXERDLG", 813, "QCheckBox"},     {"AboutBox", 1, "QPushButton"},
+    {"DEVICEDLG", devices::kSingleDeviceRadio, "QRadioButton"},
+    {"DEVICEDLG", devices::kMainAndPrelistenRadio, "QRadioButton"},
+    {"DEVICEDLG", devices::kDevicePerDeckRadio, "QRadioButton"},
+    {"DEVICEDLG", devices::kDeviceCount, "QLabel"},
+    {"LANGUAGEDLG", language::kLanguageList, "QComboBox"},
+    {"LANGUAGEDLG", language::kOk, "QPushButton"},
+    {"LANGUAGEDLG", language::kCancel, "QPushButton"},
+    {"LANGUAGEDLG", language::kHelp, "QPushButton"},
+    {"SCANDLG", scan::kScanButton, "QPushButton"},
+    {"SCANDLG", scan::kRemoveButton, "QPushButton"},
+    {"SCANDLG", scan::kDriveList, "QListWidget"},
+    {"SCANDLG", scan::kStatus, "QLabel"},
+    {"SCANDLG", scan::kCancel, "QPushButton"},
+    {"SCANDLG", scan::kHelp, "QPushButton"},
+    {"MIXERDLG", mixer::kLeftList, "QComboBox"},
+    {"MIXERDLG", mixer::kCentreButton, "QPushButton"},
+    {"MIXERDLG", mixer::kRightList, "QComboBox"},
+    {"MIXERDLG", mixer::kCutLeftButton, "QPushButton"},
+    {"MIXERDLG", mixer::kFader, "QSlider"},
+    {"MIXERDLG", mixer::kCutRightButton, "QPushButton"},
+    {"MIXERDLG", mixer::kFadeButton, "QPushButton"},
+    {"MIXERDLG", mixer::kPlayStartText, "QLineEdit"},
+    {"MIXERDLG", mixer::kPlayStartUpDown, "QSpinBox"},
+    {"MIXERDLG", mixer::kAutoBox, "QCheckBox"},
+    {"MIXERDLG", mixer::kFadeTimeText, "QLineEdit"},
+    {"MIXERDLG", mixer::kFadeTimeUpDown, "QSpinBox"},
+    {"MIXERDLG", mixer::kFadeBox, "QCheckBox"},
+    {"MIXERDLG", mixer::kSilenceBox, "QCheckBox"},
+    {"AboutBox", control::about::kOk, "QPushButton"},
 };
 
 // One row per language pack: its file.
@@ -181,14 +207,14 @@ class LanguagePackTest : public QObject {
     const LanguagePack pack = LanguagePack::load(QStringLiteral("leng.dll"));
     std::unique_ptr<QDialog> dialog(pack.createDialog(QStringLiteral("MIXERDLG"), nullptr));
     QVERIFY(dialog != nullptr);
-    auto* fader = qobject_cast<QSlider*>(findControl(dialog.get(), 805));
+    auto* fader = qobject_cast<QSlider*>(findControl(dialog.get(), mixer::kFader));
     QVERIFY(fader != nullptr);
     QCOMPARE(fader->orientation(), Qt::Horizontal);
     QCOMPARE(fader->minimum(), -3000);
     QCOMPARE(fader->maximum(), 3000);
     QCOMPARE(fader->singleStep(), 10);
     QCOMPARE(fader->pageStep(), 100);
-    for (int id : {809, 812}) {
+    for (int id : {mixer::kPlayStartUpDown, mixer::kFadeTimeUpDown}) {
       auto* updown = qobject_cast<QSpinBox*>(findControl(dialog.get(), id));
       QVERIFY(updown != nullptr);
       QCOMPARE(updown->minimum(), 0);
@@ -201,7 +227,7 @@ class LanguagePackTest : public QObject {
     const LanguagePack pack = LanguagePack::load(QStringLiteral("leng.dll"));
     std::unique_ptr<QDialog> dialog(pack.createDialog(QStringLiteral("SCANDLG"), nullptr));
     QVERIFY(dialog != nullptr);
-    auto* drives = qobject_cast<QListWidget*>(findControl(dialog.get(), 703));
+    auto* drives = qobject_cast<QListWidget*>(findControl(dialog.get(), scan::kDriveList));
     QVERIFY(drives != nullptr);
     QCOMPARE(drives->selectionMode(), QAbstractItemView::MultiSelection);
     drives->addItem(QStringLiteral("/media/deejay/SanDisk Ultra 64GB/Music/House"));
@@ -361,17 +387,17 @@ class LanguagePackTest : public QObject {
     QCOMPARE(idsOf(main), kMainMenuCommands);
     for (QAction* action : main) {
       QCOMPARE(action->objectName(), QString::number(action->data().toInt()));
-      QCOMPARE(action->isCheckable(), action->data().toInt() == 131);
+      QCOMPARE(action->isCheckable(), action->data().toInt() == kMixer);
       QVERIFY(!action->text().isEmpty() && !action->text().contains(QLatin1String("{{")));
     }
     std::unique_ptr<QMenu> player(pack.createPopupMenu(QStringLiteral("PLAYERPOPUP"), &parent));
     QVERIFY(player != nullptr);
     const QList<QAction*> deck = commandsOf(player.get());
-    QCOMPARE(idsOf(deck), (QSet<int>{320, 321, 322, 323, 324}));
-    for (QAction* action : deck) QCOMPARE(action->isCheckable(), action->data().toInt() == 320);
+    QCOMPARE(idsOf(deck), (QSet<int>{kKeepProportions, kStandardSize, kDeckPlay, kDeckCue, kDeckLoad}));
+    for (QAction* action : deck) QCOMPARE(action->isCheckable(), action->data().toInt() == kKeepProportions);
     std::unique_ptr<QMenu> playlist(pack.createPopupMenu(QStringLiteral("PLAYLISTPOPUP"), &parent));
     QVERIFY(playlist != nullptr);
-    QCOMPARE(idsOf(commandsOf(playlist.get())), QSet<int>{510});
+    QCOMPARE(idsOf(commandsOf(playlist.get())), QSet<int>{kDeleteSelected});
   }
 
   void checkAccelerators(const LanguagePack& pack) {
@@ -384,8 +410,9 @@ class LanguagePackTest : public QObject {
       keys << accelerator.key;
       commands << accelerator.command;
     }
-    for (int command = 1002; command <= 1007; ++command) QVERIFY(commands.contains(command));
-    QVERIFY(commands.contains(131));
+    for (int id : {kLoadLeftDeck, kPlayLeftDeck, kCueLeftDeck, kLoadRightDeck, kPlayRightDeck, kCueRightDeck})
+      QVERIFY(commands.contains(id));
+    QVERIFY(commands.contains(kMixer));
     QVERIFY(!keys.contains(QKeySequence(Qt::Key_F1)));  // F1 stays the window's help
   }
 

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "settings/IniFile.h"
+#include "ui/ControlIds.h"
 #include "ui/help/HelpViewer.h"
 #include "ui/lang/LanguagePack.h"
 #include "windows/devices/DeviceSetup.h"
@@ -19,6 +20,8 @@
 #include "audio/sound/DeviceIdentity.h"
 #include "audio/sound/SoundDevice.h"
 #include "audio/sound/SoundSystem.h"
+
+using namespace control::devices;
 
 class DeviceSetupTest : public QObject {
   Q_OBJECT
@@ -72,12 +75,12 @@ class DeviceSetupTest : public QObject {
     QTest::addColumn<bool>("othersEnabled");
     QTest::addColumn<QStringList>("labels");
     const QString single = pack_.text(915, 255), main = pack_.text(916, 255), pre = pack_.text(917, 255);
-    QTest::newRow("two devices, main and pre-listening") << 2 << "1" << 225 << 165 << 202 << true << QStringList{main, pre};
-    QTest::newRow("three devices, one per deck") << 3 << "2" << 265 << 205 << 203 << true
+    QTest::newRow("two devices, main and pre-listening") << 2 << "1" << 225 << 165 << kMainAndPrelistenRadio << true << QStringList{main, pre};
+    QTest::newRow("three devices, one per deck") << 3 << "2" << 265 << 205 << kDevicePerDeckRadio << true
                                                  << QStringList{"Player 0", "Player 1", "Player 2"};
-    QTest::newRow("two devices, single") << 2 << "0" << 185 << 125 << 201 << true << QStringList{single};
-    QTest::newRow("one device, mode 1 stored") << 1 << "1" << 185 << 125 << 201 << false << QStringList{single};
-    QTest::newRow("no device") << 0 << "2" << 185 << 125 << 201 << false << QStringList{single};
+    QTest::newRow("two devices, single") << 2 << "0" << 185 << 125 << kSingleDeviceRadio << true << QStringList{single};
+    QTest::newRow("one device, mode 1 stored") << 1 << "1" << 185 << 125 << kSingleDeviceRadio << false << QStringList{single};
+    QTest::newRow("no device") << 0 << "2" << 185 << 125 << kSingleDeviceRadio << false << QStringList{single};
   }
 
   void layouts() {
@@ -92,13 +95,13 @@ class DeviceSetupTest : public QObject {
     QVERIFY(d != nullptr);
     QCOMPARE(d->width(), 245);
     QCOMPARE(d->height(), height);
-    for (int id : {1, 2, 9}) {
+    for (int id : {kOk, kCancel, kHelp}) {
       QVERIFY(button(d, id) != nullptr);
-      QCOMPARE(button(d, id)->geometry(), QRect(id == 1 ? 5 : id == 2 ? 80 : 155, buttonY, 60, 25));
+      QCOMPARE(button(d, id)->geometry(), QRect(id == kOk ? 5 : id == kCancel ? 80 : 155, buttonY, 60, 25));
     }
     QVERIFY(button(d, checked)->isChecked());
-    QCOMPARE(button(d, 202)->isEnabled(), othersEnabled);
-    QCOMPARE(button(d, 203)->isEnabled(), othersEnabled);
+    QCOMPARE(button(d, kMainAndPrelistenRadio)->isEnabled(), othersEnabled);
+    QCOMPARE(button(d, kDevicePerDeckRadio)->isEnabled(), othersEnabled);
     for (int row = 0; row < labels.size(); ++row) {
       QComboBox* c = combo(d, row);
       QVERIFY(c != nullptr);
@@ -114,13 +117,13 @@ class DeviceSetupTest : public QObject {
       QVERIFY2(found, qPrintable(labels[row]));
     }
     QCOMPARE(combo(d, static_cast<int>(labels.size())), nullptr);
-    auto* count = qobject_cast<QLabel*>(findControl(d, 204));
+    auto* count = qobject_cast<QLabel*>(findControl(d, kDeviceCount));
     QVERIFY(count->text().endsWith(QStringLiteral(" %1").arg(devices)));
   }
 
   void oneDeviceOkStoresModeZero() {
     QDialog* d = openDialog(1, "1");
-    QTest::mouseClick(button(d, 1), Qt::LeftButton);
+    QTest::mouseClick(button(d, kOk), Qt::LeftButton);
     QCOMPARE(d->result(), 1);
     QCOMPARE(ini_->readInt("Devices", "Mode", -1), 0);
     QCOMPARE(ini_->readInt("Devices", "Count", -1), 1);
@@ -129,7 +132,7 @@ class DeviceSetupTest : public QObject {
 
   void noDeviceOkStoresAnEmptyCard() {
     QDialog* d = openDialog(0, nullptr);
-    QTest::mouseClick(button(d, 1), Qt::LeftButton);
+    QTest::mouseClick(button(d, kOk), Qt::LeftButton);
     QCOMPARE(ini_->readInt("Devices", "Mode", -1), 0);
     QCOMPARE(ini_->readInt("Devices", "Count", -1), 0);
     QCOMPARE(card(0), std::string());
@@ -138,10 +141,10 @@ class DeviceSetupTest : public QObject {
   void switchingFromPerDeckToSingleRewritesOnlyCardZero() {
     QDialog* d = openDialog(3, "2");
     combo(d, 1)->setEditText(QStringLiteral("typed for deck 1"));
-    QTest::mouseClick(button(d, 201), Qt::LeftButton);
+    QTest::mouseClick(button(d, kSingleDeviceRadio), Qt::LeftButton);
     QCOMPARE(d->height(), 185);
     combo(d, 0)->setEditText(QStringLiteral("Manual Output 3"));
-    QTest::mouseClick(button(d, 1), Qt::LeftButton);
+    QTest::mouseClick(button(d, kOk), Qt::LeftButton);
     QCOMPARE(ini_->readInt("Devices", "Mode", -1), 0);
     QCOMPARE(ini_->readInt("Devices", "Count", -1), 3);
     QCOMPARE(card(0), std::string("Manual Output 3"));
@@ -151,11 +154,11 @@ class DeviceSetupTest : public QObject {
 
   void perDeckOkWritesEveryRow() {
     QDialog* d = openDialog(2, "0");
-    QTest::mouseClick(button(d, 203), Qt::LeftButton);
+    QTest::mouseClick(button(d, kDevicePerDeckRadio), Qt::LeftButton);
     QCOMPARE(d->height(), 225);
     combo(d, 0)->setEditText(QStringLiteral("Manual Output 2"));
     combo(d, 1)->setEditText(QStringLiteral("Manual Output 1"));
-    QTest::mouseClick(button(d, 1), Qt::LeftButton);
+    QTest::mouseClick(button(d, kOk), Qt::LeftButton);
     QCOMPARE(ini_->readInt("Devices", "Mode", -1), 2);
     QCOMPARE(card(0), std::string("Manual Output 2"));
     QCOMPARE(card(1), std::string("Manual Output 1"));
@@ -166,7 +169,7 @@ class DeviceSetupTest : public QObject {
     ini_->writeText("Devices", "Card_1", "Other old device");
     QDialog* d = openDialog(2, "1");
     combo(d, 0)->setEditText(QStringLiteral("never stored"));
-    QTest::mouseClick(button(d, 2), Qt::LeftButton);
+    QTest::mouseClick(button(d, kCancel), Qt::LeftButton);
     QCOMPARE(d->result(), 0);
     QCOMPARE(card(0), std::string("Manual Output 1"));
     QCOMPARE(card(1), std::string("Manual Output 2"));
@@ -182,17 +185,17 @@ class DeviceSetupTest : public QObject {
 
   void anUnknownStoredModeShowsNoRowsUntilAModeIsPicked() {
     QDialog* d = openDialog(2, "7");
-    for (int id : {201, 202, 203}) QVERIFY(!button(d, id)->isChecked());
-    QCOMPARE(button(d, 1), nullptr);
+    for (int id : {kSingleDeviceRadio, kMainAndPrelistenRadio, kDevicePerDeckRadio}) QVERIFY(!button(d, id)->isChecked());
+    QCOMPARE(button(d, kOk), nullptr);
     QCOMPARE(combo(d, 0), nullptr);
-    QTest::mouseClick(button(d, 202), Qt::LeftButton);
+    QTest::mouseClick(button(d, kMainAndPrelistenRadio), Qt::LeftButton);
     QCOMPARE(d->height(), 225);
-    QVERIFY(button(d, 1) != nullptr);
+    QVERIFY(button(d, kOk) != nullptr);
   }
 
   void helpShowsContextForty() {
     QDialog* d = openDialog(2, "0");
-    QTest::mouseClick(button(d, 9), Qt::LeftButton);
+    QTest::mouseClick(button(d, kHelp), Qt::LeftButton);
     const auto viewers = d->findChildren<HelpViewer*>();
     QCOMPARE(viewers.size(), 1);
     QCOMPARE(viewers.front()->currentContext(), 40);
@@ -209,15 +212,15 @@ class DeviceSetupTest : public QObject {
     setup_ = std::make_unique<DeviceSetup>(pack_, *ini_, *sound_);
     setup_->setOpenedDevices({{QStringLiteral("Main output"), main.get()}, {QStringLiteral("Pre-listening"), prelisten.get()}});
     QDialog* d = setup_->create(nullptr);
-    auto* status = qobject_cast<QLabel*>(findControl(d, DeviceSetup::kStatusText));
+    auto* status = qobject_cast<QLabel*>(findControl(d, kStatus));
     QVERIFY(status != nullptr);
     QCOMPARE(status->text(), QStringLiteral("Main output: latency 0 ms, underruns since start: 0\n"
                                             "Pre-listening: latency 0 ms, underruns since start: 0"));
-    QVERIFY(status->geometry().top() >= button(d, 1)->geometry().bottom());
+    QVERIFY(status->geometry().top() >= button(d, kOk)->geometry().bottom());
     QVERIFY(status->geometry().bottom() <= d->height());
 
     auto bare = std::make_unique<DeviceSetup>(pack_, *ini_, *sound_);
-    QVERIFY(findControl(bare->create(nullptr), DeviceSetup::kStatusText) == nullptr);
+    QVERIFY(findControl(bare->create(nullptr), kStatus) == nullptr);
   }
 
   void outputDeviceOpensByIdentityOrTheDefault() {

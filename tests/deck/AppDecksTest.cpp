@@ -90,7 +90,7 @@ void AppDecksTest::mixerShownAtStartWhenVisible() {
   App app;
   app.createMainWindow();
   QVERIFY(app.mixer().isShown());
-  QVERIFY(app.menuAction(131) && app.menuAction(131)->isChecked());
+  QVERIFY(app.menuAction(command::kMixer) && app.menuAction(command::kMixer)->isChecked());
 }
 
 void AppDecksTest::onePerDeckStopsAtTheDeviceCount() {
@@ -124,7 +124,7 @@ void AppDecksTest::absurdCountsAreClamped() {
   QCOMPARE(static_cast<int>(app.devices().size()), devices);
   if (decks > 0) QCOMPARE(app.mixer().playerAt(decks - 1)->windowTitle(), QStringLiteral("Player %1").arg(decks - 1, 2, 10, QLatin1Char('0')));
   if (decks == 32) {
-    app.dispatch(101);  // the add-deck command adds none beyond the most
+    app.dispatch(command::kAddDeck);  // the add-deck command adds none beyond the most
     QCOMPARE(app.mixer().deckCount(), 32);
   }
 }
@@ -144,7 +144,7 @@ void AppDecksTest::savingWithoutDecksWritesCountZero() {
     App app;
     app.createMainWindow();
     QCOMPARE(app.mixer().deckCount(), 0);
-    app.dispatch(132);
+    app.dispatch(command::kSaveConfiguration);
   }
   QVERIFY(Folder::ini().find("[Player]\nCount=0") != std::string::npos);
   App again;
@@ -159,9 +159,9 @@ void AppDecksTest::savingWritesEveryDeckAndTheMixer() {
   QVERIFY(!app.mixer().playerAt(1)->showElapsed());
   QVERIFY(app.mixer().playerAt(1)->cueLoadChecked());
   app.mixer().playerAt(0)->resizeOuter(260, 320);
-  app.dispatch(131);  // the mixer shown
+  app.dispatch(command::kMixer);  // the mixer shown
   QCoreApplication::processEvents();
-  app.dispatch(132);
+  app.dispatch(command::kSaveConfiguration);
   const std::string ini = Folder::ini();
   const auto has = [&ini](const char* text) { return ini.find(text) != std::string::npos; };
   QVERIFY2(has("Visible=8"), ini.c_str());
@@ -171,9 +171,9 @@ void AppDecksTest::savingWritesEveryDeckAndTheMixer() {
   QVERIFY2(has("[Player 00]\nLeft=0\nTop=0\nWidth=260\nHeight=320\nelapse=1\nAutoCue=0"), ini.c_str());
   QVERIFY2(has("[Player 01]\nelapse=0\nAutoCue=1\nLeft=300\nTop=50\nWidth=250\nHeight=300"), ini.c_str());
   QVERIFY(has("[Player]\nCount=2"));
-  app.dispatch(131);  // hidden again
+  app.dispatch(command::kMixer);  // hidden again
   app.mixer().setSkipSilence(false);
-  app.dispatch(132);
+  app.dispatch(command::kSaveConfiguration);
   QVERIFY(Folder::ini().find("Visible=0") != std::string::npos);
   QVERIFY(Folder::ini().find("Skipsilence=0") != std::string::npos);
 }
@@ -186,7 +186,7 @@ void AppDecksTest::addDeckTakesTheLowestFreeName() {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   QCOMPARE(app.mixer().deckNames(), QStringList({"Player 00", "Player 02"}));
   QCOMPARE(app.mixer().rightSelectorText(), QString());
-  app.dispatch(101);
+  app.dispatch(command::kAddDeck);
   QCOMPARE(app.mixer().deckNames(), QStringList({"Player 00", "Player 02", "Player 01"}));
   QCOMPARE(outerPlace(app.mixer().playerAt(2)), QPoint(20, 20));
 }
@@ -198,8 +198,9 @@ void AppDecksTest::deckCommandsDoNothingWithoutADeck() {
   PlayerWindow* left = app.mixer().leftDeck();
   QVERIFY(left);
   QCOMPARE(app.mixer().rightDeck(), nullptr);
-  for (int id = 1005; id <= 1007; ++id) app.dispatch(id);  // no right deck: nothing
-  app.dispatch(1003);  // no song yet: the left deck stays as it is
+  for (int id : {command::kLoadRightDeck, command::kPlayRightDeck, command::kCueRightDeck})
+    app.dispatch(id);  // no right deck: nothing
+  app.dispatch(command::kPlayLeftDeck);  // no song yet: the left deck stays as it is
   QCOMPARE(left->statusText(), QStringLiteral("Status"));
 }
 

@@ -18,19 +18,23 @@ TEST(PitchText, ShowsPercentWithThreeDigitsAndAlwaysAPoint) {
 }
 
 TEST(ScrollCodes, EveryCodeOnTheVolumeBar) {
-  struct Row { int code, p, k, bar, value; bool known; };
+  using enum ScrollCode;
+  struct Row { ScrollCode code; int barPosition, thumbPosition, bar, value; bool known; };
   const Row rows[] = {
-      {0, 500, 0, 490, 490, true},   {1, 500, 0, 510, 510, true},     {2, 500, 0, 400, 400, true},
-      {3, 500, 0, 600, 600, true},   {4, 500, 1234, 1234, 1234, true}, {5, 500, 1234, 500, 1234, true},
-      {6, 500, 0, 0, 0, true},       {7, 500, 0, 3000, 3000, true},   {0, 5, 0, 0, 0, true},
-      {3, 2950, 0, 3000, 3000, true}, {8, 500, 0, 0, 0, false},        {42, 500, 0, 0, 0, false},
+      {LineUp, 500, 0, 490, 490, true},         {LineDown, 500, 0, 510, 510, true},
+      {PageUp, 500, 0, 400, 400, true},         {PageDown, 500, 0, 600, 600, true},
+      {ThumbPosition, 500, 1234, 1234, 1234, true}, {ThumbTrack, 500, 1234, 500, 1234, true},
+      {Top, 500, 0, 0, 0, true},                {Bottom, 500, 0, 3000, 3000, true},
+      {LineUp, 5, 0, 0, 0, true},               {PageDown, 2950, 0, 3000, 3000, true},
+      {EndScroll, 500, 0, 0, 0, false},         {static_cast<ScrollCode>(42), 500, 0, 0, 0, false},
   };
   for (const Row& r : rows) {
-    const auto out = applyScrollCode(r.code, r.p, r.k, kVolumeSteps);
-    ASSERT_EQ(out.has_value(), r.known) << r.code;
+    const int code = static_cast<int>(r.code);
+    const auto out = applyScrollCode(r.code, r.barPosition, r.thumbPosition, kVolumeSteps);
+    ASSERT_EQ(out.has_value(), r.known) << code;
     if (!out) continue;
-    EXPECT_EQ(out->barPosition, r.bar) << r.code;
-    EXPECT_EQ(out->value, r.value) << r.code;
+    EXPECT_EQ(out->barPosition, r.bar) << code;
+    EXPECT_EQ(out->value, r.value) << code;
   }
 }
 
@@ -99,7 +103,7 @@ struct Deck {
 TEST(DeckController, PlayWithoutATimerWhileSeekingOnlyStopsTheCueLoop) {
   Deck deck(std::make_unique<RefusingTimer>());
   ASSERT_EQ(deck.controller.loadSong(), DeckController::LoadOutcome::Loaded);
-  deck.controller.onPosition(1, 0);
+  deck.controller.onPosition(ScrollCode::LineDown, 0);
   ASSERT_EQ(deck.controller.state(), DeckState::Seeking);
   deck.controller.onPlay();
   EXPECT_EQ(deck.controller.state(), DeckState::Seeking);
@@ -115,7 +119,7 @@ TEST(DeckController, CuePointGoesIntoTheRecordWithTheSongsPathAfterRenumbering) 
   ASSERT_EQ(deck.controller.loadSong(), DeckController::LoadOutcome::Loaded);
   // A scan adds a song before it: b.mp3 is now record 2 and record 1 is another song.
   deck.songs.records.insert(deck.songs.records.begin() + 1, {"/music/aa.mp3", 0});
-  deck.controller.onPosition(4, 420);
+  deck.controller.onPosition(ScrollCode::ThumbPosition, 420);
   deck.controller.onCue();
   EXPECT_EQ(deck.songs.records[2].cue, 420);
   EXPECT_EQ(deck.songs.records[1].cue, 0);
@@ -126,7 +130,7 @@ TEST(DeckController, CuePointOnADroppedFileChangesNoRecord) {
   Deck deck;
   ASSERT_EQ(deck.controller.loadDroppedFile("/music/drop.MP3"), DeckController::LoadOutcome::Loaded);
   EXPECT_EQ(deck.controller.view().title1, "/drop.MP3");
-  deck.controller.onPosition(4, 300);
+  deck.controller.onPosition(ScrollCode::ThumbPosition, 300);
   deck.controller.onCue();
   EXPECT_EQ(deck.controller.song().cuePosition, 300);
   EXPECT_EQ(deck.songs.records[0].cue, 0);
@@ -140,7 +144,7 @@ TEST(DeckController, ClosingWhileSeekingSilencesAndReleasesClosingWhilePlayingIs
   deck.controller.onPlay();
   EXPECT_FALSE(deck.controller.requestClose());
   EXPECT_TRUE(deck.fake().playing);
-  deck.controller.onPosition(3, 0);
+  deck.controller.onPosition(ScrollCode::PageDown, 0);
   ASSERT_TRUE(deck.fake().cueLoop);
   EXPECT_TRUE(deck.controller.requestClose());
   EXPECT_FALSE(deck.fake().cueLoop);
@@ -179,7 +183,7 @@ TEST(DeckController, BendMovesOnePercentPerPeriodUpToThirtyAndReturns) {
   EXPECT_EQ(deck.fake().pitch, 300);
   deck.controller.stopBend();
   EXPECT_EQ(deck.fake().pitch, 0);
-  deck.controller.onPitch(4, 250);  // bar at +5 %
+  deck.controller.onPitch(ScrollCode::ThumbPosition, 250);  // bar at +5 %
   deck.controller.startBend(-1);
   for (int i = 0; i < 30; ++i) deck.controller.bendTick();
   EXPECT_EQ(deck.fake().pitch, 50 - 300);
@@ -191,12 +195,12 @@ TEST(DeckController, BendMovesOnePercentPerPeriodUpToThirtyAndReturns) {
 TEST(DeckController, PrelistenBarStaysWhileTheLedIsOff) {
   Deck deck;
   deck.controller.loadSong();
-  deck.controller.onPrelistenVolume(4, 1000);
+  deck.controller.onPrelistenVolume(ScrollCode::ThumbPosition, 1000);
   EXPECT_EQ(deck.controller.prelistenBar(), 0);
   EXPECT_EQ(deck.fake().prelistenVolume, -10000);
   deck.controller.togglePrelisten();
   EXPECT_EQ(deck.fake().prelistenVolume, 0);
-  deck.controller.onPrelistenVolume(4, 1000);
+  deck.controller.onPrelistenVolume(ScrollCode::ThumbPosition, 1000);
   EXPECT_EQ(deck.fake().prelistenVolume, -1000);
   deck.controller.togglePrelisten();
   EXPECT_EQ(deck.fake().prelistenVolume, -10000);
@@ -206,8 +210,8 @@ TEST(DeckController, NothingActsBeforeTheFirstLoad) {
   Deck deck;
   deck.controller.onPlay();
   deck.controller.onCue();
-  deck.controller.onPosition(1, 0);
-  deck.controller.onMainVolume(4, 100);
+  deck.controller.onPosition(ScrollCode::LineDown, 0);
+  deck.controller.onMainVolume(ScrollCode::ThumbPosition, 100);
   deck.controller.toggleTimeMode();
   EXPECT_EQ(deck.controller.state(), DeckState::Status);
   EXPECT_EQ(deck.controller.view().time, "No Song");

@@ -36,7 +36,7 @@ TEST(DeckRace, PressesAndEndsOfSongNeverShareTheEngine) {
     switch (random() % 6) {
       case 0: case 1: case 2: deck.onPlay(); break;
       case 3: deck.onCue(); break;
-      case 4: deck.onPosition(static_cast<int>(random() % 8), static_cast<int>(random() % 1000)); break;
+      case 4: deck.onPosition(static_cast<ScrollCode>(random() % 8), static_cast<int>(random() % 1000)); break;
       case 5: deck.toggleTimeMode(); break;
     }
     // Sometimes the press comes at once, sometimes after a period or two.
@@ -76,9 +76,9 @@ TEST(DeckRace, RealEngineEndsAndPressesStayApart) {
       case 0: case 1: case 2: case 3: if (deck.state() != DeckState::Playing) deck.onPlay(); break;
       case 4: deck.onPlay(); break;
       case 5: deck.onCue(); break;
-      case 6: deck.onPosition(static_cast<int>(random() % 8), static_cast<int>(random() % 100)); break;
-      case 7: deck.onPitch(static_cast<int>(random() % 8), static_cast<int>(random() % 400)); break;
-      case 8: deck.onMainVolume(static_cast<int>(random() % 8), static_cast<int>(random() % 3000)); break;
+      case 6: deck.onPosition(static_cast<ScrollCode>(random() % 8), static_cast<int>(random() % 100)); break;
+      case 7: deck.onPitch(static_cast<ScrollCode>(random() % 8), static_cast<int>(random() % 400)); break;
+      case 8: deck.onMainVolume(static_cast<ScrollCode>(random() % 8), static_cast<int>(random() % 3000)); break;
       case 9: deck.toggleTimeMode(); break;
     }
   }

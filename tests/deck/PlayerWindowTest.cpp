@@ -18,6 +18,8 @@
 #include "deck/DeckController.h"
 #include "deck/DeckLayout.h"
 #include "settings/IniFile.h"
+#include "ui/CommandIds.h"
+#include "ui/ControlIds.h"
 #include "ui/help/HelpViewer.h"
 #include "windows/mixer/MixerDialog.h"
 
@@ -32,7 +34,7 @@ bool reach(DeckWindowFixture& f, const QString& state) {
   d.loadSong();
   if (state == QLatin1String("playing")) d.onPlay();
   if (state == QLatin1String("paused")) { d.onPlay(); d.onPlay(); }
-  if (state == QLatin1String("seeking")) d.onPosition(3, 0);
+  if (state == QLatin1String("seeking")) d.onPosition(ScrollCode::PageDown, 0);
   if (state == QLatin1String("cued")) d.onCue();
   if (state == QLatin1String("ended")) { d.onPlay(); f.playToEnd(); }
   return f.status() == state;
@@ -46,7 +48,7 @@ void fire(DeckWindowFixture& f, Event event) {
     case Event::Drop: d.loadDroppedFile(f.songPath(DeckWindowFixture::Short)); break;
     case Event::Play: d.onPlay(); break;
     case Event::Cue: d.onCue(); break;
-    case Event::Position: d.onPosition(3, 0); break;
+    case Event::Position: d.onPosition(ScrollCode::PageDown, 0); break;
     case Event::Period: f.advance(100); break;
     case Event::SongEnds: f.playToEnd(); break;
     case Event::Close: d.closeByUser(); break;
@@ -203,13 +205,13 @@ void PlayerWindowTest::loadingKeepsTheSongWhenTheFileDoesNotOpen() {
 void PlayerWindowTest::cueSetWhileSeekingIsStoredAndUsedByCueLoad() {
   DeckWindowFixture f;
   f.deck().loadSong();
-  f.deck().onPosition(4, 120);
+  f.deck().onPosition(ScrollCode::ThumbPosition, 120);
   f.deck().onCue();
   QCOMPARE(f.storedCue(DeckWindowFixture::Tone), 120);
   QCOMPARE(f.storedCue(DeckWindowFixture::Short), 0);
   f.select(DeckWindowFixture::Short);
   f.deck().loadSong();
-  f.deck().findChild<QCheckBox*>(QStringLiteral("309"))->setChecked(true);
+  f.deck().findChild<QCheckBox*>(QString::number(control::deck::kCueLoadBox))->setChecked(true);
   f.select(DeckWindowFixture::Tone);
   f.deck().loadSong();
   QCOMPARE(f.deck().positionBarValue(), 120);
@@ -225,7 +227,7 @@ void PlayerWindowTest::droppedFileCueChangesNoRecord() {
   f.deck().loadDroppedFile(f.songPath(DeckWindowFixture::Tone));
   QCOMPARE(f.status(), QStringLiteral("loaded"));
   QCOMPARE(f.controls()[22]->property("text").toString(), QStringLiteral("/tone.mp3"));
-  f.deck().onPosition(4, 50);
+  f.deck().onPosition(ScrollCode::ThumbPosition, 50);
   f.deck().onCue();
   QFile file(QString::fromStdString(f.dataFile()));
   QVERIFY(file.open(QIODevice::ReadOnly));
@@ -245,9 +247,9 @@ void PlayerWindowTest::layoutAtStandardAndDoubleSize() {
   QCOMPARE(controls[8]->font().pixelSize(), 25);  // the time display
   QCOMPARE(controls[8]->font().family(), QStringLiteral("Arial"));
   QVERIFY(controls[8]->font().bold());
-  QCOMPARE(controls[2]->objectName(), QStringLiteral("305"));
-  QCOMPARE(controls[13]->objectName(), QStringLiteral("302"));
-  QCOMPARE(controls[17]->objectName(), QStringLiteral("312"));
+  QCOMPARE(controls[2]->objectName(), QString::number(control::deck::kBendUpButton));
+  QCOMPARE(controls[13]->objectName(), QString::number(control::deck::kPlayButton));
+  QCOMPARE(controls[17]->objectName(), QString::number(control::deck::kPrelistenBar));
   QList<QRect> standard;
   for (QWidget* c : controls) standard.append(c->geometry());
   f.deck().resizeOuter(500, 600);
@@ -332,8 +334,8 @@ void PlayerWindowTest::fadersShowWhereTheirThumbSits() {
   QFETCH(int, half);
   DeckWindowFixture f(true);
   f.deck().loadSong();
-  if (control == 3) f.deck().onPitch(4, value);
-  if (control == 15) f.deck().onMainVolume(4, value);
+  if (control == 3) f.deck().onPitch(ScrollCode::ThumbPosition, value);
+  if (control == 15) f.deck().onMainVolume(ScrollCode::ThumbPosition, value);
   auto* bar = qobject_cast<QScrollBar*>(f.controls()[control]);
   QCOMPARE(bar->value(), value);
   const QImage image = bar->grab().toImage();
@@ -355,19 +357,22 @@ void PlayerWindowTest::fadersShowWhereTheirThumbSits() {
 void PlayerWindowTest::pitchBarAndDisplay() {
   DeckWindowFixture f;
   PlayerWindow& d = f.deck();
-  d.onPitch(1, 0);  // no song: nothing
+  d.onPitch(ScrollCode::LineDown, 0);  // no song: nothing
   QCOMPARE(d.pitchDisplayText(), QStringLiteral("0"));
   QVERIFY(f.loadCurrent());
-  struct Row { int code, thumb; const char* text; int bar; };
-  const Row rows[] = {{1, 0, "0.1", 201}, {0, 0, "0.", 200}, {0, 0, "-0.1", 199}, {3, 0, "0.9", 209},
-                      {5, 323, "12.3", 209}, {4, 323, "12.3", 323}, {6, 0, "-20.", 0}, {0, 0, "-20.", 0},
-                      {7, 0, "20.", 400}, {2, 0, "19.", 390}};
+  using enum ScrollCode;
+  struct Row { ScrollCode code; int thumb; const char* text; int bar; };
+  const Row rows[] = {{LineDown, 0, "0.1", 201},       {LineUp, 0, "0.", 200},
+                      {LineUp, 0, "-0.1", 199},        {PageDown, 0, "0.9", 209},
+                      {ThumbTrack, 323, "12.3", 209},  {ThumbPosition, 323, "12.3", 323},
+                      {Top, 0, "-20.", 0},             {LineUp, 0, "-20.", 0},
+                      {Bottom, 0, "20.", 400},         {PageUp, 0, "19.", 390}};
   for (const Row& r : rows) {
     d.onPitch(r.code, r.thumb);
     QCOMPARE(d.pitchDisplayText(), QString::fromLatin1(r.text));
     QCOMPARE(d.pitchPosition(), r.bar);
   }
-  d.onPitch(7, 0);
+  d.onPitch(ScrollCode::Bottom, 0);
   QCOMPARE(f.mainPlayBuffer()->frequency(), 52900u);
   d.resetPitch();
   QCOMPARE(d.pitchDisplayText(), QStringLiteral("0."));
@@ -395,16 +400,16 @@ void PlayerWindowTest::volumesAndPrelistening() {
   QVERIFY(f.loadCurrent());
   d.setMainVolumePosition(2900);
   QCOMPARE(f.mainPlayBuffer()->volume(), -2900);
-  d.onMainVolume(1, 0);
+  d.onMainVolume(ScrollCode::LineDown, 0);
   QCOMPARE(d.mainVolumePosition(), 2910);
   QCOMPARE(f.mainPlayBuffer()->volume(), -10000);
   QCOMPARE(f.prelistenPlayBuffer()->volume(), -10000);
-  d.onPrelistenVolume(4, 500);
+  d.onPrelistenVolume(ScrollCode::ThumbPosition, 500);
   QCOMPARE(d.prelistenVolumePosition(), 0);  // LED off: the bar does not move
   d.togglePrelisten();
   QVERIFY(d.prelistenOn());
   QCOMPARE(f.prelistenPlayBuffer()->volume(), 0);
-  d.onPrelistenVolume(4, 500);
+  d.onPrelistenVolume(ScrollCode::ThumbPosition, 500);
   QCOMPARE(f.prelistenPlayBuffer()->volume(), -500);
   d.togglePrelisten();
   QCOMPARE(f.prelistenPlayBuffer()->volume(), -10000);
@@ -452,7 +457,7 @@ void PlayerWindowTest::timeModeAndNoSong() {
   d.toggleTimeMode();
   QVERIFY(!d.showElapsed());
   QVERIFY(d.timeDisplayText().startsWith(QLatin1Char('-')));
-  d.onPosition(5, 100);  // dragging the thumb: only the time display follows
+  d.onPosition(ScrollCode::ThumbTrack, 100);  // dragging the thumb: only the time display follows
   QCOMPARE(d.positionBarValue(), 0);
 }
 
@@ -464,7 +469,7 @@ void PlayerWindowTest::destroyedDeckLeavesTheMixersLists() {
   mixer.registerDeck(f.deck().name(), &f.deck());
   QCOMPARE(mixer.leftSelectorText(), QStringLiteral("Player 00"));
   f.deck().loadSong();
-  f.deck().onPosition(3, 0);  // seeking: the cue loop sounds
+  f.deck().onPosition(ScrollCode::PageDown, 0);  // seeking: the cue loop sounds
   f.deck().closeByUser();
   QCOMPARE(f.status(), QStringLiteral("(closed)"));
   QVERIFY(mixer.deckNames().isEmpty());
@@ -481,13 +486,13 @@ void PlayerWindowTest::popupCommandsAndLedImages() {
     for (QAction* action : popup->findChildren<QAction*>())
       if (action->data().toInt() == id) action->trigger();
   };
-  trigger(324);
+  trigger(command::kDeckLoad);
   QCOMPARE(f.status(), QStringLiteral("loaded"));
-  trigger(322);
+  trigger(command::kDeckPlay);
   QCOMPARE(f.status(), QStringLiteral("playing"));
-  trigger(323);
+  trigger(command::kDeckCue);
   QCOMPARE(f.status(), QStringLiteral("cued"));
-  trigger(320);
+  trigger(command::kKeepProportions);
   QVERIFY(d.keepProportions());
   d.resizeOuter(400, 300);
   QCoreApplication::processEvents();
@@ -538,7 +543,7 @@ void PlayerWindowTest::positionBarKeysFollowTheScrollCodes() {
   DeckWindowFixture f(true);
   f.deck().loadSong();
   auto* position = qobject_cast<QScrollBar*>(f.controls()[9]);
-  f.deck().onPosition(4, 50);  // the thumb released at 0.5 s
+  f.deck().onPosition(ScrollCode::ThumbPosition, 50);  // the thumb released at 0.5 s
   QCOMPARE(position->value(), 50);
   position->setFocus();
   QTest::keyClick(position, static_cast<Qt::Key>(key));
@@ -574,12 +579,12 @@ void PlayerWindowTest::vbrSongWithoutAHeaderShowsItsExactLength() {
   PlayerWindow& d = f.deck();
   d.loadDroppedFile(QStringLiteral(DECK_FIXTURES "/vbr12.mp3"));
   QVERIFY(d.isLoaded());
-  auto* bar = d.findChild<QScrollBar*>(QStringLiteral("311"));
+  auto* bar = d.findChild<QScrollBar*>(QString::number(control::deck::kPositionBar));
   QVERIFY(bar != nullptr);
   QCOMPARE(bar->maximum(), lengthCs);
   if (d.showElapsed()) d.toggleTimeMode();
   QCOMPARE(d.timeDisplayText(), remaining(lengthCs));
-  d.onPosition(4, 1100);  // the thumb released at 11 s
+  d.onPosition(ScrollCode::ThumbPosition, 1100);  // the thumb released at 11 s
   QCOMPARE(d.positionBarValue(), 1100);
   QCOMPARE(d.timeDisplayText(), remaining(lengthCs - 1100));
   d.onPlay();

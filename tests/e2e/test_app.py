@@ -110,7 +110,7 @@ class Commands(E2ETestCase):
         s = self.session()
         program, window = started(s, make_ini())
         ini_before = s.ini_text()
-        s.key(window, "ctrl+q", check=False)  # command 107 of the English accelerator table
+        s.key(window, "ctrl+q", check=False)  # the exit command (107) of the English accelerator table
         self.assertEqual(program.wait(15), 0, program.log())
         self.assertEqual(s.ini_text(), ini_before)
 

@@ -14,11 +14,13 @@
 #include <QTest>
 
 #include "MixerFixture.h"
+#include "ui/ControlIds.h"
 #include "ui/help/HelpViewer.h"
 #include "windows/mixer/MixRecordPanel.h"
 #include "windows/playlist/PlaylistWindow.h"
 
 using Songs = std::vector<std::string>;
+using namespace control::mixer;
 Q_DECLARE_METATYPE(Qt::MouseButton)
 
 class MixerDialogTest : public QObject {
@@ -51,14 +53,14 @@ class MixerDialogTest : public QObject {
 
   void templateGivesEveryControl() {
     QVERIFY(f->mixer->dialog() != nullptr);
-    QCOMPARE(f->control<QSlider>(805)->minimum(), -3000);
-    QCOMPARE(f->control<QSlider>(805)->maximum(), 3000);
-    QCOMPARE(f->control<QSlider>(805)->singleStep(), 10);
-    QCOMPARE(f->control<QSlider>(805)->pageStep(), 100);
-    QCOMPARE(f->control<QSpinBox>(809)->value(), 7);
-    QCOMPARE(f->control<QLineEdit>(808)->text(), QStringLiteral("7"));
-    QCOMPARE(f->control<QSpinBox>(812)->value(), 5);
-    QCOMPARE(f->control<QLineEdit>(811)->text(), QStringLiteral("5"));
+    QCOMPARE(f->control<QSlider>(kFader)->minimum(), -3000);
+    QCOMPARE(f->control<QSlider>(kFader)->maximum(), 3000);
+    QCOMPARE(f->control<QSlider>(kFader)->singleStep(), 10);
+    QCOMPARE(f->control<QSlider>(kFader)->pageStep(), 100);
+    QCOMPARE(f->control<QSpinBox>(kPlayStartUpDown)->value(), 7);
+    QCOMPARE(f->control<QLineEdit>(kPlayStartText)->text(), QStringLiteral("7"));
+    QCOMPARE(f->control<QSpinBox>(kFadeTimeUpDown)->value(), 5);
+    QCOMPARE(f->control<QLineEdit>(kFadeTimeText)->text(), QStringLiteral("5"));
   }
 
   void faderSetsTheMainVolumeBars_data() {
@@ -76,7 +78,7 @@ class MixerDialogTest : public QObject {
     QFETCH(int, leftBar);
     QFETCH(int, rightBar);
     f->left->loaded = f->right->loaded = true;
-    f->control<QSlider>(805)->setValue(fader);  // as the user drags it
+    f->control<QSlider>(kFader)->setValue(fader);  // as the user drags it
     QCOMPARE(f->left->bar, leftBar);
     QCOMPARE(f->right->bar, rightBar);
   }
@@ -93,9 +95,9 @@ class MixerDialogTest : public QObject {
   void centreButton() {
     f->left->loaded = f->right->loaded = true;
     f->mixer->setFader(1200);
-    QTest::mouseClick(f->control<QPushButton>(802), Qt::LeftButton);
+    QTest::mouseClick(f->control<QPushButton>(kCentreButton), Qt::LeftButton);
     QCOMPARE(f->mixer->faderPosition(), 0);
-    QCOMPARE(f->control<QSlider>(805)->value(), 0);
+    QCOMPARE(f->control<QSlider>(kFader)->value(), 0);
     QCOMPARE(f->left->bar, 0);
     QCOMPARE(f->right->bar, 0);
   }
@@ -105,10 +107,10 @@ class MixerDialogTest : public QObject {
     QTest::addColumn<Qt::MouseButton>("mouse");
     QTest::addColumn<int>("whilePressed");
     QTest::addColumn<int>("afterRelease");
-    QTest::newRow("left click on cut-left stays") << 804 << Qt::LeftButton << -3000 << -3000;
-    QTest::newRow("right button held on cut-right") << 806 << Qt::RightButton << 3000 << 0;
-    QTest::newRow("right button held on cut-left") << 804 << Qt::RightButton << -3000 << 0;
-    QTest::newRow("left click on cut-right stays") << 806 << Qt::LeftButton << 3000 << 3000;
+    QTest::newRow("left click on cut-left stays") << kCutLeftButton << Qt::LeftButton << -3000 << -3000;
+    QTest::newRow("right button held on cut-right") << kCutRightButton << Qt::RightButton << 3000 << 0;
+    QTest::newRow("right button held on cut-left") << kCutLeftButton << Qt::RightButton << -3000 << 0;
+    QTest::newRow("left click on cut-right stays") << kCutRightButton << Qt::LeftButton << 3000 << 3000;
   }
   void cutButtons() {
     QFETCH(int, button);
@@ -119,7 +121,7 @@ class MixerDialogTest : public QObject {
     auto* widget = f->control<QPushButton>(button);
     QTest::mousePress(widget, mouse);
     QCOMPARE(f->mixer->faderPosition(), whilePressed);
-    QCOMPARE(f->control<QSlider>(805)->value(), whilePressed);
+    QCOMPARE(f->control<QSlider>(kFader)->value(), whilePressed);
     QTest::mouseRelease(widget, mouse);
     QCOMPARE(f->mixer->faderPosition(), afterRelease);
     QCOMPARE(f->left->bar, std::max(0, afterRelease));
@@ -143,17 +145,17 @@ class MixerDialogTest : public QObject {
     QFETCH(int, firstStep);
     QFETCH(int, reachedAfter);
     QFETCH(int, endsAfter);
-    f->control<QSpinBox>(812)->setValue(fadeTime);
-    if (!fading) f->control<QCheckBox>(813)->click();
+    f->control<QSpinBox>(kFadeTimeUpDown)->setValue(fadeTime);
+    if (!fading) f->control<QCheckBox>(kFadeBox)->click();
     f->fillPlaylist({"/music/3.mp3", "/music/5.mp3"});
     leftPlaying();
 
-    QTest::mouseClick(f->control<QPushButton>(807), Qt::LeftButton);
+    QTest::mouseClick(f->control<QPushButton>(kFadeButton), Qt::LeftButton);
     QCOMPARE(f->right->loads, Songs{"/music/3.mp3"});
     QVERIFY(f->right->playing);
     QCOMPARE(f->right->bar, 3000);  // starts from silence
     QCOMPARE(f->left->bar, 0);
-    QVERIFY(!f->control<QPushButton>(807)->isEnabled());
+    QVERIFY(!f->control<QPushButton>(kFadeButton)->isEnabled());
     QCOMPARE(f->mixer->playlist().nextEntry(), 1);
 
     f->mixer->fadeStep();
@@ -166,7 +168,7 @@ class MixerDialogTest : public QObject {
     QVERIFY(!f->left->playing);
     QVERIFY(f->right->playing);
     QCOMPARE(f->right->bar, 0);
-    QVERIFY(f->control<QPushButton>(807)->isEnabled());
+    QVERIFY(f->control<QPushButton>(kFadeButton)->isEnabled());
   }
 
   void fadeButtonTowardsTheLeft() {
@@ -208,9 +210,9 @@ class MixerDialogTest : public QObject {
   // Playlist 1, 2, 3: each song nears its end, the other deck starts the next entry.
   void automaticPlaybackPlaysTheListRound() {
     f->fillPlaylist({"/music/1.mp3", "/music/2.mp3", "/music/3.mp3"});
-    QTest::mouseClick(f->mixer->playlist().window()->findChild<QPushButton*>(QStringLiteral("501")), Qt::LeftButton);
+    QTest::mouseClick(f->mixer->playlist().window()->findChild<QPushButton*>(QString::number(control::playlist::kStartButton)), Qt::LeftButton);
     QVERIFY(f->mixer->automaticPlayback());
-    QVERIFY(f->control<QCheckBox>(810)->isChecked());
+    QVERIFY(f->control<QCheckBox>(kAutoBox)->isChecked());
     f->mixer->fadeButton();  // the first entry on the idle right deck
     runFade(3000);
     FakeDeck* playing = f->right.get();
@@ -233,8 +235,8 @@ class MixerDialogTest : public QObject {
   }
 
   void automaticPlaybackWithoutFadingLetsTheOldSongEnd() {
-    f->control<QCheckBox>(813)->click();
-    f->control<QCheckBox>(810)->click();
+    f->control<QCheckBox>(kFadeBox)->click();
+    f->control<QCheckBox>(kAutoBox)->click();
     QVERIFY(f->mixer->automaticPlayback());
     f->fillPlaylist({"/music/4.mp3"});
     leftPlaying();
@@ -324,10 +326,10 @@ class MixerDialogTest : public QObject {
   void handMoveEndsTheFade_data() {
     QTest::addColumn<int>("control");
     QTest::addColumn<int>("fader");
-    QTest::newRow("centre") << 802 << 0;
-    QTest::newRow("cut to the left") << 804 << -3000;
-    QTest::newRow("cut to the right") << 806 << 3000;
-    QTest::newRow("fader dragged") << 805 << -1000;
+    QTest::newRow("centre") << kCentreButton << 0;
+    QTest::newRow("cut to the left") << kCutLeftButton << -3000;
+    QTest::newRow("cut to the right") << kCutRightButton << 3000;
+    QTest::newRow("fader dragged") << kFader << -1000;
   }
   void handMoveEndsTheFade() {
     QFETCH(int, control);
@@ -337,16 +339,16 @@ class MixerDialogTest : public QObject {
     f->mixer->fadeButton();
     for (int i = 0; i < 10; ++i) f->mixer->fadeStep();
     QVERIFY(f->mixer->isFading());
-    if (control == 805) {
-      f->control<QSlider>(805)->setValue(fader);
+    if (control == kFader) {
+      f->control<QSlider>(kFader)->setValue(fader);
     } else {
       QTest::mouseClick(f->control<QPushButton>(control), Qt::LeftButton);
     }
     QVERIFY(!f->mixer->isFading());
-    QVERIFY(f->control<QPushButton>(807)->isEnabled());
+    QVERIFY(f->control<QPushButton>(kFadeButton)->isEnabled());
     f->mixer->fadeStep();  // a step that was already due changes nothing
     QCOMPARE(f->mixer->faderPosition(), fader);
-    QCOMPARE(f->control<QSlider>(805)->value(), fader);
+    QCOMPARE(f->control<QSlider>(kFader)->value(), fader);
     QCOMPARE(f->left->cues, 0);
     QVERIFY(f->left->playing);
     QVERIFY(f->right->playing);
@@ -416,7 +418,7 @@ class MixerDialogTest : public QObject {
   }
 
   void skipSilenceSetting() {
-    auto* box = f->control<QCheckBox>(2102);
+    auto* box = f->control<QCheckBox>(kSilenceBox);
     QVERIFY(box != nullptr);
     QVERIFY(box->isChecked());
     QVERIFY(f->left->leadFromSoundEnd && f->right->leadFromSoundEnd);
@@ -431,7 +433,7 @@ class MixerDialogTest : public QObject {
     MixerDialog other(f->pack, *f->ini, *f->database);
     QVERIFY(other.create());
     QVERIFY(!other.skipSilence());
-    QVERIFY(!qobject_cast<QCheckBox*>(findControl(other.dialog(), 2102))->isChecked());
+    QVERIFY(!qobject_cast<QCheckBox*>(findControl(other.dialog(), kSilenceBox))->isChecked());
   }
 
   void deckListsAndThePair() {
@@ -440,7 +442,7 @@ class MixerDialogTest : public QObject {
     QCOMPARE(f->mixer->deckNames(), (QStringList{"Player 00", "Player 01", "Player 02"}));
     QCOMPARE(f->mixer->leftSelectorText(), QStringLiteral("Player 00"));
     QCOMPARE(f->mixer->rightSelectorText(), QStringLiteral("Player 01"));
-    auto* rightList = f->control<QComboBox>(803);
+    auto* rightList = f->control<QComboBox>(kRightList);
     QCOMPARE(rightList->count(), 3);
     QCOMPARE(rightList->currentText(), QStringLiteral("Player 01"));
     rightList->setCurrentIndex(2);
@@ -451,7 +453,7 @@ class MixerDialogTest : public QObject {
     QCOMPARE(f->mixer->rightSelectorText(), QString());
     QCOMPARE(rightList->currentText(), QString());
     QCOMPARE(rightList->count(), 2);
-    QCOMPARE(f->control<QComboBox>(801)->currentText(), QStringLiteral("Player 00"));
+    QCOMPARE(f->control<QComboBox>(kLeftList)->currentText(), QStringLiteral("Player 00"));
   }
 
   void deckListsWorkWithoutAWindow() {
@@ -474,10 +476,10 @@ class MixerDialogTest : public QObject {
     QTest::addColumn<int>("start");
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("expected");
-    QTest::newRow("play-start up lowers") << 809 << 7 << int(Qt::Key_Up) << 6;
-    QTest::newRow("play-start down raises") << 809 << 7 << int(Qt::Key_Down) << 8;
-    QTest::newRow("fade time stops at 0") << 812 << 0 << int(Qt::Key_Up) << 0;
-    QTest::newRow("fade time stops at 100") << 812 << 100 << int(Qt::Key_Down) << 100;
+    QTest::newRow("play-start up lowers") << kPlayStartUpDown << 7 << int(Qt::Key_Up) << 6;
+    QTest::newRow("play-start down raises") << kPlayStartUpDown << 7 << int(Qt::Key_Down) << 8;
+    QTest::newRow("fade time stops at 0") << kFadeTimeUpDown << 0 << int(Qt::Key_Up) << 0;
+    QTest::newRow("fade time stops at 100") << kFadeTimeUpDown << 100 << int(Qt::Key_Down) << 100;
   }
   void upDownArrowsAreReversedAndBounded() {
     QFETCH(int, id);
@@ -488,21 +490,22 @@ class MixerDialogTest : public QObject {
     box->setValue(start);
     QTest::keyClick(box, Qt::Key(key));
     QCOMPARE(box->value(), expected);
-    QCOMPARE(f->control<QLineEdit>(id - 1)->text(), QString::number(expected));
-    QCOMPARE(id == 809 ? f->mixer->playStartSeconds() : f->mixer->fadeTimeSeconds(), expected);
+    QCOMPARE(f->control<QLineEdit>(id == kPlayStartUpDown ? kPlayStartText : kFadeTimeText)->text(),
+             QString::number(expected));
+    QCOMPARE(id == kPlayStartUpDown ? f->mixer->playStartSeconds() : f->mixer->fadeTimeSeconds(), expected);
   }
 
   void playStartReachesLoadedDecks() {
     f->left->loaded = true;
-    QTest::keyClick(f->control<QSpinBox>(809), Qt::Key_Down);
+    QTest::keyClick(f->control<QSpinBox>(kPlayStartUpDown), Qt::Key_Down);
     QCOMPARE(f->left->lead, 8);
     QCOMPARE(f->right->lead, -1);  // not loaded: it takes the value at its load
-    auto* edit = f->control<QLineEdit>(808);
+    auto* edit = f->control<QLineEdit>(kPlayStartText);
     edit->selectAll();
     QTest::keyClicks(edit, QStringLiteral("12"));
     QCOMPARE(f->mixer->playStartSeconds(), 12);
     QCOMPARE(f->left->lead, 12);
-    QCOMPARE(f->control<QSpinBox>(809)->value(), 12);
+    QCOMPARE(f->control<QSpinBox>(kPlayStartUpDown)->value(), 12);
   }
 
   void settingsComeFromTheConfiguration() {

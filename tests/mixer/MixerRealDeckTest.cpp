@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "settings/IniFile.h"
+#include "ui/ControlIds.h"
 #include "ui/lang/LanguagePack.h"
 #include "audio/sound/SoundDevice.h"
 #include "audio/sound/SoundSystem.h"
@@ -18,7 +19,6 @@
 namespace {
 
 const std::string kTone = MIXER_FIXTURES "/tone.mp3";
-constexpr int kMainVolumeBar = 312;
 
 double rms(const std::vector<std::int16_t>& samples) {
   double sum = 0;
@@ -91,7 +91,7 @@ class MixerRealDeckTest : public QObject {
     f->mixer->setFader(1500);
     QCOMPARE(left->mainVolumePosition(), 1500);
     QCOMPARE(right->mainVolumePosition(), 0);
-    QCOMPARE(qobject_cast<QScrollBar*>(findControl(left, kMainVolumeBar))->value(), 1500);  // what the deck shows
+    QCOMPARE(qobject_cast<QScrollBar*>(findControl(left, control::deck::kMainVolumeBar))->value(), 1500);  // what the deck shows
     const double attenuated = level();
     QVERIFY2(std::abs(20 * std::log10(attenuated / full) + 15) < 0.5, qPrintable(QString::number(attenuated / full)));
     f->mixer->setFader(2950);
@@ -114,8 +114,8 @@ class MixerRealDeckTest : public QObject {
     QCOMPARE(right->statusText(), QStringLiteral("playing"));
     QCOMPARE(right->mainVolumePosition(), 0);
     QCOMPARE(left->mainVolumePosition(), 3000);
-    QCOMPARE(qobject_cast<QScrollBar*>(findControl(left, kMainVolumeBar))->value(), 3000);
-    QCOMPARE(qobject_cast<QScrollBar*>(findControl(right, kMainVolumeBar))->value(), 0);
+    QCOMPARE(qobject_cast<QScrollBar*>(findControl(left, control::deck::kMainVolumeBar))->value(), 3000);
+    QCOMPARE(qobject_cast<QScrollBar*>(findControl(right, control::deck::kMainVolumeBar))->value(), 0);
   }
 
   // A song whose file is gone: automatic playback passes it over without a box and the

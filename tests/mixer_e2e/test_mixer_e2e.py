@@ -55,7 +55,7 @@ class MixerEndToEnd(E2ETestCase):
         main = program.main_window()
         mixer = self.window(s, program, "^Mixer")
 
-        # Open the playlist file (command 112) through the file dialog.
+        # Open the playlist file (the open-playlist command, 112) through the file dialog.
         s.key(main, "ctrl+o")
         dialog = self.window(s, program, "^Open$")
         s.type_text(dialog, str(s.path("Playlist", "evening.mxp")))

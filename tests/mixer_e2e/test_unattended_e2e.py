@@ -45,7 +45,7 @@ class UnattendedEndToEnd(E2ETestCase):
         s.write_library([(f"Artist {n}", f"Tone {n}", "Test", "2024", str(p)) for n, p in enumerate(paths, 1)])
 
     def open_playlist(self, s, program, paths):
-        """Writes the playlist file and opens it (command 112) through the file dialog."""
+        """Writes the playlist file and opens it (the open-playlist command, 112) through the file dialog."""
         s.path("Playlist").mkdir(exist_ok=True)
         path = s.path("Playlist", "night.mxp")
         path.write_bytes(b"".join(str(p).encode() + b"\r\n" for p in paths))

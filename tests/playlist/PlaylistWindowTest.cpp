@@ -15,11 +15,14 @@
 #include <iterator>
 
 #include "MixerFixture.h"
+#include "ui/CommandIds.h"
+#include "ui/ControlIds.h"
 #include "ui/help/HelpViewer.h"
 #include "library/SongRecord.h"
 #include "windows/playlist/PlaylistWindow.h"
 
 using Rows = std::vector<int>;
+using namespace control::playlist;
 
 class PlaylistWindowTest : public QObject {
   Q_OBJECT
@@ -62,12 +65,12 @@ class PlaylistWindowTest : public QObject {
     QCOMPARE(window->windowTitle(), QStringLiteral("Playlist"));
     QCOMPARE(window->size(), QSize(500, 300));
     QCOMPARE(list().count(), 0);
-    QCOMPARE(button(501)->text(), QStringLiteral("&Start"));
-    QCOMPARE(button(502)->text(), f->pack.text(922, 64));
-    QCOMPARE(button(2)->text(), f->pack.text(919, 64));
-    QCOMPARE(button(9)->text(), f->pack.text(920, 64));
+    QCOMPARE(button(kStartButton)->text(), QStringLiteral("&Start"));
+    QCOMPARE(button(kSaveButton)->text(), f->pack.text(922, 64));
+    QCOMPARE(button(kCloseButton)->text(), f->pack.text(919, 64));
+    QCOMPARE(button(kHelpButton)->text(), f->pack.text(920, 64));
     for (int i = 0; i < 4; ++i) {
-      const int id = std::array{501, 502, 2, 9}[static_cast<std::size_t>(i)];
+      const int id = std::array{kStartButton, kSaveButton, kCloseButton, kHelpButton}[static_cast<std::size_t>(i)];
       QCOMPARE(button(id)->geometry(), QRect(75 * i, 300 - 27, 75, 25));
     }
     QCOMPARE(list().listView()->geometry(), QRect(0, 0, 500, 270));
@@ -78,7 +81,7 @@ class PlaylistWindowTest : public QObject {
     QCOMPARE(list().drawnText(0), QStringLiteral("1. Artist 1 - Song 1"));
     QCOMPARE(list().drawnText(2), QStringLiteral("3. Artist 3 - Song 3"));
     list().setNextEntry(2);
-    QTest::mouseClick(button(501), Qt::LeftButton);
+    QTest::mouseClick(button(kStartButton), Qt::LeftButton);
     QCOMPARE(list().nextEntry(), 0);
     QVERIFY(list().isBold(0));
     QVERIFY(!list().isBold(1));
@@ -157,11 +160,11 @@ class PlaylistWindowTest : public QObject {
     sixSongs();
     click(1);
     click(3, Qt::ControlModifier);
-    list().carryOut(PlaylistWindow::kDelete);
+    list().carryOut(command::kDeleteSelected);
     QCOMPARE(songOrder(), (Rows{1, 3, 5, 6}));
     QCOMPARE(list().drawnText(1), QStringLiteral("2. Artist 3 - Song 3"));
     list().listView()->selectionModel()->clearSelection();
-    list().carryOut(PlaylistWindow::kDelete);  // nothing selected: nothing happens
+    list().carryOut(command::kDeleteSelected);  // nothing selected: nothing happens
     QCOMPARE(list().count(), 4);
   }
 
@@ -174,7 +177,7 @@ class PlaylistWindowTest : public QObject {
     QTRY_VERIFY(menu->isVisible());
     QAction* remove = nullptr;
     for (QAction* action : menu->actions())
-      if (action->data().toInt() == PlaylistWindow::kDelete) remove = action;
+      if (action->data().toInt() == command::kDeleteSelected) remove = action;
     QVERIFY(remove != nullptr);
     remove->trigger();
     QCOMPARE(songOrder(), (Rows{1, 2, 4, 5, 6}));
@@ -182,9 +185,9 @@ class PlaylistWindowTest : public QObject {
 
   void closeButtonSwitchesAutomaticPlaybackOff() {
     sixSongs();
-    QTest::mouseClick(button(501), Qt::LeftButton);
+    QTest::mouseClick(button(kStartButton), Qt::LeftButton);
     list().setNextEntry(3);
-    QTest::mouseClick(button(2), Qt::LeftButton);
+    QTest::mouseClick(button(kCloseButton), Qt::LeftButton);
     QTRY_VERIFY(!list().isOpen());
     QVERIFY(!f->mixer->automaticPlayback());
     QVERIFY(!f->control<QCheckBox>(810)->isChecked());
@@ -194,7 +197,7 @@ class PlaylistWindowTest : public QObject {
 
   void closeBoxLeavesAutomaticPlaybackOn() {
     sixSongs();
-    QTest::mouseClick(button(501), Qt::LeftButton);
+    QTest::mouseClick(button(kStartButton), Qt::LeftButton);
     list().window()->close();
     QTRY_VERIFY(!list().isOpen());
     QVERIFY(f->mixer->automaticPlayback());
@@ -233,7 +236,7 @@ class PlaylistWindowTest : public QObject {
       QVERIFY(QTest::qWaitForWindowActive(list().window()));
       QTest::keyClick(list().listView(), Qt::Key_F1);
     } else {
-      QTest::mouseClick(button(9), Qt::LeftButton);
+      QTest::mouseClick(button(kHelpButton), Qt::LeftButton);
     }
     auto* viewer = list().window()->findChild<HelpViewer*>();
     QVERIFY(viewer != nullptr);
@@ -253,7 +256,7 @@ class PlaylistWindowTest : public QObject {
         }
       }
     });
-    QTest::mouseClick(button(502), Qt::LeftButton);
+    QTest::mouseClick(button(kSaveButton), Qt::LeftButton);
     std::ifstream in("Playlist/evening.mxp", std::ios::binary);
     const std::string saved{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     QCOMPARE(saved, std::string("/music/3.mp3\r\n/music/1.mp3\r\n"));

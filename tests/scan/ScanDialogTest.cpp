@@ -16,11 +16,14 @@
 
 #include "SongTree.h"
 #include "TestLibrary.h"
+#include "ui/ControlIds.h"
 #include "ui/lang/LanguagePack.h"
 #include "library/SongDatabase.h"
 #include "windows/scan/ScanDialog.h"
 
 namespace {
+
+using namespace control::scan;
 
 QDialog* openDialog() { return qobject_cast<QDialog*>(QApplication::activeModalWidget()); }
 
@@ -43,7 +46,7 @@ QStringList runScan(SongDatabase& db, const std::vector<std::string>& roots, con
 }
 
 void select(QDialog* dialog, const QStringList& items) {
-  auto* drives = qobject_cast<QListWidget*>(findControl(dialog, 703));
+  auto* drives = qobject_cast<QListWidget*>(findControl(dialog, kDriveList));
   for (int row = 0; row < drives->count(); ++row)
     drives->item(row)->setSelected(items.contains(drives->item(row)->text()));
 }
@@ -88,9 +91,9 @@ class ScanDialogTest : public QObject {
     db.load();
     QStringList items;
     runScan(db, {"/", "/home/dj", "/media/usb"}, [&](QDialog* dialog) {
-      auto* drives = qobject_cast<QListWidget*>(findControl(dialog, 703));
+      auto* drives = qobject_cast<QListWidget*>(findControl(dialog, kDriveList));
       for (int row = 0; row < drives->count(); ++row) items << drives->item(row)->text();
-      buttonOf(dialog, 2)->click();
+      buttonOf(dialog, kCancel)->click();
     });
     QCOMPARE(items, (QStringList{"/", "/home/dj", "/media/usb"}));
     QCOMPARE(QString::fromStdString(db.sortKey()), QString("Path"));
@@ -103,7 +106,7 @@ class ScanDialogTest : public QObject {
     db.load();
     const QStringList shown = runScan(db, {music->root()}, [&](QDialog* dialog) {
       select(dialog, {QString::fromStdString(music->root())});
-      buttonOf(dialog, 701)->click();
+      buttonOf(dialog, kScanButton)->click();
     });
     QCOMPARE(commitSteps(shown), kCommitSteps);
     QCOMPARE(shown.mid(shown.size() - 3), kCommitSteps);  // after the live progress
@@ -132,7 +135,7 @@ class ScanDialogTest : public QObject {
       modal->close();
     });
     watch.start(20);
-    runScan(db, {music->root()}, [](QDialog* dialog) { buttonOf(dialog, 701)->click(); });
+    runScan(db, {music->root()}, [](QDialog* dialog) { buttonOf(dialog, kScanButton)->click(); });
     QCOMPARE(message, QString::fromStdString(dataFolder() + "/Data.sdb") +
                           " cannot be written: the disk is read-only or full, or you may not write there. Nothing was "
                           "changed.");
@@ -144,7 +147,7 @@ class ScanDialogTest : public QObject {
     SongDatabase db(dataFolder());
     db.load();
     commitLibrary(db, {songRecord("Z", "", "", "", "/m/z.mp3"), songRecord("A", "", "", "", "/m/a.mp3")});
-    const QStringList shown = runScan(db, {music->root()}, [](QDialog* dialog) { buttonOf(dialog, 701)->click(); });
+    const QStringList shown = runScan(db, {music->root()}, [](QDialog* dialog) { buttonOf(dialog, kScanButton)->click(); });
     QCOMPARE(commitSteps(shown), kCommitSteps);
     QCOMPARE(db.count(), 2);
     QCOMPARE(QString::fromStdString(std::string(db.record(0).pathText())), QString("/m/a.mp3"));
@@ -156,7 +159,7 @@ class ScanDialogTest : public QObject {
     commitLibrary(db, {songRecord("A", "", "", "", music->path("gone1.mp3")),
                        songRecord("B", "", "", "", music->path("gone2.mp3"))});
     const std::string before = SongTree::readAll(dataFolder() + "/Data.sdb");
-    const QStringList shown = runScan(db, {}, [](QDialog* dialog) { buttonOf(dialog, 702)->click(); });
+    const QStringList shown = runScan(db, {}, [](QDialog* dialog) { buttonOf(dialog, kRemoveButton)->click(); });
     QVERIFY(commitSteps(shown).isEmpty());
     QCOMPARE(db.count(), 2);
     QCOMPARE(SongTree::readAll(dataFolder() + "/Data.sdb"), before);
@@ -168,7 +171,7 @@ class ScanDialogTest : public QObject {
     db.load();
     commitLibrary(db, {songRecord("Here", "", "", "", music->path("here.mp3")),
                        songRecord("Gone", "", "", "", music->path("gone.mp3"))});
-    const QStringList shown = runScan(db, {}, [](QDialog* dialog) { buttonOf(dialog, 702)->click(); });
+    const QStringList shown = runScan(db, {}, [](QDialog* dialog) { buttonOf(dialog, kRemoveButton)->click(); });
     QCOMPARE(commitSteps(shown), kCommitSteps);
     QCOMPARE(db.count(), 1);
     QCOMPARE(QString::fromStdString(std::string(db.record(0).artistText())), QString("Here"));
@@ -207,7 +210,7 @@ class ScanDialogTest : public QObject {
     db.load();
     QStringList selected;
     runScan(db, roots, [&](QDialog* dialog) {
-      auto* drives = qobject_cast<QListWidget*>(findControl(dialog, 703));
+      auto* drives = qobject_cast<QListWidget*>(findControl(dialog, kDriveList));
       drives->setFocus();
       // The first row is current and nothing selected, as when the list takes the focus.
       drives->selectionModel()->setCurrentIndex(drives->model()->index(0, 0), QItemSelectionModel::NoUpdate);
@@ -219,7 +222,7 @@ class ScanDialogTest : public QObject {
       }
       QTest::keyClick(drives, Qt::Key_Space);
       selected = selectedRoots(drives);
-      buttonOf(dialog, selected == QStringList{chosen} ? 701 : 2)->click();
+      buttonOf(dialog, selected == QStringList{chosen} ? kScanButton : kCancel)->click();
     });
     QCOMPARE(selected, QStringList{chosen});
     QCOMPARE(db.count(), musicFolder ? 2 : 3);
@@ -230,7 +233,7 @@ class ScanDialogTest : public QObject {
     db.load();
     QStringList afterTyping, afterSecondSpace;
     runScan(db, {"/home/dj", "/home/dj/Music", "/media/usb"}, [&](QDialog* dialog) {
-      auto* drives = qobject_cast<QListWidget*>(findControl(dialog, 703));
+      auto* drives = qobject_cast<QListWidget*>(findControl(dialog, kDriveList));
       drives->selectionModel()->setCurrentIndex(drives->model()->index(0, 0), QItemSelectionModel::NoUpdate);
       QTest::keyClick(drives, Qt::Key_Space);
       QTest::keyClicks(drives, "/media");
@@ -240,7 +243,7 @@ class ScanDialogTest : public QObject {
       QTest::keyClick(drives, Qt::Key_Space);
       QTest::keyClick(drives, Qt::Key_Space);
       afterSecondSpace = selectedRoots(drives);
-      buttonOf(dialog, 2)->click();
+      buttonOf(dialog, kCancel)->click();
     });
     QCOMPARE(afterTyping, (QStringList{"/home/dj", "/media/usb"}));
     QCOMPARE(afterSecondSpace, afterTyping);
@@ -263,9 +266,9 @@ class ScanDialogTest : public QObject {
     const QStringList shown = runScan(db, {music->root()}, [&](QDialog* dialog) {
       if (startWalkFirst) {
         select(dialog, {QString::fromStdString(music->root())});
-        buttonOf(dialog, 701)->click();
+        buttonOf(dialog, kScanButton)->click();
       }
-      buttonOf(dialog, 2)->click();
+      buttonOf(dialog, kCancel)->click();
     });
     QVERIFY(commitSteps(shown).isEmpty());
     QCOMPARE(db.count(), 1);

@@ -15,6 +15,7 @@
 
 #include "SongTree.h"
 #include "TestLibrary.h"
+#include "ui/ControlIds.h"
 #include "ui/lang/LanguagePack.h"
 #include "library/SongDatabase.h"
 #include "library/TextCodec.h"
@@ -97,7 +98,7 @@ class TagEditorTest : public QObject {
     Fixture f;
     f.press(5, 2);
     QVERIFY(f.cell());
-    QCOMPARE(f.cell()->objectName(), QString("1101"));
+    QCOMPARE(f.cell()->objectName(), QString::number(control::tags::kEditor));
     QCOMPARE(f.cell()->text(), QString("Rock"));
     const int record = f.recordAt(5);
     QTest::keyClicks(f.cell(), "Jazz");

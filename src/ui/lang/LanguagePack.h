@@ -57,7 +57,8 @@ class LanguagePack {
 
   // The menu `name` as a menu bar parented to `parent` (nullptr when absent). Every
   // command QAction has data() = command id and objectName = decimal id; entries the
-  // menu marks checkable (131, 320) are checkable and start unchecked.
+  // menu marks checkable (the mixer command 131, keep proportions 320) are checkable and
+  // start unchecked.
   QMenuBar* createMenuBar(const QString& name, QWidget* parent) const;
 
   // The first submenu of menu `name`, as a popup parented to `parent` (nullptr when

@@ -21,6 +21,8 @@
 #include <QUrl>
 #include <algorithm>
 
+#include "ui/CommandIds.h"
+#include "ui/ControlIds.h"
 #include "ui/help/Help.h"
 #include "ui/lang/LanguagePack.h"
 #include "ui/lang/WriteMessages.h"
@@ -44,17 +46,17 @@ const QStringList kArialFamilies = {QStringLiteral("Arial"), QStringLiteral("Lib
                                     QStringLiteral("Arimo"), QStringLiteral("Nimbus Sans"),
                                     QStringLiteral("Helvetica")};
 
-// QAbstractSlider's actions as the deck's scroll codes (-1: not a code).
-int scrollCodeOf(int action) {
+// QAbstractSlider's actions as the deck's scroll codes (none: not a code).
+std::optional<ScrollCode> scrollCodeOf(int action) {
   switch (action) {
-    case QAbstractSlider::SliderSingleStepSub: return 0;
-    case QAbstractSlider::SliderSingleStepAdd: return 1;
-    case QAbstractSlider::SliderPageStepSub: return 2;
-    case QAbstractSlider::SliderPageStepAdd: return 3;
-    case QAbstractSlider::SliderMove: return 5;
-    case QAbstractSlider::SliderToMinimum: return 6;
-    case QAbstractSlider::SliderToMaximum: return 7;
-    default: return -1;
+    case QAbstractSlider::SliderSingleStepSub: return ScrollCode::LineUp;
+    case QAbstractSlider::SliderSingleStepAdd: return ScrollCode::LineDown;
+    case QAbstractSlider::SliderPageStepSub: return ScrollCode::PageUp;
+    case QAbstractSlider::SliderPageStepAdd: return ScrollCode::PageDown;
+    case QAbstractSlider::SliderMove: return ScrollCode::ThumbTrack;
+    case QAbstractSlider::SliderToMinimum: return ScrollCode::Top;
+    case QAbstractSlider::SliderToMaximum: return ScrollCode::Bottom;
+    default: return std::nullopt;
   }
 }
 
@@ -161,48 +163,48 @@ bool PlayerWindow::create(QWidget* owner, std::unique_ptr<DeckPlayback> playback
 
 void PlayerWindow::createControls() {
   loadButton_ = new QPushButton(pack_.text(914, 64), this);
-  setId(loadButton_, 301);
+  setId(loadButton_, control::deck::kLoadButton);
   bendDown_ = new QPushButton(QStringLiteral("-"), this);
-  setId(bendDown_, 306);
+  setId(bendDown_, control::deck::kBendDownButton);
   bendUp_ = new QPushButton(QStringLiteral("+"), this);
-  setId(bendUp_, 305);
+  setId(bendUp_, control::deck::kBendUpButton);
   pitchBar_ = setUpBar(new DeckFaderBar(Qt::Vertical, this), 0, 400, DeckController::kPitchCentre, 1, 10);
-  setId(pitchBar_, 310);
+  setId(pitchBar_, control::deck::kPitchBar);
   displayBackground_ = new QFrame(this);
   displayBackground_->setFrameStyle(QFrame::Box | QFrame::Sunken);
   colour(displayBackground_, Qt::yellow, Qt::black);
   timeButton_ = new QPushButton(QStringLiteral("Time"), this);
   timeButton_->setFocusPolicy(Qt::NoFocus);
-  setId(timeButton_, 308);
+  setId(timeButton_, control::deck::kTimeButton);
   pitchLabel_ = new QLabel(QStringLiteral("Pitch:"), this);
   pitchDisplay_ = new QLabel(QStringLiteral("0"), this);
   pitchDisplay_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   timeDisplay_ = new QLabel(QStringLiteral("No Song"), this);
   positionBar_ = setUpBar(new QScrollBar(Qt::Horizontal, this), 0, 0, 0, 1, 10);
   positionBar_->installEventFilter(this);  // its arrow keys, see eventFilter
-  setId(positionBar_, 311);
+  setId(positionBar_, control::deck::kPositionBar);
   zeroButton_ = new QPushButton(QStringLiteral("Zero"), this);
-  setId(zeroButton_, 304);
+  setId(zeroButton_, control::deck::kZeroButton);
   statusField_ = new QLabel(QStringLiteral("Status"), this);
   colour(statusField_, QColor(255, 0, 0), QColor(192, 192, 192));
   cueButton_ = new DeckTransportButton(DeckTransportButton::Kind::Cue, this);
-  setId(cueButton_, 303);
+  setId(cueButton_, control::deck::kCueButton);
   playButton_ = new DeckTransportButton(DeckTransportButton::Kind::Play, this);
-  setId(playButton_, 302);
+  setId(playButton_, control::deck::kPlayButton);
   separator_ = new QFrame(this);
   separator_->setFrameStyle(QFrame::HLine | QFrame::Sunken);
   mainVolumeBar_ = setUpBar(new DeckFaderBar(Qt::Vertical, this), 0, 3000, 0, 10, 100);
-  setId(mainVolumeBar_, 312);
+  setId(mainVolumeBar_, control::deck::kMainVolumeBar);
   ledButton_ = new QPushButton(this);
-  setId(ledButton_, 307);
+  setId(ledButton_, control::deck::kLedButton);
   prelistenBar_ = setUpBar(new DeckFaderBar(Qt::Vertical, this), 0, 3000, 0, 10, 100);
-  setId(prelistenBar_, 312);
+  setId(prelistenBar_, control::deck::kPrelistenBar);
   titleFrame_ = new QFrame(this);
   titleFrame_->setFrameStyle(QFrame::Box | QFrame::Sunken);
   colour(titleFrame_, Qt::yellow, Qt::black);
   cueLoad_ = new QCheckBox(QStringLiteral("Cue-Load"), this);
   cueLoad_->setFocusPolicy(Qt::NoFocus);
-  setId(cueLoad_, 309);
+  setId(cueLoad_, control::deck::kCueLoadBox);
   auxLabel_ = new QLabel(QStringLiteral("Aux"), this);
   headLabel_ = new QLabel(QStringLiteral("Head"), this);
   titleLine1_ = new QLabel(this);
@@ -224,16 +226,16 @@ void PlayerWindow::createControls() {
 
   // Each bar's platform actions become the deck's scroll codes; the deck then sets the bar
   // to the position it decided, so the bar never runs ahead of the deck.
-  const auto wire = [this](QScrollBar* bar, void (PlayerWindow::*handler)(int, int)) {
+  const auto wire = [this](QScrollBar* bar, void (PlayerWindow::*handler)(ScrollCode, int)) {
     connect(bar, &QAbstractSlider::actionTriggered, this, [this, bar, handler](int action) {
-      const int code = scrollCodeOf(action);
-      if (code < 0) return;
-      (this->*handler)(code, bar->sliderPosition());
+      const std::optional<ScrollCode> code = scrollCodeOf(action);
+      if (!code) return;
+      (this->*handler)(*code, bar->sliderPosition());
       // Inside this signal the bar takes the position set here instead of its own guess.
-      if (code != 5) bar->setSliderPosition(deckValueOf(bar));
+      if (*code != ScrollCode::ThumbTrack) bar->setSliderPosition(deckValueOf(bar));
     });
     connect(bar, &QAbstractSlider::sliderReleased, this, [this, bar, handler] {
-      (this->*handler)(4, bar->sliderPosition());
+      (this->*handler)(ScrollCode::ThumbPosition, bar->sliderPosition());
     });
   };
   wire(positionBar_, &PlayerWindow::onPosition);
@@ -255,18 +257,18 @@ void PlayerWindow::createPopup() {
   if (!popup_) return;
   for (QAction* action : popup_->findChildren<QAction*>()) {
     const int id = action->data().toInt();
-    if (id == 320) action->setCheckable(true);
+    if (id == command::kKeepProportions) action->setCheckable(true);
     connect(action, &QAction::triggered, this, [this, id] { runPopupCommand(id); });
   }
 }
 
 void PlayerWindow::runPopupCommand(int id) {
   switch (id) {
-    case 320: setKeepProportions(!keepProportions_); break;
-    case 321: standardLayout(); break;
-    case 322: onPlay(); break;
-    case 323: onCue(); break;
-    case 324: loadSong(); break;
+    case command::kKeepProportions: setKeepProportions(!keepProportions_); break;
+    case command::kStandardSize: standardLayout(); break;
+    case command::kDeckPlay: onPlay(); break;
+    case command::kDeckCue: onCue(); break;
+    case command::kDeckLoad: loadSong(); break;
     default: break;
   }
 }
@@ -321,7 +323,7 @@ void PlayerWindow::setKeepProportions(bool on) {
   keepProportions_ = on;
   if (popup_)
     for (QAction* action : popup_->findChildren<QAction*>())
-      if (action->data().toInt() == 320) action->setChecked(on);
+      if (action->data().toInt() == command::kKeepProportions) action->setChecked(on);
   if (on) layoutControls(frameGeometry().width(), frameGeometry().height());
 }
 
@@ -368,16 +370,16 @@ void PlayerWindow::onCue() {
   if (controller_) controller_->onCue();
 }
 
-void PlayerWindow::onPosition(int scrollCode, int thumbPosition) {
-  if (controller_) controller_->onPosition(scrollCode, thumbPosition);
+void PlayerWindow::onPosition(ScrollCode code, int thumbPosition) {
+  if (controller_) controller_->onPosition(code, thumbPosition);
 }
 
 void PlayerWindow::toggleTimeMode() {
   if (controller_) controller_->toggleTimeMode();
 }
 
-void PlayerWindow::onPitch(int scrollCode, int thumbPosition) {
-  controller_->onPitch(scrollCode, thumbPosition);
+void PlayerWindow::onPitch(ScrollCode code, int thumbPosition) {
+  controller_->onPitch(code, thumbPosition);
   refreshControls();
 }
 
@@ -399,13 +401,13 @@ void PlayerWindow::stopBend() {
   controller_->stopBend();
 }
 
-void PlayerWindow::onMainVolume(int scrollCode, int thumbPosition) {
-  controller_->onMainVolume(scrollCode, thumbPosition);
+void PlayerWindow::onMainVolume(ScrollCode code, int thumbPosition) {
+  controller_->onMainVolume(code, thumbPosition);
   refreshControls();
 }
 
-void PlayerWindow::onPrelistenVolume(int scrollCode, int thumbPosition) {
-  controller_->onPrelistenVolume(scrollCode, thumbPosition);
+void PlayerWindow::onPrelistenVolume(ScrollCode code, int thumbPosition) {
+  controller_->onPrelistenVolume(code, thumbPosition);
   refreshControls();
 }
 
@@ -484,7 +486,7 @@ void PlayerWindow::setNearEndLead(int seconds) {
   if (isLoaded()) controller_->setNearEndLead(seconds);
 }
 int PlayerWindow::mainVolumePosition() const { return controller_ ? controller_->mainBar() : 0; }
-void PlayerWindow::setMainVolumePosition(int position) { onMainVolume(4, position); }
+void PlayerWindow::setMainVolumePosition(int position) { onMainVolume(ScrollCode::ThumbPosition, position); }
 int PlayerWindow::prelistenVolumePosition() const { return controller_ ? controller_->prelistenBar() : 0; }
 int PlayerWindow::pitchPosition() const { return controller_ ? controller_->pitchBar() : 200; }
 int PlayerWindow::positionBarValue() const { return positionBar_ ? positionBar_->value() : 0; }

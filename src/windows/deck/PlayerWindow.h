@@ -21,6 +21,7 @@
 #include <memory>
 
 #include "deck/DeckState.h"
+#include "deck/ScrollCodes.h"
 #include "mixer/MixerDeck.h"
 
 class DeckController;
@@ -71,20 +72,20 @@ class PlayerWindow : public QWidget, public MixerDeck {
   void loadDroppedFile(const QString& path);      // ignored unless it ends in ".mp3" (any case)
   void onPlay() override;                         // as the left button going down on play
   void onCue() override;                          // as the left button going down on CUE
-  void onPosition(int scrollCode, int thumbPosition);
+  void onPosition(ScrollCode code, int thumbPosition);
   void toggleTimeMode();                          // the "Time" button
   // Closes the window as the user's close box does: refused (false) while "playing".
   // A close() from the program itself always closes the deck.
   bool closeByUser();
 
   // --- pitch, bend, volumes, pre-listening ---
-  void onPitch(int scrollCode, int thumbPosition);
+  void onPitch(ScrollCode code, int thumbPosition);
   void resetPitch();                              // the "Zero" button
   void startBend(int direction);                  // +1 "+" held, -1 "-" held
   void bendTick();                                // one 100 ms period of the held bend
   void stopBend();                                // the bend button released
-  void onMainVolume(int scrollCode, int thumbPosition);
-  void onPrelistenVolume(int scrollCode, int thumbPosition);
+  void onMainVolume(ScrollCode code, int thumbPosition);
+  void onPrelistenVolume(ScrollCode code, int thumbPosition);
   void togglePrelisten();                         // the LED button
 
   // --- what others read ---
@@ -110,10 +111,10 @@ class PlayerWindow : public QWidget, public MixerDeck {
   bool cueLooksPushed() const;
 
   // --- layout ---
-  void layoutControls(int outerWidth, int outerHeight);  // the factor table; honours item 320
+  void layoutControls(int outerWidth, int outerHeight);  // the factor table; honours "keep proportions"
   bool keepProportions() const;
-  void setKeepProportions(bool on);                      // popup item 320
-  void standardLayout();                                 // popup item 321
+  void setKeepProportions(bool on);                      // popup command::kKeepProportions
+  void standardLayout();                                 // popup command::kStandardSize
   // Resizes the window so that its outer size (frame included) is width x height.
   void resizeOuter(int width, int height);
 

@@ -9,14 +9,14 @@
 #include <QShortcut>
 
 #include "settings/IniFile.h"
+#include "ui/ControlIds.h"
 #include "ui/help/Help.h"
 #include "audio/sound/SoundDevice.h"
 #include "audio/sound/SoundSystem.h"
 
 namespace {
 
-constexpr int kCountText = 204;
-constexpr int kFirstRadio = 201;   // 201 + mode
+using namespace control::devices;
 
 // The three layouts: rows and the labels of their rows (0 for "Player n").
 struct Layout {
@@ -40,7 +40,7 @@ constexpr int kStatusRefreshMs = 1000;
 struct Button {
   int id, text, x;
 };
-constexpr Button kButtons[3] = {{1, 918, 5}, {2, 919, 80}, {9, 920, 155}};
+constexpr Button kButtons[3] = {{kOk, 918, 5}, {kCancel, 919, 80}, {kHelp, 920, 155}};
 
 std::string cardKey(int n) { return "Card_" + std::to_string(n); }
 
@@ -78,13 +78,13 @@ QDialog* DeviceSetup::create(QWidget* owner) {
   dialog_ = pack_.createDialog(QStringLiteral("DEVICEDLG"), owner);
   if (!dialog_) return nullptr;
   for (int m = 0; m < 3; ++m) {
-    if (auto* radio = findControl<QRadioButton>(dialog_, kFirstRadio + m))
+    if (auto* radio = findControl<QRadioButton>(dialog_, kSingleDeviceRadio + m))
       connect(radio, &QRadioButton::clicked, this, [this, m] { layOut(m); });
   }
   status_ = nullptr;
   if (!opened_.empty()) {
     status_ = new QLabel(dialog_);
-    status_->setObjectName(QString::number(kStatusText));
+    status_->setObjectName(QString::number(kStatus));
     status_->setFont(font_);
     status_->setWordWrap(true);
     status_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -111,11 +111,11 @@ void DeviceSetup::enumerate() {
 void DeviceSetup::start() {
   enumerate();
   const int count = static_cast<int>(descriptions_.size());
-  if (auto* label = findControl<QLabel>(dialog_, kCountText))
+  if (auto* label = findControl<QLabel>(dialog_, kDeviceCount))
     label->setText(label->text().left(49) + QLatin1Char(' ') + QString::number(count));
   const int stored = ini_.readInt("Devices", "Mode", 0);
   if (count < 2) {
-    for (int id : {202, 203})
+    for (int id : {kMainAndPrelistenRadio, kDevicePerDeckRadio})
       if (QWidget* radio = findControl(dialog_, id)) radio->setEnabled(false);
     layOut(0);
   } else if (stored >= 0 && stored <= 2) {
@@ -132,7 +132,7 @@ QString DeviceSetup::rowText(int mode, int row) const {
 
 void DeviceSetup::layOut(int mode) {
   mode_ = mode;
-  if (auto* radio = findControl<QRadioButton>(dialog_, kFirstRadio + mode)) radio->setChecked(true);
+  if (auto* radio = findControl<QRadioButton>(dialog_, kSingleDeviceRadio + mode)) radio->setChecked(true);
   clearRows();
   const Layout& layout = kLayouts[mode];
   const int rows = layout.rows >= 0 ? layout.rows

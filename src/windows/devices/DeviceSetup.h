@@ -47,7 +47,6 @@ class DeviceSetup : public QObject {
   static constexpr int kRowSlots = 20;
   static constexpr int kHelpContext = 40;
   static constexpr std::size_t kDescriptionChars = 48;
-  static constexpr int kStatusText = 2803;   // objectName of the status label
 
   // An opened device and its label for the user ("Main output"); the device must stay
   // open while the dialog shows.

@@ -1,5 +1,6 @@
 #include "windows/main/AboutBox.h"
 
+#include "ui/ControlIds.h"
 #include "ui/lang/LanguagePack.h"
 
 #include <QAbstractButton>
@@ -11,7 +12,7 @@ int AboutBox::run(const LanguagePack& pack, QWidget* owner) {
   std::unique_ptr<QDialog> dialog(pack.createDialog(QStringLiteral("AboutBox"), owner));
   if (!dialog) return 0;
   QDialog* d = dialog.get();
-  for (int id : {1, 2})
+  for (int id : {control::about::kOk, control::about::kCancel})
     if (auto* button = findControl<QAbstractButton>(d, id))
       QObject::connect(button, &QAbstractButton::clicked, d, [d] { d->done(0); });
   d->exec();

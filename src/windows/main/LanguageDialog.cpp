@@ -1,5 +1,6 @@
 #include "windows/main/LanguageDialog.h"
 
+#include "ui/ControlIds.h"
 #include "ui/help/Help.h"
 #include "ui/lang/LanguagePack.h"
 #include "ui/lang/RuntimeFile.h"
@@ -15,10 +16,7 @@
 
 namespace {
 
-constexpr int kComboBox = 401;
-constexpr int kOk = 1;
-constexpr int kCancel = 2;
-constexpr int kHelp = 9;
+using namespace control::language;
 constexpr int kHelpContext = 90;
 constexpr int kChosenCapacity = 8;   // characters of the chosen text that count
 constexpr std::size_t kLanguageBuffer = 260;
@@ -63,7 +61,7 @@ int LanguageDialog::run(QWidget* owner) {
 }
 
 void LanguageDialog::initialise(QDialog* dialog) {
-  auto* combo = findControl<QComboBox>(dialog, kComboBox);
+  auto* combo = findControl<QComboBox>(dialog, kLanguageList);
   if (!combo) return;
   combo->clear();
   for (const Language& language : languages())
@@ -76,7 +74,7 @@ void LanguageDialog::initialise(QDialog* dialog) {
 }
 
 void LanguageDialog::save(QDialog* dialog) {
-  auto* combo = findControl<QComboBox>(dialog, kComboBox);
+  auto* combo = findControl<QComboBox>(dialog, kLanguageList);
   if (!combo) return;
   const QString chosen = combo->currentText().left(kChosenCapacity);
   for (const Language& language : languages())

@@ -3,9 +3,9 @@
 // OK writes the chosen pack as [MainWnd] "Language". The pack in use does not change; the
 // choice takes effect at the next start. Help (button 9, F1) shows topic 90.
 //
-// Controls: combo box 401, buttons 1 (OK), 2 (Cancel), 9 (Help).
-// Threads: UI thread only. Lifetime: one object per showing (command 122); the pack must
-// outlive it.
+// Controls (control::language): combo box 401, buttons 1 (OK), 2 (Cancel), 9 (Help).
+// Threads: UI thread only. Lifetime: one object per showing (the language command, 122);
+// the pack must outlive it.
 #pragma once
 
 #include "settings/IniFile.h"

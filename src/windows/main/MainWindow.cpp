@@ -1,5 +1,6 @@
 #include "windows/main/MainWindow.h"
 
+#include "ui/ControlIds.h"
 #include "ui/help/Help.h"
 
 #include <QEvent>
@@ -16,10 +17,10 @@ struct SearchBoxPlace {
   QRect rect;
 };
 constexpr SearchBoxPlace kSearchBoxes[] = {
-    {191, QRect(0, 0, 180, 21)},
-    {192, QRect(181, 0, 180, 21)},
-    {193, QRect(362, 0, 71, 21)},
-    {194, QRect(434, 0, 33, 21)},
+    {control::mainwindow::kArtistSearch, QRect(0, 0, 180, 21)},
+    {control::mainwindow::kSongNameSearch, QRect(181, 0, 180, 21)},
+    {control::mainwindow::kGenreSearch, QRect(362, 0, 71, 21)},
+    {control::mainwindow::kYearSearch, QRect(434, 0, 33, 21)},
 };
 
 constexpr int kSongListTop = 22;

@@ -1,8 +1,8 @@
 // The main window ("MainWnd"): the program's frame. It carries the menu, the four search
 // boxes at fixed pixel places on a light grey client area and the song list below them,
 // which follows the client area's size. F1 shows help topic 60. Closing it (close box,
-// command 107, SIGINT/SIGTERM) destroys it, and with it the deck windows it owns; App
-// ends the event loop when it is gone.
+// the exit command 107, SIGINT/SIGTERM) destroys it, and with it the deck windows it
+// owns; App ends the event loop when it is gone.
 //
 // Threads: UI thread only.
 // Ownership: deletes itself when closed (Qt::WA_DeleteOnClose); owns its children (menu
@@ -26,7 +26,7 @@ class MainWindow : public QMainWindow {
   // The client area: parent of the search boxes, the song list and nothing else.
   QWidget* client() const;
 
-  // Creates the four search boxes (objectName "191".."194") in `font`.
+  // Creates the four search boxes (objectName "191".."194", control::mainwindow) in `font`.
   const std::array<QLineEdit*, 4>& createSearchBoxes(const QFont& font);
 
   // Puts `songList` (a child of client()) at (0, 22), sized to the client area now and on

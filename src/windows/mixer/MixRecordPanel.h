@@ -5,7 +5,7 @@
 // The panel adds a row to the mixer dialog (attach()): a toggle button with the format
 // choice in its context menu (FLAC, WAV; "Mixer" "RecordFormat" in mxl.ini, 0 or 1) and
 // a label with the elapsed time and the file size while it records. Without a window the
-// object still records (command 150) and keeps the history.
+// object still records (the record-mix command, 150) and keeps the history.
 //
 // Every 200 ms a poll looks at the mixer's decks: a deck is audible when it plays and its
 // main volume bar is not silent (the fader moves the bars); PlayTracker decides which
@@ -57,7 +57,8 @@ class MixRecordPanel : public QObject {
 
   // The device whose mix is recorded; null detaches it (a recording ends first).
   void setMainDevice(SoundDevice* device);
-  // Starts a recording when none runs, otherwise ends it (the button, command 150).
+  // Starts a recording when none runs, otherwise ends it (the button, the record-mix
+  // command 150).
   void toggle();
   bool recording() const;
   RecordFormat format() const { return format_; }

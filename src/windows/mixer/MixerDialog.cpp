@@ -1,6 +1,7 @@
 #include "windows/mixer/MixerDialog.h"
 #include "windows/mixer/MixRecordPanel.h"
 
+#include "ui/ControlIds.h"
 #include "ui/WindowPlacement.h"
 
 #include <QCheckBox>
@@ -30,22 +31,7 @@
 namespace {
 
 // The controls of "MIXERDLG" by identifier.
-enum MixerControl {
-  kLeftList = 801,
-  kCentreButton = 802,
-  kRightList = 803,
-  kCutLeftButton = 804,
-  kFader = 805,
-  kCutRightButton = 806,
-  kFadeButton = 807,
-  kPlayStartText = 808,
-  kPlayStartUpDown = 809,
-  kAutoBox = 810,
-  kFadeTimeText = 811,
-  kFadeTimeUpDown = 812,
-  kFadeBox = 813,
-  kSilenceBox = 2102,
-};
+using namespace control::mixer;
 
 constexpr int kAutoCheckMs = 500;
 constexpr int kFadeStepMs = 100;

@@ -16,6 +16,8 @@
 #include <climits>
 
 #include "settings/IniFile.h"
+#include "ui/CommandIds.h"
+#include "ui/ControlIds.h"
 #include "ui/WindowPlacement.h"
 #include "ui/help/Help.h"
 #include "ui/lang/LanguagePack.h"
@@ -46,10 +48,10 @@ struct ButtonSpec {
   const char* fixedText;
 };
 constexpr ButtonSpec kButtons[] = {
-    {PlaylistWindow::kStart, 0, "&Start"},
-    {PlaylistWindow::kSave, 922, ""},
-    {PlaylistWindow::kClose, 919, ""},
-    {PlaylistWindow::kHelp, 920, ""},
+    {control::playlist::kStartButton, 0, "&Start"},
+    {control::playlist::kSaveButton, 922, ""},
+    {control::playlist::kCloseButton, 919, ""},
+    {control::playlist::kHelpButton, 920, ""},
 };
 
 QFont playlistFont(int weight) {
@@ -234,11 +236,11 @@ std::vector<int> PlaylistWindow::selectedIndices() const {
 
 void PlaylistWindow::carryOut(int command) {
   switch (command) {
-    case kStart: start(); break;
-    case kSave: save(); break;
-    case kClose: closeByButton(); break;
-    case kHelp: showHelp(); break;
-    case kDelete: deleteSelected(); break;
+    case control::playlist::kStartButton: start(); break;
+    case control::playlist::kSaveButton: save(); break;
+    case control::playlist::kCloseButton: closeByButton(); break;
+    case control::playlist::kHelpButton: showHelp(); break;
+    case command::kDeleteSelected: deleteSelected(); break;
     default: break;
   }
 }

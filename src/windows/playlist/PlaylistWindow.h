@@ -35,13 +35,6 @@ class PlaylistWindow : public QObject {
   Q_OBJECT
 
  public:
-  // Command identifiers the window carries out, from its buttons or its popup menu.
-  static constexpr int kStart = 501;
-  static constexpr int kSave = 502;
-  static constexpr int kClose = 2;
-  static constexpr int kHelp = 9;
-  static constexpr int kDelete = 510;
-
   // No window yet. The mixer, pack and configuration file must outlive the object.
   PlaylistWindow(MixerDialog& mixer, const LanguagePack& pack, IniFile& ini);
   ~PlaylistWindow() override;
@@ -87,12 +80,14 @@ class PlaylistWindow : public QObject {
 
   // Selection (indices in list order) and the commands.
   std::vector<int> selectedIndices() const;
-  void carryOut(int command);   // 501, 502, 2, 9, 510; others are ignored
-  void start();                 // 501: mark the first entry, switch automatic playback on
-  void deleteSelected();        // 510
-  void closeByButton();         // 2: nextEntry 0, automatic playback off, window closed
-  void showHelp();              // 9 and F1: help topic 50
-  // 502: asks for a file name ("Mixtrel Playlist (*.mxp)", folder "Playlist", default
+  // The buttons' identifiers (control::playlist, ui/ControlIds.h) and the popup menu's
+  // command::kDeleteSelected (ui/CommandIds.h); others are ignored.
+  void carryOut(int command);
+  void start();                 // Start (501): mark the first entry, switch automatic playback on
+  void deleteSelected();        // the popup's delete command (510)
+  void closeByButton();         // Close (2): nextEntry 0, automatic playback off, window closed
+  void showHelp();              // Help (9) and F1: help topic 50
+  // Save (502): asks for a file name ("Mixtrel Playlist (*.mxp)", folder "Playlist", default
   // extension "mxp") and writes the list; false when cancelled or not written.
   bool save();
   // Writes the list to `fileName` (atomic replace); false when it could not be written.

@@ -7,6 +7,7 @@
 #include <QShortcut>
 #include <QStandardPaths>
 
+#include "ui/ControlIds.h"
 #include "ui/help/Help.h"
 #include "ui/lang/LanguagePack.h"
 #include "ui/lang/WriteMessages.h"
@@ -16,12 +17,7 @@
 
 namespace {
 
-constexpr int kScanButton = 701;
-constexpr int kRemoveButton = 702;
-constexpr int kDriveList = 703;
-constexpr int kStatus = 704;
-constexpr int kCancelButton = 2;
-constexpr int kHelpButton = 9;
+using namespace control::scan;
 constexpr int kHelpContext = 30;
 constexpr int kPollMs = 40;
 
@@ -59,9 +55,9 @@ int ScanDialog::runDialog(QDialog* dialog) {
     connect(scan, &QAbstractButton::clicked, this, [this] { start(Action::Scan); });
   if (QAbstractButton* remove = findControl<QAbstractButton>(dialog, kRemoveButton))
     connect(remove, &QAbstractButton::clicked, this, [this] { start(Action::Remove); });
-  if (QAbstractButton* cancelButton = findControl<QAbstractButton>(dialog, kCancelButton))
+  if (QAbstractButton* cancelButton = findControl<QAbstractButton>(dialog, kCancel))
     connect(cancelButton, &QAbstractButton::clicked, this, &ScanDialog::cancel);
-  if (QAbstractButton* help = findControl<QAbstractButton>(dialog, kHelpButton))
+  if (QAbstractButton* help = findControl<QAbstractButton>(dialog, kHelp))
     connect(help, &QAbstractButton::clicked, this, &ScanDialog::showHelp);
   auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), dialog);
   f1->setContext(Qt::WindowShortcut);

@@ -10,6 +10,7 @@
 #include <QTableView>
 #include <algorithm>
 
+#include "ui/ControlIds.h"
 #include "ui/help/Help.h"
 #include "ui/lang/WriteMessages.h"
 #include "library/SongDatabase.h"
@@ -23,7 +24,6 @@ namespace {
 
 constexpr int kNothing = -1;
 constexpr int kHelpContext = 80;
-constexpr int kEditorId = 1101;
 constexpr int kEditorExtraHeight = 5;
 constexpr int kEditorTextCapacity = 254;
 const QColor kBackground(192, 192, 192);  // the light grey stock brush
@@ -189,7 +189,7 @@ void TagEditor::openCellEditor(int column, int row) {
   row_ = row;
   const SongColumn& field = kSongColumns[static_cast<std::size_t>(column_)];
   auto* editor = new QLineEdit(this);
-  editor->setObjectName(QString::number(kEditorId));
+  editor->setObjectName(QString::number(control::tags::kEditor));
   editor->setFont(font());
   editor->setValidator(new StoredTextValidator(field.capacity, editor));  // bytes as stored
   editor->setText(SongListModel::displayText((database_.copyCurrent().*field.text)()));
