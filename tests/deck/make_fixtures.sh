@@ -6,9 +6,9 @@ set -eu
 out=$1
 mkdir -p "$out"
 cd "$out"
-sox -q -n -r 44100 -c 2 -b 16 tone.wav synth 2 sine 440 gain -3
+sox -q -R -n -r 44100 -c 2 -b 16 tone.wav synth 2 sine 440 gain -3
 lame --quiet -b 128 tone.wav tone.mp3
-sox -q -n -r 44100 -c 2 -b 16 short.wav synth 1 sine 660 gain -3
+sox -q -R -n -r 44100 -c 2 -b 16 short.wav synth 1 sine 660 gain -3
 lame --quiet -b 128 short.wav short.mp3
 # 12 s of VBR without a Xing header, and mpg123's decoding of it (its exact length).
 sox -q -R -n -r 44100 -c 2 -b 16 vbr12.wav synth 12 pinknoise synth 12 sine amod 1.5 gain -6

@@ -4,6 +4,6 @@
 set -eu
 mkdir -p "$1"
 cd "$1"
-sox -q -n -r 44100 -c 2 -b 16 tone.wav synth 3 sine 440 gain -6
+sox -q -R -n -r 44100 -c 2 -b 16 tone.wav synth 3 sine 440 gain -6
 lame --quiet -b 128 tone.wav tone.mp3
 rm -f tone.wav
