@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "settings/DeviceSettings.h"
 #include "ui/lang/LanguagePack.h"
 
 class IniFile;
@@ -38,15 +39,13 @@ class QWidget;
 class SoundDevice;
 class SoundSystem;
 
-enum class DeviceMode { SingleDevice = 0, MainAndPrelisten = 1, DevicePerDeck = 2 };
-
 class DeviceSetup : public QObject {
   Q_OBJECT
 
  public:
   static constexpr int kRowSlots = 20;
   static constexpr int kHelpContext = 40;
-  static constexpr std::size_t kDescriptionChars = 48;
+  static constexpr std::size_t kDescriptionChars = DeviceSettings::kDescriptionChars;
   static constexpr int kStatusText = 2803;   // objectName of the status label
 
   // An opened device and its label for the user ("Main output"); the device must stay
@@ -90,7 +89,7 @@ class DeviceSetup : public QObject {
   void showHelp();
 
   const LanguagePack& pack_;
-  IniFile& ini_;
+  DeviceSettings settings_;
   SoundSystem& sound_;
   QString helpFile_;
   QFont font_;
