@@ -13,7 +13,6 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <climits>
 
 #include "settings/IniFile.h"
 #include "settings/WindowSettings.h"
