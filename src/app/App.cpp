@@ -1,5 +1,6 @@
 #include "app/App.h"
 
+#include "settings/LanguageSetting.h"
 #include "settings/Leftovers.h"
 #include "windows/main/MainWindow.h"
 #include "app/QuitSignals.h"
@@ -24,8 +25,6 @@
 
 namespace {
 
-constexpr std::size_t kLanguageBuffer = 260;
-constexpr const char* kDefaultPack = "leng.dll";
 constexpr const char* kInstanceName = "MXL.EXE";
 constexpr int kNoticeTextCapacity = 254;
 constexpr int kNoticeCaptionCapacity = 49;
@@ -51,13 +50,13 @@ App::App()
   makeFolder(QStringLiteral("Playlist"));
   makeFolder(QStringLiteral("Data"));
   if (ini_.isPresent()) {
-    QString stored = QString::fromStdString(ini_.readText("MainWnd", "Language", kDefaultPack, kLanguageBuffer));
-    if (!isPlainFileName(stored)) stored = QString::fromLatin1(kDefaultPack);  // a path counts as missing
+    QString stored = QString::fromStdString(LanguageSetting(ini_).read());
+    if (!isPlainFileName(stored)) stored = QString::fromLatin1(LanguageSetting::kDefaultPack);  // a path counts as missing
     pack_ = LanguagePack::load(stored);
   } else {
     // First start: the language is on file before any window exists.
     pack_ = LanguagePack::load(detected);
-    ini_.writeText("MainWnd", "Language", detected.toStdString());
+    LanguageSetting(ini_).write(detected.toStdString());
     runDeviceDialog(nullptr);
   }
   database_ = std::make_unique<SongDatabase>("Data");

@@ -19,6 +19,9 @@
 #include "windows/devices/DeviceSetup.h"
 #include "audio/devices/OutputDevice.h"
 #include "audio/sound/SoundSystem.h"
+#include "settings/DeckSettings.h"
+#include "settings/DeviceSettings.h"
+#include "settings/WindowSettings.h"
 #include "windows/deck/PlayerWindow.h"
 #include "windows/mixer/MixRecordPanel.h"
 #include "windows/mixer/MixerDialog.h"
@@ -26,15 +29,12 @@
 
 namespace {
 
-// The most decks the program runs, whatever mxl.ini asks for (each has its own window,
-// timer and sound buffers).
-constexpr int kMaxDecks = 32;
+// The most decks the program runs, whatever mxl.ini asks for.
+constexpr int kMaxDecks = DeckSettings::kMostDecks;
 
 // The smallest deck that still shows its controls: half the standard 250 by 300.
 constexpr QSize kMinDeckSize(125, 150);
-constexpr QSize kStandardDeckSize(250, 300);
-
-std::string cardKey(int n) { return "Card_" + std::to_string(n); }
+constexpr QSize kStandardDeckSize(DeckSettings::kDefaultWidth, DeckSettings::kDefaultHeight);
 
 // "Player " and the number, two digits below 10.
 QString deckName(int number) {
@@ -44,7 +44,7 @@ QString deckName(int number) {
 // Each stream has a name of its own in the desktop's mixer, which also keeps its volume
 // apart: the main output, the pre-listening, or deck n's own device.
 void openCard(IniFile& ini, OutputDevice& device, int n, const std::string& streamName) {
-  device.open(deviceGuidText(ini, cardKey(n)), streamName);
+  device.open(DeviceSettings(ini).cardIdentity(n), streamName);
 }
 
 SoundDevice* openedSound(const std::vector<std::unique_ptr<OutputDevice>>& list, std::size_t index) {
@@ -62,20 +62,18 @@ struct SaveWrites {
   void text(std::string_view section, std::string_view key, std::string_view value) {
     if (ok) ok = ini.writeText(section, key, value);
   }
+  // The writes of a section's writer, which stops at its own first failure.
+  template <typename Write>
+  void section(const Write& write) {
+    if (ok) ok = write();
+  }
 };
-
-void writeRect(SaveWrites& save, const std::string& section, const QRect& r, bool withSize) {
-  save.number(section, "Left", r.left());
-  save.number(section, "Top", r.top());
-  if (!withSize) return;
-  save.number(section, "Width", r.width());
-  save.number(section, "Height", r.height());
-}
 
 }  // namespace
 
 void App::loadConfiguration() {
-  const int mode = ini().readInt("Devices", "Mode", 0);
+  const DeviceSettings deviceSettings(ini());
+  const int mode = deviceSettings.mode();
   const auto append = [this](int n, const std::string& streamName) {
     devices().push_back(std::make_unique<OutputDevice>());
     openCard(ini(), *devices().back(), n, streamName);
@@ -88,13 +86,13 @@ void App::loadConfiguration() {
   } else if (mode == static_cast<int>(DeviceMode::DevicePerDeck)) {
     // Never more devices than the system has, nor than decks can use.
     const int present = static_cast<int>(std::min<std::size_t>(SoundSystem::shared().devices().size(), kMaxDecks));
-    const int count = std::clamp(ini().readInt("Devices", "Count", 0), 0, present);
+    const int count = deviceSettings.countUpTo(present);
     for (int n = 0; n < count && startupGoesOn(); ++n) append(n, "Mixtrel deck " + std::to_string(n));
   }
   watchSoundDevices();
   // The main output, as recorded: the first device (in the per-deck mode, the first deck's).
   mixer().recording().setMainDevice(openedSound(devices(), 0));
-  const int decks = std::clamp(ini().readInt("Player", "Count", 2), 0, kMaxDecks);
+  const int decks = DeckSettings(ini()).count();
   for (int i = 0; i < decks && startupGoesOn(); ++i) addDeck();
   if (!startupGoesOn()) return;
   if (ini().readInt("Mixer", "Visible", 0) != 0) {
@@ -113,7 +111,8 @@ bool App::startupGoesOn() {
 }
 
 void App::addDeck() {
-  const int deviceCount = ini().readInt("Devices", "Count", 0);
+  const DeviceSettings deviceSettings(ini());
+  const int deviceCount = deviceSettings.count();
   if (deviceCount <= 0 || mixer().deckCount() >= kMaxDecks) return;
   const QStringList names = mixer().deckNames();
   const int k = static_cast<int>(names.size());
@@ -124,7 +123,7 @@ void App::addDeck() {
 
   SoundDevice* mainSound = nullptr;
   SoundDevice* prelistenSound = nullptr;
-  switch (ini().readInt("Devices", "Mode", 0)) {
+  switch (deviceSettings.mode()) {
     case static_cast<int>(DeviceMode::SingleDevice): mainSound = openedSound(devices(), 0); break;
     case static_cast<int>(DeviceMode::MainAndPrelisten):
       mainSound = openedSound(devices(), 0);
@@ -139,19 +138,14 @@ void App::addDeck() {
 
   const int defaultLeft = k >= 2 ? 10 * k : 250 * k;
   const int defaultTop = k >= 2 ? 10 * k : 0;
-  const int left = ini().readInt(section, "Left", defaultLeft);
-  const int top = ini().readInt(section, "Top", defaultTop);
-  const int elapse = ini().readInt(section, "elapse", 1);
-  const int autoCue = ini().readInt(section, "AutoCue", 0);
-  const int height = ini().readInt(section, "Height", 300);
-  const int width = ini().readInt(section, "Width", 250);
+  const DeckSettings::Deck stored = DeckSettings(ini()).deck(section, defaultLeft, defaultTop);
   const QRect place =
-      reachableRect(QRect(left, top, width, height), kStandardDeckSize, kMinDeckSize, QPoint(defaultLeft, defaultTop));
+      reachableRect(toRect(stored.place), kStandardDeckSize, kMinDeckSize, QPoint(defaultLeft, defaultTop));
 
   auto* deck = new PlayerWindow(pack());
   deck->attach(&database(), &mixer());
   if (!deck->create(mainWindow(), mainSound, prelistenSound, place.left(), place.top(), place.width(), place.height(),
-                    name, autoCue, elapse)) {
+                    name, stored.autoCue, stored.elapse)) {
     delete deck;
     return;
   }
@@ -161,7 +155,8 @@ void App::addDeck() {
 
 void App::saveConfiguration() {
   SaveWrites save{ini()};
-  if (QWidget* window = mainWindow()) writeRect(save, "MainWnd", outerRect(window), true);
+  if (QWidget* window = mainWindow())
+    save.section([&] { return MainWindowSettings(ini()).writePlace(toPlace(outerRect(window))); });
 
   const QPoint mixerPlace = mixer().place();
   save.number("Mixer", "Left", mixerPlace.x());
@@ -174,19 +169,20 @@ void App::saveConfiguration() {
   save.number("Mixer", "Skipsilence", mixer().skipSilence() ? 1 : 0);
 
   if (mixer().playlist().isOpen())
-    if (QWidget* playlist = mixer().playlist().window()) writeRect(save, "Playlist", outerRect(playlist), true);
+    if (QWidget* playlist = mixer().playlist().window())
+      save.section([&] { return PlaylistSettings(ini()).writePlace(toPlace(outerRect(playlist))); });
 
+  DeckSettings decks(ini());
   int written = 0;
   for (int i = 0; i < mixer().deckCount(); ++i) {
     PlayerWindow* deck = mixer().playerAt(i);
     if (!deck) continue;
     const std::string section = deck->name().toStdString();
-    writeRect(save, section, outerRect(deck), true);
-    save.number(section, "elapse", deck->showElapsed() ? 1 : 0);
-    save.number(section, "AutoCue", deck->cueLoadChecked() ? 1 : 0);
+    const DeckSettings::Deck stored{toPlace(outerRect(deck)), deck->showElapsed() ? 1 : 0, deck->cueLoadChecked() ? 1 : 0};
+    save.section([&] { return decks.writeDeck(section, stored); });
     ++written;
   }
-  save.number("Player", "Count", written);
+  save.section([&] { return decks.writeCount(written); });
   if (!save.ok) showNotWritable(mainWindow(), pack(), QStringLiteral("mxl.ini"));
 }
 

@@ -2,6 +2,7 @@
 #include "app/App.h"
 #include "windows/devices/DeviceSetup.h"
 #include "audio/devices/OutputDevice.h"
+#include "settings/DeviceSettings.h"
 #include "windows/devices/SoundNotice.h"
 #include "windows/mixer/MixRecordPanel.h"
 #include "windows/mixer/MixerDialog.h"
@@ -11,7 +12,7 @@ namespace {
 // The open devices with the dialog's row labels: the main output (or the one device),
 // the pre-listening, or "Player n" in one-device-per-deck mode.
 std::vector<DeviceSetup::OpenedDevice> openedDevices(App& app) {
-  const int mode = app.ini().readInt("Devices", "Mode", 0);
+  const int mode = DeviceSettings(app.ini()).mode();
   std::vector<DeviceSetup::OpenedDevice> list;
   for (std::size_t n = 0; n < app.devices().size(); ++n) {
     const SoundDevice* sound = app.devices()[n] ? app.devices()[n]->sound() : nullptr;

@@ -4,6 +4,7 @@
 #include "windows/main/MainWindow.h"
 #include "ui/WindowPlacement.h"
 #include "library/SongDatabase.h"
+#include "settings/WindowSettings.h"
 #include "windows/mixer/MixerDialog.h"
 
 #include <QAction>
@@ -55,9 +56,10 @@ void App::createMainWindow() {
 
   // 2. The stored place and size.
   window->setWindowTitle(QStringLiteral("Mixtrel  (Alpha 4)"));
-  const QRect stored(ini_.readInt("MainWnd", "Left", 0), ini_.readInt("MainWnd", "Top", 300),
-                     ini_.readInt("MainWnd", "Width", 500), ini_.readInt("MainWnd", "Height", 155));
-  placeWindow(window, reachableRect(stored, QSize(500, 155), QSize(200, 120), QPoint(0, 300)));
+  constexpr WindowPlace standard = MainWindowSettings::kDefaultPlace;
+  const QRect stored = toRect(MainWindowSettings(ini_).place());
+  placeWindow(window, reachableRect(stored, QSize(standard.width, standard.height), QSize(200, 120),
+                                    QPoint(standard.left, standard.top)));
 
   // 3. Menu and search boxes. Accelerators work in every window of the program that is
   // not blocked by a modal dialog, as the main loop's accelerator table did.

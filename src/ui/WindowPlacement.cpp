@@ -53,6 +53,10 @@ void placeWindow(QWidget* window, const QRect& outer) {
 
 QRect outerRect(const QWidget* window) { return window->frameGeometry(); }
 
+QRect toRect(const WindowPlace& place) { return QRect(place.left, place.top, place.width, place.height); }
+
+WindowPlace toPlace(const QRect& rect) { return {rect.left(), rect.top(), rect.width(), rect.height()}; }
+
 QRect reachableRect(const QRect& outer, QSize standard, QSize minimum, QPoint fallback) {
   const QScreen* primary = QGuiApplication::primaryScreen();
   if (!primary) return outer;

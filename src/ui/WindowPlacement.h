@@ -1,12 +1,15 @@
 // Places of top-level windows as mxl.ini stores them: the OUTER rectangle (frame and title
 // bar included) in screen pixels. Qt's resize() sets the inner size, so a window is first
 // placed with its outer size as inner size and corrected once the window manager has
-// given it a frame.
+// given it a frame. The keys themselves are read and written by settings/WindowSettings;
+// toRect and toPlace convert between its WindowPlace and Qt's rectangle.
 //
 // Threads: UI thread.
 #pragma once
 
 #include <QRect>
+
+#include "settings/WindowSettings.h"
 
 class QWidget;
 
@@ -16,6 +19,10 @@ void placeWindow(QWidget* window, const QRect& outer);
 
 // The outer rectangle of `window` (frame included), as the save command writes it.
 QRect outerRect(const QWidget* window);
+
+// The same rectangle as a stored place and as a QRect (left, top, width, height).
+QRect toRect(const WindowPlace& place);
+WindowPlace toPlace(const QRect& rect);
 
 // A stored outer rectangle made usable before a window is placed with it. A width or
 // height of 0 or less takes `standard`'s; sizes are held between `minimum` and the

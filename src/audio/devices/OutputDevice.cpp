@@ -1,6 +1,5 @@
 #include "audio/devices/OutputDevice.h"
 
-#include "settings/IniFile.h"
 #include "audio/sound/SoundDevice.h"
 #include "audio/sound/SoundSystem.h"
 
@@ -27,9 +26,3 @@ void OutputDevice::close() {
 bool OutputDevice::isOpen() const { return device_ != nullptr; }
 
 SoundDevice* OutputDevice::sound() const { return device_.get(); }
-
-std::string deviceGuidText(const IniFile& ini, std::string_view cardKey) {
-  const std::string description = ini.readText("Devices", cardKey, "", 49);
-  if (description.empty()) return {};
-  return ini.readText("present Devices", description, "", 49);
-}

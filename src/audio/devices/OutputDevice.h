@@ -4,8 +4,8 @@
 // open failed, and after close().
 //
 // Opening by the identity text stored in mxl.ini ([present Devices] / description, the
-// braced 38-character form): an empty or unknown text opens the system's default
-// output, as the sound layer does.
+// braced 38-character form, read by settings/DeviceSettings): an empty or unknown text
+// opens the system's default output, as the sound layer does.
 //
 // Threads: UI thread only. The SoundDevice handed to decks stays valid until close()
 // or destruction; decks must have released their buffers before (App closes the devices
@@ -16,7 +16,6 @@
 #include <string>
 #include <string_view>
 
-class IniFile;
 class SoundDevice;
 class SoundSystem;
 
@@ -43,8 +42,3 @@ class OutputDevice {
  private:
   std::unique_ptr<SoundDevice> device_;
 };
-
-// The identity text of the device that the [Devices] key `cardKey` ("Card_0", ...)
-// names: its description, then [present Devices] / description; "" when either is
-// missing. Values are read with room for 48 characters.
-std::string deviceGuidText(const IniFile& ini, std::string_view cardKey);

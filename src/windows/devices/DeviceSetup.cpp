@@ -8,7 +8,6 @@
 #include <QRadioButton>
 #include <QShortcut>
 
-#include "settings/IniFile.h"
 #include "ui/ControlIds.h"
 #include "ui/help/Help.h"
 #include "audio/sound/SoundDevice.h"
@@ -42,8 +41,6 @@ struct Button {
 };
 constexpr Button kButtons[3] = {{kOk, 918, 5}, {kCancel, 919, 80}, {kHelp, 920, 155}};
 
-std::string cardKey(int n) { return "Card_" + std::to_string(n); }
-
 // A description as stored: at most 48 characters (never a split UTF-8 sequence), and
 // without the characters that would break a key of mxl.ini.
 std::string storedDescription(const std::string& text) {
@@ -59,7 +56,7 @@ std::string storedDescription(const std::string& text) {
 DeviceSetup::DeviceSetup(const LanguagePack& pack, IniFile& ini) : DeviceSetup(pack, ini, SoundSystem::shared()) {}
 
 DeviceSetup::DeviceSetup(const LanguagePack& pack, IniFile& ini, SoundSystem& sound)
-    : pack_(pack), ini_(ini), sound_(sound), helpFile_(resolveHelpFileName(pack)) {
+    : pack_(pack), settings_(ini), sound_(sound), helpFile_(resolveHelpFileName(pack)) {
   font_.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Sans Serif")});
   font_.setStyleHint(QFont::SansSerif);
   font_.setPixelSize(11);
@@ -103,8 +100,8 @@ void DeviceSetup::enumerate() {
   for (const SoundDeviceInfo& info : sound_.devices()) {
     const std::string description = storedDescription(info.description);
     descriptions_.push_back(description);
-    ini_.writeText("present Devices", description, info.identity);
-    ini_.writeText("Devices", cardKey(static_cast<int>(descriptions_.size()) - 1), description);
+    settings_.writePresent(description, info.identity);
+    settings_.writeCard(static_cast<int>(descriptions_.size()) - 1, description);
   }
 }
 
@@ -113,7 +110,7 @@ void DeviceSetup::start() {
   const int count = static_cast<int>(descriptions_.size());
   if (auto* label = findControl<QLabel>(dialog_, kDeviceCount))
     label->setText(label->text().left(49) + QLatin1Char(' ') + QString::number(count));
-  const int stored = ini_.readInt("Devices", "Mode", 0);
+  const int stored = settings_.mode();
   if (count < 2) {
     for (int id : {kMainAndPrelistenRadio, kDevicePerDeckRadio})
       if (QWidget* radio = findControl(dialog_, id)) radio->setEnabled(false);
@@ -127,7 +124,7 @@ void DeviceSetup::start() {
 
 QString DeviceSetup::rowText(int mode, int row) const {
   if (mode == 0) return descriptions_.empty() ? QString() : QString::fromStdString(descriptions_.front());
-  return QString::fromStdString(ini_.readText("Devices", cardKey(row), "", 49));
+  return QString::fromStdString(settings_.card(row));
 }
 
 void DeviceSetup::layOut(int mode) {
@@ -218,11 +215,11 @@ void DeviceSetup::addButtons(int rows) {
 }
 
 void DeviceSetup::save() {
-  ini_.writeInt("Devices", "Mode", mode_);
-  ini_.writeInt("Devices", "Count", static_cast<int>(descriptions_.size()));
+  settings_.writeMode(mode_);
+  settings_.writeCount(static_cast<int>(descriptions_.size()));
   for (int slot = 0; slot < kRowSlots; ++slot) {
     if (combos_[slot] == nullptr) continue;
-    ini_.writeText("Devices", cardKey(slot), storedDescription(combos_[slot]->currentText().toStdString()));
+    settings_.writeCard(slot, storedDescription(combos_[slot]->currentText().toStdString()));
   }
 }
 

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "settings/DeviceSettings.h"
 #include "ui/lang/LanguagePack.h"
 
 class IniFile;
@@ -38,15 +39,13 @@ class QWidget;
 class SoundDevice;
 class SoundSystem;
 
-enum class DeviceMode { SingleDevice = 0, MainAndPrelisten = 1, DevicePerDeck = 2 };
-
 class DeviceSetup : public QObject {
   Q_OBJECT
 
  public:
   static constexpr int kRowSlots = 20;
   static constexpr int kHelpContext = 40;
-  static constexpr std::size_t kDescriptionChars = 48;
+  static constexpr std::size_t kDescriptionChars = DeviceSettings::kDescriptionChars;
 
   // An opened device and its label for the user ("Main output"); the device must stay
   // open while the dialog shows.
@@ -89,7 +88,7 @@ class DeviceSetup : public QObject {
   void showHelp();
 
   const LanguagePack& pack_;
-  IniFile& ini_;
+  DeviceSettings settings_;
   SoundSystem& sound_;
   QString helpFile_;
   QFont font_;

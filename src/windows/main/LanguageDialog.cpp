@@ -4,6 +4,7 @@
 #include "ui/help/Help.h"
 #include "ui/lang/LanguagePack.h"
 #include "ui/lang/RuntimeFile.h"
+#include "settings/LanguageSetting.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -19,7 +20,6 @@ namespace {
 using namespace control::language;
 constexpr int kHelpContext = 90;
 constexpr int kChosenCapacity = 8;   // characters of the chosen text that count
-constexpr std::size_t kLanguageBuffer = 260;
 
 }  // namespace
 
@@ -67,7 +67,7 @@ void LanguageDialog::initialise(QDialog* dialog) {
   for (const Language& language : languages())
     if (!locateRuntimeFile(QString::fromLatin1(language.file)).isEmpty())
       combo->addItem(QString::fromUtf16(language.displayName));
-  const std::string current = ini_.isPresent() ? ini_.readText("MainWnd", "Language", "leng.dll", kLanguageBuffer) : "";
+  const std::string current = ini_.isPresent() ? LanguageSetting(ini_).read() : "";
   combo->setCurrentIndex(-1);
   for (const Language& language : languages())
     if (current == language.file) combo->setCurrentIndex(combo->findText(QString::fromUtf16(language.displayName)));
@@ -78,5 +78,5 @@ void LanguageDialog::save(QDialog* dialog) {
   if (!combo) return;
   const QString chosen = combo->currentText().left(kChosenCapacity);
   for (const Language& language : languages())
-    if (chosen == QString::fromUtf16(language.displayName)) ini_.writeText("MainWnd", "Language", language.file);
+    if (chosen == QString::fromUtf16(language.displayName)) LanguageSetting(ini_).write(language.file);
 }

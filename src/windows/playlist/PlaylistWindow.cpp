@@ -13,11 +13,11 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <climits>
 
 #include "settings/IniFile.h"
 #include "ui/CommandIds.h"
 #include "ui/ControlIds.h"
+#include "settings/WindowSettings.h"
 #include "ui/WindowPlacement.h"
 #include "ui/help/Help.h"
 #include "ui/lang/LanguagePack.h"
@@ -38,7 +38,6 @@ constexpr int kButtonTopOffset = 27;   // buttons' top above the client area's b
 constexpr int kDragStep = 11;          // pixels the mouse passes before entries move
 constexpr int kTextCapacity = 259;
 constexpr int kCaptionCapacity = 64;
-constexpr int kUnset = INT_MIN;        // a placement key that is missing
 
 // The four buttons from left to right: identifier and caption (a string of the pack, or
 // the fixed text when the string is 0).
@@ -90,15 +89,14 @@ void PlaylistWindow::create() {
   }
   model_->clear();
   buildWindow();
-  const int width = ini_.readInt("Playlist", "Width", 500);
-  const int height = ini_.readInt("Playlist", "Height", 300);
-  const int left = ini_.readInt("Playlist", "Left", kUnset);
-  const int top = ini_.readInt("Playlist", "Top", kUnset);
-  if (left != kUnset && top != kUnset) {
+  const WindowPlace stored = PlaylistSettings(ini_).place();
+  if (PlaylistSettings::hasPosition(stored)) {
     // The stored outer rectangle, brought back onto a screen when it lies off every one.
-    placeWindow(window_, reachableRect(QRect(left, top, width, height), QSize(500, 300), QSize(200, 120), QPoint(0, 0)));
+    constexpr WindowPlace standard = PlaylistSettings::kDefaultPlace;
+    placeWindow(window_, reachableRect(toRect(stored), QSize(standard.width, standard.height), QSize(200, 120),
+                                       QPoint(0, 0)));
   } else {
-    window_->resize(width, height);  // the window system chooses the place
+    window_->resize(stored.width, stored.height);  // the window system chooses the place
   }
   window_->show();
 }

@@ -1,0 +1,9 @@
+#include "settings/LanguageSetting.h"
+
+#include "settings/IniFile.h"
+
+LanguageSetting::LanguageSetting(IniFile& ini) : ini_(ini) {}
+
+std::string LanguageSetting::read() const { return ini_.readText("MainWnd", "Language", kDefaultPack, kBuffer); }
+
+bool LanguageSetting::write(std::string_view packFile) { return ini_.writeText("MainWnd", "Language", packFile); }
