@@ -102,7 +102,7 @@ PlayerWindow::PlayerWindow(const LanguagePack& pack) : pack_(pack) {
 }
 
 PlayerWindow::~PlayerWindow() {
-  // The timer first: after this no period posts to this window. Then leave the mixer's
+  // The timer first: after this no period wakes this window. Then leave the mixer's
   // deck lists, so nobody reaches a deck that is going.
   if (controller_) controller_->shutdown();
   delete refreshWatch_;  // before its descriptor closes with refreshWake_
