@@ -29,7 +29,6 @@ class DeckPlayback;
 class DeckSongSource;
 class DeckTransportButton;
 class LanguagePack;
-class WakeSignal;
 class MixerDialog;
 class QCheckBox;
 class QFrame;
@@ -40,6 +39,7 @@ class QScrollBar;
 class QTimer;
 class SongDatabase;
 class SoundDevice;
+class WakeSignal;
 
 class PlayerWindow : public QWidget, public MixerDeck {
   Q_OBJECT
