@@ -5,7 +5,7 @@
 //    it needed refilled (from the cursor's movement between two steps);
 //  - UI-thread stalls: how late a 5 ms UI timer fires, first with the four decks loaded
 //    but paused (baseline), then with them playing (the same busy cores in both), and how
-//    long each deck update (the queued refresh a period posts) holds the UI thread.
+//    long each deck update (the refresh a period's wake-up brings) holds the UI thread.
 // Usage: bench_deck [--seconds N] (default 300 of playing, plus N/5 of baseline).
 #include <QApplication>
 #include <QElapsedTimer>
@@ -83,13 +83,13 @@ struct Stalls {
   std::vector<double> lateMs;
 };
 
-// Times every event the decks handle on the UI thread: the queued refreshes their timer
-// periods post (and whatever else reaches a deck window).
+// Times every deck update on the UI thread: the wake-up of a deck window's descriptor
+// notifier after its timer's periods, and the refresh it runs.
 class TimingApplication : public QApplication {
  public:
   using QApplication::QApplication;
   bool notify(QObject* receiver, QEvent* event) override {
-    if (!measuring || event->type() != QEvent::MetaCall || !qobject_cast<PlayerWindow*>(receiver))
+    if (!measuring || event->type() != QEvent::SockAct || !qobject_cast<PlayerWindow*>(receiver->parent()))
       return QApplication::notify(receiver, event);
     const auto start = Clock::now();
     const bool result = QApplication::notify(receiver, event);

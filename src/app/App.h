@@ -17,7 +17,7 @@
 // as its close box does (exit code 0).
 //
 // Threads: UI thread only (every member). Nothing here is touched by the audio or deck
-// timer threads; deck timers reach the UI only through queued calls of their own.
+// timer threads; deck timers reach the UI only through their deck window's wake signal.
 //
 // Hooks: the members under "hooks" are defined in the files of the subsystems that own
 // the work (AppDecks.cpp, AppLibrary.cpp, AppPlaylist.cpp, AppDevices.cpp); App calls

@@ -73,7 +73,7 @@ SoundSpan findSoundSpan(DecoderStream& decoder) {
   if (!decoder.isOpen() || decoder.bytesPerSecond() <= 0) return span;
   BlockReader reader(decoder);
   span.firstSoundCs = firstSound(reader);
-  // Windows back from the (estimated) end; the first reads on to the real end of input.
+  // Tail windows back from the (estimated) end; the first reads on to the real end of input.
   const int length = decoder.durationCs();
   if (length <= 0) return span;   // no length to count back from
   int to = SoundSpan::kUnknown;

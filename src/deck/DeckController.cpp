@@ -266,22 +266,44 @@ void DeckController::setState(DeckState next, ButtonLook play, ButtonLook cue) {
   state_.store(next, std::memory_order_release);
 }
 
+// Inside a transition (engineMutex_ held). A period does not wait for the view's lock,
+// which the UI thread holds while it copies the view: when it is taken, the period leaves
+// the copy to the next reader (viewStale_) and only tells the listener. Copying into the
+// view allocates nothing in a period: the time text is short, and the titles change only
+// on the UI thread, whose publish() has already made room for them.
 void DeckController::publish() {
   {
-    std::lock_guard<std::mutex> lock(viewMutex_);
-    view_.state = state();
-    view_.playDown = playDown_;
-    view_.cueDown = cueDown_;
-    view_.position = position_;
-    view_.rangeMax = rangeMax_;
-    view_.time = time_;
-    view_.title1 = title1_;
-    view_.title2 = title2_;
+    std::unique_lock<std::mutex> lock(viewMutex_, std::defer_lock);
+    if (timerThread_) {
+      if (!lock.try_lock()) viewStale_.store(true, std::memory_order_release);
+    } else {
+      lock.lock();
+    }
+    if (lock.owns_lock()) copyIntoView();
   }
   if (changed_) changed_();
 }
 
+void DeckController::copyIntoView() const {
+  view_.state = state();
+  view_.playDown = playDown_;
+  view_.cueDown = cueDown_;
+  view_.position = position_;
+  view_.rangeMax = rangeMax_;
+  view_.time = time_;
+  view_.title1 = title1_;
+  view_.title2 = title2_;
+  viewStale_.store(false, std::memory_order_release);
+}
+
+// Thread crossing: a view that a period could not copy is copied here from the fields,
+// under the engine's lock (the reader waits at most for one running period).
 DeckController::View DeckController::view() const {
+  if (viewStale_.load(std::memory_order_acquire)) {
+    std::lock_guard<std::mutex> engine(engineMutex_);
+    std::lock_guard<std::mutex> lock(viewMutex_);
+    if (viewStale_.load(std::memory_order_acquire)) copyIntoView();
+  }
   std::lock_guard<std::mutex> lock(viewMutex_);
   return view_;
 }

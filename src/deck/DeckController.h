@@ -26,9 +26,13 @@
 // setNearEndLead and nearEnd on the engine (the engine makes these safe across threads).
 //
 // What the window shows (state, button looks, position bar, time text, titles) is kept in
-// a view snapshot under `viewMutex_`, held only while copying it. After every change the
-// controller calls the change listener on the thread that made the change; the window
-// posts a queued refresh to the UI thread from the timer thread and never blocks it.
+// a view snapshot under `viewMutex_`, held only while copying it. A period only try-locks
+// it: when a reader holds it, the period marks the snapshot stale and the next view()
+// copies it from the fields under the engine's lock. After every change the controller
+// calls the change listener on the thread that made the change; from the timer thread
+// the window only raises its WakeSignal, and the UI thread refreshes when it wakes.
+// A period neither allocates nor waits (the timer thread is marked real-time, see
+// DeckTimer.h); the listener must not either.
 //
 // Ownership: the controller owns its playback and its timer; the song source is not
 // owned and must outlive the controller (or be null: loads then do nothing).
@@ -72,7 +76,8 @@ class DeckController {
   DeckController& operator=(const DeckController&) = delete;
 
   // UI thread, before the timer first runs. Called after every change, on the thread
-  // that made it (the timer thread after a period). Must not block.
+  // that made it (the timer thread after a period). Must not block; on the timer thread
+  // it must not allocate either.
   void setChangeListener(std::function<void()> listener);
   // UI thread. Where the lead time for loads comes from (the mixer's play-start value).
   void setPlayStartSource(std::function<int()> seconds);
@@ -108,7 +113,10 @@ class DeckController {
 
   // --- readings ---
   DeckState state() const { return state_.load(std::memory_order_acquire); }  // any thread
-  View view() const;                                                           // any thread
+  // Any thread but the timer's, and not from inside a transition other than through the
+  // change listener. When a period could not copy the snapshot, waits for the engine's
+  // lock (at most one running period) and copies it.
+  View view() const;
   bool loaded() const;   // UI thread (never waits: loads happen on the UI thread)
   bool nearEnd() const;  // UI thread
   void setNearEndLead(int seconds);
@@ -141,6 +149,7 @@ class DeckController {
   void applyLevels();
   int clampPosition(int position) const;
   void publish();
+  void copyIntoView() const;  // engineMutex_ and viewMutex_ held
   void setState(DeckState state, ButtonLook play, ButtonLook cue);
   int leadSeconds() const;
 
@@ -167,7 +176,8 @@ class DeckController {
   std::atomic<bool> cueLoad_{false};  // read by the period at the end of a song
 
   mutable std::mutex viewMutex_;
-  View view_;
+  mutable View view_;                   // guarded by viewMutex_
+  mutable std::atomic<bool> viewStale_{false};  // a period could not copy into view_
 
   // UI thread only.
   int pitchBar_ = kPitchCentre;

@@ -5,6 +5,8 @@
 
 #include <system_error>
 
+#include "audio/sound/RealtimeCheck.h"
+
 DeckTimer::DeckTimer(std::chrono::milliseconds period) : period_(period) {}
 
 DeckTimer::~DeckTimer() { stop(); }
@@ -48,6 +50,9 @@ void preferRealtime() {
 
 void DeckTimer::run(Period onPeriod) {
   preferRealtime();
+  // From here on the thread is real-time: in checked builds an allocation or a blocking
+  // checked lock aborts (RealtimeCheck.h). The sleep below waits only for stop()'s store.
+  const realtime::ScopedRealtime mark("deck timer");
   auto next = Clock::now() + period_;
   while (true) {
     {

@@ -6,14 +6,17 @@
 // previous one began. A wake-up that comes late makes that one period longer; the next is
 // not shortened to catch up (the engine goes by the play cursor, not by the clock).
 // The thread asks for a low real-time priority (SCHED_FIFO) and runs at normal priority
-// where the system does not allow it.
+// where the system does not allow it. It is marked real-time as "deck timer"
+// (audio/sound/RealtimeCheck.h): in checked builds a period that allocates or takes a
+// blocking checked lock aborts, so a period must do neither.
 //
 // Threads:
 //  - start(), stop(), running() and the destructor are called on the owner's thread (the UI
 //    thread of the deck). They are not safe to call from two threads at once.
 //  - The period callback runs on the timer's own thread. It must never wait for the UI
-//    thread (it may post work to it); that is what makes stop() safe: stop() waits for a
-//    running period to finish, and a period always finishes on its own.
+//    thread nor allocate (it may raise a flag for it, see WakeSignal.h); that is what
+//    makes stop() safe: stop() waits for a running period to finish, and a period
+//    always finishes on its own.
 //  - requestStop() is the one call a period may make on its own timer: no further period
 //    starts after the running one returns. It never waits.
 //

@@ -8,12 +8,10 @@
 #include <random>
 #include <thread>
 
+#include "EngineDeck.h"
 #include "FakePlayback.h"
 #include "FakeSongs.h"
-#include "audio/sound/SoundDevice.h"
-#include "audio/sound/SoundSystem.h"
 #include "deck/DeckController.h"
-#include "deck/EnginePlayback.h"
 
 namespace {
 
@@ -58,13 +56,10 @@ TEST(DeckRace, PressesAndEndsOfSongNeverShareTheEngine) {
 // again and again on the timer's thread while presses, pitch and volume changes come from
 // this thread, which also drives the device.
 TEST(DeckRace, RealEngineEndsAndPressesStayApart) {
-  auto sound = SoundSystem::create("manual");
-  auto device = sound->open("");
-  ASSERT_TRUE(device);
-  FakeSongs songs;
-  songs.records = {{DECK_FIXTURES "/short.mp3", 0}};
-  DeckController deck(std::make_unique<EnginePlayback>(device.get(), nullptr), &songs,
-                      std::make_unique<DeckTimer>(std::chrono::milliseconds(2)));
+  EngineDeck engineDeck(DECK_FIXTURES "/short.mp3", std::chrono::milliseconds(2));
+  ASSERT_TRUE(engineDeck.device);
+  SoundDevice* device = engineDeck.device.get();
+  DeckController& deck = *engineDeck.deck;
   ASSERT_EQ(deck.loadSong(), DeckController::LoadOutcome::Loaded);
   std::mt19937 random(99);
   int ends = 0;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/sound/RealtimeCheck.h"
 #include "deck/DeckPlayback.h"
 
 class FakePlayback : public DeckPlayback {
@@ -50,6 +51,9 @@ class FakePlayback : public DeckPlayback {
   void seek(int cs) override {
     Inside in(*this);
     position = cs;
+    // The stand-in's own record, not the deck's work: a period at the end of a song seeks
+    // on the deck timer's real-time thread.
+    const realtime::AllowAllocation bookkeeping;
     seeks.push_back(cs);
   }
   void play() override { Inside in(*this); playing = true; }

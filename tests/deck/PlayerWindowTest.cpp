@@ -107,6 +107,7 @@ class PlayerWindowTest : public QObject {
   void positionBarKeysFollowTheScrollCodes();
   void f1OpensTheDecksHelpTopic();
   void vbrSongWithoutAHeaderShowsItsExactLength();
+  void theTimersPeriodsReachTheWindowUntilTheSongEnds();
 };
 
 void PlayerWindowTest::transitionTable_data() {
@@ -560,6 +561,27 @@ void PlayerWindowTest::f1OpensTheDecksHelpTopic() {
   QVERIFY(viewer);
   QCOMPARE(viewer->currentContext(), 20);
 }
+
+// Nothing advanced by hand: the deck's own timer thread plays the song while the device
+// is rendered at its pace, and each period's wake-up shows in the window, the running
+// time and then "ended".
+void PlayerWindowTest::theTimersPeriodsReachTheWindowUntilTheSongEnds() {
+  DeckWindowFixture f;
+  f.select(DeckWindowFixture::Short);
+  QVERIFY(f.loadCurrent());
+  f.deck().onPlay();
+  QCOMPARE(f.status(), QStringLiteral("playing"));
+  QSet<QString> times;
+  for (int i = 0; i < 400 && f.status() == QLatin1String("playing"); ++i) {
+    f.mainDevice().render(2205);  // 50 ms of sound
+    QTest::qWait(50);
+    times.insert(f.deck().timeDisplayText());
+  }
+  QCOMPARE(f.status(), QStringLiteral("ended"));
+  QCOMPARE(f.deck().timeDisplayText(), QStringLiteral("00:00:00:00"));
+  QVERIFY2(times.size() > 3, qPrintable(QStringList(times.values()).join(QLatin1Char(' '))));
+}
+
 
 QTEST_MAIN(PlayerWindowTest)
 // A VBR song without a Xing header: the position bar spans mpg123's decoded length, the

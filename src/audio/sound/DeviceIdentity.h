@@ -1,7 +1,7 @@
 // Device identities: the braced 38-character text of a name-based UUID (version 5,
-// SHA-1) of the backend's device name, upper-case hexadecimal as the registry form
-// writes it, e.g. "{0F3C2A51-9B1E-5D4C-8A77-1E2D3C4B5A69}". Stable across starts and
-// short enough for the 48-character values of mxl.ini however long the name is.
+// SHA-1) of the backend's device name, in upper-case hexadecimal, e.g.
+// "{0F3C2A51-9B1E-5D4C-8A77-1E2D3C4B5A69}". Stable across starts and short enough for
+// the 48-character values of mxl.ini however long the name is.
 //
 // Pure functions; any thread.
 #pragma once

@@ -1,4 +1,5 @@
-// Real-time discipline of the audio threads (each device's mixer thread, the deck timers).
+// Real-time discipline of the audio threads (each device's mixer thread, marked by its
+// backend) and of the deck timers (DeckTimer marks its thread "deck timer").
 //
 // A thread marks itself real-time with markThisThreadRealtime() (or a ScopedRealtime).
 // In builds with MIXTREL_RT_CHECKS (Debug and sanitizer builds) a marked thread that

@@ -1,8 +1,8 @@
 #pragma once
-// DeckFaderBar: the scroll bar of the deck's pitch and volume controls. It is the platform's
-// scroll bar in every respect (size, arrows, hit areas, actions, keys) and paints a fader
-// over it: a dark slot along the groove and a dark cap with a light index line where the
-// thumb is, so that a DJ reads the setting at a glance. Greyed while disabled.
+// DeckFaderBar: the scroll bar of the deck's pitch and volume controls. It is Qt's scroll
+// bar of the current style in every respect (size, arrows, hit areas, actions, keys) and
+// paints a fader over it: a dark slot along the groove and a dark cap with a light index
+// line where the thumb is, so that a DJ reads the setting at a glance. Greyed while disabled.
 // UI thread only; owned by its parent widget.
 #include <QScrollBar>
 

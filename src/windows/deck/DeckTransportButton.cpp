@@ -17,7 +17,7 @@ void DeckTransportButton::setPushed(bool pushed) {
 
 void DeckTransportButton::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) emit pressedDown();
-  event->accept();  // consumed: the button never shows the platform's pressed look
+  event->accept();  // consumed: the button never shows the style's pressed look
 }
 
 void DeckTransportButton::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }

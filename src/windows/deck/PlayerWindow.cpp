@@ -16,7 +16,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QThread>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
@@ -34,12 +34,14 @@
 #include "deck/DeckLayout.h"
 #include "windows/deck/DeckTransportButton.h"
 #include "deck/EnginePlayback.h"
+#include "deck/WakeSignal.h"
 #include "windows/mixer/MixerDialog.h"
 
 namespace {
 
 constexpr int kHelpContext = 20;
 constexpr int kBendPeriodMs = 100;
+constexpr int kRefreshPollMs = 25;  // a quarter of the deck timer's period
 
 // "Arial", then the fonts made to its measures, so that texts fit where Arial fits.
 const QStringList kArialFamilies = {QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
@@ -102,9 +104,10 @@ PlayerWindow::PlayerWindow(const LanguagePack& pack) : pack_(pack) {
 }
 
 PlayerWindow::~PlayerWindow() {
-  // The timer first: after this no period posts to this window. Then leave the mixer's
+  // The timer first: after this no period wakes this window. Then leave the mixer's
   // deck lists, so nobody reaches a deck that is going.
   if (controller_) controller_->shutdown();
+  delete refreshWatch_;  // before its descriptor closes with refreshWake_
   leaveMixer();
 }
 
@@ -138,6 +141,7 @@ bool PlayerWindow::create(QWidget* owner, std::unique_ptr<DeckPlayback> playback
   controller_ = std::make_unique<DeckController>(std::move(playback), songSource_.get());
   controller_->setHasPrelistenDevice(hasPrelistenDevice);
   controller_->setPlayStartSource([this] { return mixer_ ? mixer_->playStartSeconds() : 7; });
+  watchRefreshWake();
   controller_->setChangeListener([this] { scheduleRefresh(); });
   if (owner) setParent(owner, Qt::Window);
   setWindowTitle(deckName);
@@ -426,18 +430,37 @@ void PlayerWindow::showLoadWarning() {
 
 // --- what the window shows --------------------------------------------------------------
 
-// Any thread. From the timer thread this posts one refresh (queued, never waiting); a
-// second change before it ran is covered by the same refresh, which reads the latest view.
+// Any thread. Thread crossing: from the timer thread this only raises the wake signal
+// (the period neither allocates nor waits); the UI thread's refresh reads the latest view,
+// so changes that come before it wakes are shown together. The thread is told by its id,
+// which asks nothing of Qt on the timer thread.
 void PlayerWindow::scheduleRefresh() {
-  if (QThread::currentThread() == thread()) {
+  if (std::this_thread::get_id() == uiThread_) {
     refreshFromController();
     return;
   }
-  if (refreshPending_->exchange(true)) return;
-  QMetaObject::invokeMethod(this, [this] {
-    refreshPending_->store(false);
-    refreshFromController();
-  }, Qt::QueuedConnection);
+  refreshWake_->raise();
+}
+
+// The UI thread wakes as soon as the descriptor is readable, as a posted call would; the
+// poll, only where no descriptor could be made, comes four times a period.
+void PlayerWindow::watchRefreshWake() {
+  refreshWake_ = std::make_unique<WakeSignal>();
+  uiThread_ = std::this_thread::get_id();
+  const auto takeWake = [this] {
+    if (refreshWake_->take()) refreshFromController();
+  };
+  if (refreshWake_->fd() >= 0) {
+    auto* notifier = new QSocketNotifier(refreshWake_->fd(), QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, takeWake);
+    refreshWatch_ = notifier;
+    return;
+  }
+  auto* poll = new QTimer(this);
+  poll->setInterval(kRefreshPollMs);
+  connect(poll, &QTimer::timeout, this, takeWake);
+  poll->start();
+  refreshWatch_ = poll;
 }
 
 void PlayerWindow::refreshFromController() {

@@ -3,8 +3,9 @@
 // state, its DeckEngine and its DeckTimer) and forwards every user action to it.
 //
 // Threads: every public method is for the UI thread only. The deck's timer thread never
-// calls this class directly; it tells the controller's change listener, which posts a
-// queued refresh to this window (see DeckController.h for the whole protocol).
+// calls this class directly; it tells the controller's change listener, which raises this
+// window's WakeSignal (no allocation, no wait); the UI thread's event loop sees its
+// descriptor readable and refreshes the window (see DeckController.h for the protocol).
 //
 // Ownership: the window is a top-level widget parented to its owner (the main window),
 // so the owner's destruction destroys the deck. The window owns its controller (and so
@@ -17,8 +18,8 @@
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
-#include <atomic>
 #include <memory>
+#include <thread>
 
 #include "deck/DeckState.h"
 #include "deck/ScrollCodes.h"
@@ -39,6 +40,7 @@ class QScrollBar;
 class QTimer;
 class SongDatabase;
 class SoundDevice;
+class WakeSignal;
 
 class PlayerWindow : public QWidget, public MixerDeck {
   Q_OBJECT
@@ -135,7 +137,8 @@ class PlayerWindow : public QWidget, public MixerDeck {
   void createControls();
   void createPopup();
   void refreshFromController();       // UI thread: pull state, bar, time from the controller
-  void scheduleRefresh();             // any thread: post one queued refresh
+  void scheduleRefresh();             // any thread: refresh now, or wake the UI thread
+  void watchRefreshWake();            // UI thread, at create(): take the wake-ups
   void refreshControls();             // UI thread: bars and pitch display from the controller
   int deckValueOf(const QScrollBar* bar) const;  // the position the deck holds for a bar
   void showLoadWarning();
@@ -182,7 +185,10 @@ class PlayerWindow : public QWidget, public MixerDeck {
   QTimer* bendTimer_ = nullptr;
   bool keepProportions_ = false;
   bool layingOut_ = false;
-  // Set by any thread that posts a refresh, cleared by the UI thread when it runs it.
-  std::shared_ptr<std::atomic<bool>> refreshPending_ = std::make_shared<std::atomic<bool>>(false);
+  // Raised by the timer thread after a period, taken by the UI thread (refreshWatch_, a
+  // descriptor notifier or a poll at a quarter of the period, watches it).
+  std::unique_ptr<WakeSignal> refreshWake_;
+  QObject* refreshWatch_ = nullptr;
+  std::thread::id uiThread_;
   std::unique_ptr<DeckSongSource> songSource_;
 };
