@@ -1,11 +1,10 @@
 #include "deck/DeckTimer.h"
 
-#include <pthread.h>
-#include <sched.h>
 
 #include <system_error>
 
 #include "audio/sound/RealtimeCheck.h"
+#include "audio/sound/ThreadPriority.h"
 
 DeckTimer::DeckTimer(std::chrono::milliseconds period) : period_(period) {}
 
@@ -35,21 +34,11 @@ void DeckTimer::stop() {
 
 void DeckTimer::requestStop() { running_.store(false, std::memory_order_release); }
 
-namespace {
-
-// The deck timer refills the play buffers, so a late period is heard: it asks for a low
-// real-time priority; where the system does not grant it
-// (no rtprio allowance), the thread runs at normal priority.
-void preferRealtime() {
-  sched_param param{};
-  param.sched_priority = sched_get_priority_min(SCHED_FIFO) + 1;
-  pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
-}
-
-}  // namespace
-
 void DeckTimer::run(Period onPeriod) {
-  preferRealtime();
+  // The deck timer refills the play buffers, so a late period is heard: it asks for a low
+  // real-time priority; where the system does not grant it (no rtprio allowance), the
+  // thread runs at normal priority.
+  raiseOwnPriority(kDeckTimerPriority);
   // From here on the thread is real-time: in checked builds an allocation or a blocking
   // checked lock aborts (RealtimeCheck.h). The sleep below waits only for stop()'s store.
   const realtime::ScopedRealtime mark("deck timer");

@@ -11,6 +11,7 @@
 #include "audio/sound/DeviceDriver.h"
 #include "audio/sound/DeviceIdentity.h"
 #include "audio/sound/RealtimeCheck.h"
+#include "audio/sound/ThreadPriority.h"
 #include "audio/sound/SoundBackend.h"
 #include "audio/sound/VoiceMixer.h"
 #include "audio/sound/WavWriter.h"
@@ -42,7 +43,7 @@ class ClockDriver final : public DeviceDriver {
  private:
   void run(VoiceMixer& mixer) {
     realtime::ScopedRealtime mark("null audio");
-    realtime::requestRealtimePriority();
+    raiseOwnPriority(kAudioThreadPriority);
     using clock = std::chrono::steady_clock;
     const auto period = std::chrono::microseconds(10000);
     auto next = clock::now();

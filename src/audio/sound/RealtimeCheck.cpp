@@ -1,7 +1,5 @@
 #include "audio/sound/RealtimeCheck.h"
 
-#include <pthread.h>
-#include <sched.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -45,12 +43,6 @@ void markThisThreadRealtime(const char* name) { tRealtimeName = name != nullptr 
 void unmarkThisThread() { tRealtimeName = nullptr; }
 
 bool isRealtimeThread() { return tRealtimeName != nullptr; }
-
-bool requestRealtimePriority() {
-  sched_param param{};
-  param.sched_priority = 5;
-  return pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0;
-}
 
 void noteBlocking(const char* what) {
   if (checksEnabled() && tRealtimeName != nullptr && tAllowDepth == 0) offence(what);

@@ -25,11 +25,6 @@ void markThisThreadRealtime(const char* name);
 void unmarkThisThread();
 bool isRealtimeThread();
 
-// Asks the system to schedule the calling thread real-time (SCHED_FIFO at a low
-// priority, as sound servers' clients do) so that a loaded machine does not starve it;
-// false when not permitted (the thread then keeps its ordinary scheduling).
-bool requestRealtimePriority();
-
 // Reports a blocking operation about to happen on the calling thread: aborts with
 // `what` in the message when the thread is marked and the checks are enabled.
 void noteBlocking(const char* what);

@@ -1,6 +1,7 @@
 #include "audio/sound/ThreadPriority.h"
 
 #include <dbus/dbus.h>
+#include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
 
@@ -9,7 +10,6 @@
 
 namespace {
 
-constexpr int kPriority = 5;                  // low among real-time threads, as clients of sound servers use
 constexpr rlim_t kRealtimeBudgetUs = 200000;  // rtkit grants only with RLIMIT_RTTIME set
 constexpr int kBusTimeoutMs = 1000;
 
@@ -22,7 +22,7 @@ bool limitRealtimeTime() {
   return setrlimit(RLIMIT_RTTIME, &limit) == 0;
 }
 
-bool askRealtimeKit(pid_t tid) {
+bool askRealtimeKit(pid_t tid, int priority) {
   // One request at a time: the devices' watchers may ask together, and libdbus's own
   // shared state is then ordered by this lock.
   static std::mutex oneAtATime;
@@ -40,8 +40,8 @@ bool askRealtimeKit(pid_t tid) {
   if (DBusMessage* call = dbus_message_new_method_call("org.freedesktop.RealtimeKit1", "/org/freedesktop/RealtimeKit1",
                                                        "org.freedesktop.RealtimeKit1", "MakeThreadRealtime")) {
     dbus_uint64_t thread = static_cast<dbus_uint64_t>(tid);
-    dbus_uint32_t priority = kPriority;
-    if (dbus_message_append_args(call, DBUS_TYPE_UINT64, &thread, DBUS_TYPE_UINT32, &priority, DBUS_TYPE_INVALID)) {
+    dbus_uint32_t level = static_cast<dbus_uint32_t>(priority);
+    if (dbus_message_append_args(call, DBUS_TYPE_UINT64, &thread, DBUS_TYPE_UINT32, &level, DBUS_TYPE_INVALID)) {
       DBusMessage* reply = dbus_connection_send_with_reply_and_block(bus, call, kBusTimeoutMs, &error);
       granted = reply != nullptr && !dbus_set_error_from_message(&error, reply);
       if (reply != nullptr) dbus_message_unref(reply);
@@ -54,18 +54,24 @@ bool askRealtimeKit(pid_t tid) {
   return granted;
 }
 
-bool setFifo(pid_t tid) {
+bool setFifo(pid_t tid, int priority) {
   sched_param param{};
-  param.sched_priority = kPriority;
+  param.sched_priority = priority;
   return sched_setscheduler(tid, SCHED_FIFO | SCHED_RESET_ON_FORK, &param) == 0;
 }
 
 }  // namespace
 
-ThreadPriority raiseThreadPriority(pid_t tid) {
-  if (limitRealtimeTime() && askRealtimeKit(tid)) return ThreadPriority::RealtimeKit;
-  if (setFifo(tid)) return ThreadPriority::Fifo;
+ThreadPriority raiseThreadPriority(pid_t tid, int priority) {
+  if (limitRealtimeTime() && askRealtimeKit(tid, priority)) return ThreadPriority::RealtimeKit;
+  if (setFifo(tid, priority)) return ThreadPriority::Fifo;
   return ThreadPriority::Normal;
+}
+
+bool raiseOwnPriority(int priority) {
+  sched_param param{};
+  param.sched_priority = priority;
+  return pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0;
 }
 
 const char* describe(ThreadPriority priority) {
