@@ -37,6 +37,7 @@
 
 class MainWindow;
 class MixerDialog;
+class PlaylistWindow;
 class OutputDevice;
 class QAction;
 class QLineEdit;
@@ -87,6 +88,8 @@ class App {
   const LanguagePack& pack() const;
   SongDatabase& database();
   MixerDialog& mixer();
+  // The playlist window object (no window until it is opened); the mixer plays from it.
+  PlaylistWindow& playlist();
   QWidget* mainWindow() const;
   const QString& helpFileName() const;
   std::vector<std::unique_ptr<OutputDevice>>& devices();
@@ -142,6 +145,7 @@ class App {
  private:
   void requestQuit();
   void destroyRemainingDecks();
+  void joinMixerToWindows();
 
   std::unique_ptr<QuitSignals> quitSignals_;
   bool quitRequested_ = false;
@@ -150,6 +154,7 @@ class App {
   QFont mainFont_;
   std::unique_ptr<SongDatabase> database_;
   std::unique_ptr<MixerDialog> mixer_;
+  std::unique_ptr<PlaylistWindow> playlist_;
   std::vector<std::unique_ptr<OutputDevice>> devices_;
   std::unique_ptr<OutputDevice> prelisten_;
   QString helpFileName_;

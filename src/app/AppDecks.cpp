@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "settings/MixerSettings.h"
 #include "ui/WindowPlacement.h"
 #include "ui/lang/WriteMessages.h"
 #include "windows/devices/DeviceSetup.h"
@@ -97,7 +98,7 @@ void App::loadConfiguration() {
   const int decks = std::clamp(ini().readInt("Player", "Count", 2), 0, kMaxDecks);
   for (int i = 0; i < decks && startupGoesOn(); ++i) addDeck();
   if (!startupGoesOn()) return;
-  if (ini().readInt("Mixer", "Visible", 0) != 0) {
+  if (MixerSettings::read(ini()).visible) {
     mixer().show();
     if (QAction* entry = menuAction(131)) entry->setChecked(true);
   }
@@ -149,7 +150,7 @@ void App::addDeck() {
       reachableRect(QRect(left, top, width, height), kStandardDeckSize, kMinDeckSize, QPoint(defaultLeft, defaultTop));
 
   auto* deck = new PlayerWindow(pack());
-  deck->attach(&database(), &mixer());
+  deck->attach(&database(), &mixer().autoMixer());
   if (!deck->create(mainWindow(), mainSound, prelistenSound, place.left(), place.top(), place.width(), place.height(),
                     name, autoCue, elapse)) {
     delete deck;
@@ -163,18 +164,19 @@ void App::saveConfiguration() {
   SaveWrites save{ini()};
   if (QWidget* window = mainWindow()) writeRect(save, "MainWnd", outerRect(window), true);
 
+  MixerSettings mixerSettings;
   const QPoint mixerPlace = mixer().place();
-  save.number("Mixer", "Left", mixerPlace.x());
-  save.number("Mixer", "Top", mixerPlace.y());
+  mixerSettings.left = mixerPlace.x();
+  mixerSettings.top = mixerPlace.y();
   const QAction* entry = menuAction(131);
-  const bool shown = entry ? entry->isChecked() : mixer().isShown();
-  save.text("Mixer", "Visible", shown ? "8" : "0");
-  save.number("Mixer", "Fadetime", mixer().fadeTimeSeconds() & 0xffff);
-  save.number("Mixer", "Playstart", mixer().playStartSeconds() & 0xffff);
-  save.number("Mixer", "Skipsilence", mixer().skipSilence() ? 1 : 0);
+  mixerSettings.visible = entry ? entry->isChecked() : mixer().isShown();
+  mixerSettings.fadeTimeSeconds = mixer().fadeTimeSeconds();
+  mixerSettings.playStartSeconds = mixer().playStartSeconds();
+  mixerSettings.skipSilence = mixer().skipSilence();
+  if (save.ok) save.ok = mixerSettings.write(ini());
 
-  if (mixer().playlist().isOpen())
-    if (QWidget* playlist = mixer().playlist().window()) writeRect(save, "Playlist", outerRect(playlist), true);
+  if (playlist().isOpen())
+    if (QWidget* window = playlist().window()) writeRect(save, "Playlist", outerRect(window), true);
 
   int written = 0;
   for (int i = 0; i < mixer().deckCount(); ++i) {

@@ -32,7 +32,7 @@
 #include "deck/DeckLayout.h"
 #include "windows/deck/DeckTransportButton.h"
 #include "deck/EnginePlayback.h"
-#include "windows/mixer/MixerDialog.h"
+#include "mixer/AutoMixer.h"
 
 namespace {
 
@@ -106,7 +106,7 @@ PlayerWindow::~PlayerWindow() {
   leaveMixer();
 }
 
-void PlayerWindow::attach(SongDatabase* database, MixerDialog* mixer) {
+void PlayerWindow::attach(SongDatabase* database, AutoMixer* mixer) {
   database_ = database;
   mixer_ = mixer;
 }
