@@ -32,12 +32,7 @@ LAYERS = [
 ]
 FIRST_QT_LAYER = "ui"
 # Window folders that may include another window folder's header: (user, used).
-SIBLINGS = {
-    ("windows/deck", "windows/mixer"),
-    ("windows/mixer", "windows/deck"),
-    ("windows/mixer", "windows/playlist"),
-    ("windows/playlist", "windows/mixer"),
-}
+SIBLINGS = set()
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 

@@ -12,7 +12,11 @@
 #include "audio/devices/OutputDevice.h"
 #include "library/SongDatabase.h"
 #include "mixer/MixerDeck.h"
+#include "deck/DeckController.h"
+#include "windows/deck/PlayerWindow.h"
+#include "windows/mixer/MixRecordPanel.h"
 #include "windows/mixer/MixerDialog.h"
+#include "windows/playlist/PlaylistWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -61,6 +65,7 @@ App::App()
   }
   database_ = std::make_unique<SongDatabase>("Data");
   mixer_ = std::make_unique<MixerDialog>(pack_, ini_, *database_);
+  joinMixerToWindows();
   helpFileName_ = resolveHelpFileName(pack_);
 }
 
@@ -70,6 +75,8 @@ App::~App() {
   database_.reset();
   destroyRemainingDecks();
   closeDevices();
+  if (mixer_) mixer_->autoMixer().setQueue(nullptr);
+  playlist_.reset();
   mixer_.reset();
   devices_.clear();
   prelisten_.reset();
@@ -109,6 +116,19 @@ void App::requestQuit() {
   if (mainWindow_) mainWindow_->close();
 }
 
+// The mixer reaches the deck windows and the playlist window only through its
+// interfaces; App, which knows every window, joins them: the deck window behind a mixer
+// deck, its controller for the recording's tracklist, and the playlist the mixer plays.
+void App::joinMixerToWindows() {
+  mixer_->setPlayerLookup(&PlayerWindow::of);
+  mixer_->recording().setControllerLookup([](MixerDeck& deck) -> DeckController* {
+    PlayerWindow* window = PlayerWindow::of(&deck);
+    return window != nullptr ? &window->controller() : nullptr;
+  });
+  playlist_ = std::make_unique<PlaylistWindow>(mixer_->autoMixer(), pack_, ini_);
+  mixer_->autoMixer().setQueue(playlist_.get());
+}
+
 void App::destroyRemainingDecks() {
   // Each deck unregisters itself from the mixer when it is destroyed.
   while (mixer_ && mixer_->deckCount() > 0) {
@@ -122,6 +142,7 @@ IniFile& App::ini() { return ini_; }
 const LanguagePack& App::pack() const { return pack_; }
 SongDatabase& App::database() { return *database_; }
 MixerDialog& App::mixer() { return *mixer_; }
+PlaylistWindow& App::playlist() { return *playlist_; }
 QWidget* App::mainWindow() const { return mainWindow_; }
 const QString& App::helpFileName() const { return helpFileName_; }
 std::vector<std::unique_ptr<OutputDevice>>& App::devices() { return devices_; }

@@ -38,6 +38,7 @@
 
 class MainWindow;
 class MixerDialog;
+class PlaylistWindow;
 class OutputDevice;
 class QAction;
 class QLineEdit;
@@ -90,6 +91,8 @@ class App {
   const LanguagePack& pack() const;
   SongDatabase& database();
   MixerDialog& mixer();
+  // The playlist window object (no window until it is opened); the mixer plays from it.
+  PlaylistWindow& playlist();
   QWidget* mainWindow() const;
   const QString& helpFileName() const;
   std::vector<std::unique_ptr<OutputDevice>>& devices();
@@ -146,6 +149,7 @@ class App {
  private:
   void requestQuit();
   void destroyRemainingDecks();
+  void joinMixerToWindows();
 
   std::unique_ptr<QuitSignals> quitSignals_;
   bool quitRequested_ = false;
@@ -154,6 +158,7 @@ class App {
   QFont mainFont_;
   std::unique_ptr<SongDatabase> database_;
   std::unique_ptr<MixerDialog> mixer_;
+  std::unique_ptr<PlaylistWindow> playlist_;
   std::vector<std::unique_ptr<OutputDevice>> devices_;
   std::unique_ptr<OutputDevice> prelisten_;
   QString helpFileName_;

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "settings/MixerSettings.h"
 #include "ui/WindowPlacement.h"
 #include "ui/lang/WriteMessages.h"
 #include "windows/devices/DeviceSetup.h"
@@ -95,7 +96,7 @@ void App::loadConfiguration() {
   const int decks = DeckSettings(ini()).count();
   for (int i = 0; i < decks && startupGoesOn(); ++i) addDeck();
   if (!startupGoesOn()) return;
-  if (ini().readInt("Mixer", "Visible", 0) != 0) {
+  if (MixerSettings::read(ini()).visible) {
     mixer().show();
     if (QAction* entry = menuAction(command::kMixer)) entry->setChecked(true);
   }
@@ -143,7 +144,7 @@ void App::addDeck() {
       reachableRect(toRect(stored.place), kStandardDeckSize, kMinDeckSize, QPoint(defaultLeft, defaultTop));
 
   auto* deck = new PlayerWindow(pack());
-  deck->attach(&database(), &mixer());
+  deck->attach(&database(), &mixer().autoMixer());
   if (!deck->create(mainWindow(), mainSound, prelistenSound, place.left(), place.top(), place.width(), place.height(),
                     name, stored.autoCue, stored.elapse)) {
     delete deck;
@@ -158,19 +159,20 @@ void App::saveConfiguration() {
   if (QWidget* window = mainWindow())
     save.section([&] { return MainWindowSettings(ini()).writePlace(toPlace(outerRect(window))); });
 
+  MixerSettings mixerSettings;
   const QPoint mixerPlace = mixer().place();
-  save.number("Mixer", "Left", mixerPlace.x());
-  save.number("Mixer", "Top", mixerPlace.y());
+  mixerSettings.left = mixerPlace.x();
+  mixerSettings.top = mixerPlace.y();
   const QAction* entry = menuAction(command::kMixer);
-  const bool shown = entry ? entry->isChecked() : mixer().isShown();
-  save.text("Mixer", "Visible", shown ? "8" : "0");
-  save.number("Mixer", "Fadetime", mixer().fadeTimeSeconds() & 0xffff);
-  save.number("Mixer", "Playstart", mixer().playStartSeconds() & 0xffff);
-  save.number("Mixer", "Skipsilence", mixer().skipSilence() ? 1 : 0);
+  mixerSettings.visible = entry ? entry->isChecked() : mixer().isShown();
+  mixerSettings.fadeTimeSeconds = mixer().fadeTimeSeconds();
+  mixerSettings.playStartSeconds = mixer().playStartSeconds();
+  mixerSettings.skipSilence = mixer().skipSilence();
+  if (save.ok) save.ok = mixerSettings.write(ini());
 
-  if (mixer().playlist().isOpen())
-    if (QWidget* playlist = mixer().playlist().window())
-      save.section([&] { return PlaylistSettings(ini()).writePlace(toPlace(outerRect(playlist))); });
+  if (playlist().isOpen())
+    if (QWidget* window = playlist().window())
+      save.section([&] { return PlaylistSettings(ini()).writePlace(toPlace(outerRect(window))); });
 
   DeckSettings decks(ini());
   int written = 0;

@@ -65,7 +65,7 @@ void App::openTagEditor() {
 
 void App::sendCurrentSong() {
   if (database().count() <= 0) return;
-  PlaylistWindow& playlist = mixer().playlist();
+  PlaylistWindow& playlist = this->playlist();
   if (playlist.isOpen()) {
     playlist.addSong(database().copyCurrent());
     return;

@@ -46,7 +46,7 @@ QString askPlaylistName(QWidget* owner) {
 
 void App::showPlaylistWindow() {
   joinSortKeyListener(*this);
-  PlaylistWindow& playlist = mixer().playlist();
+  PlaylistWindow& playlist = this->playlist();
   if (!playlist.isOpen()) playlist.create();
 }
 
@@ -59,7 +59,7 @@ void App::openPlaylist() {
   if (PlaylistFile::typeOf(fileName) == PlaylistFile::Type::None) return;
   if (!std::ifstream(fileName, std::ios::binary)) return;
   joinSortKeyListener(*this);
-  PlaylistWindow& playlist = mixer().playlist();
+  PlaylistWindow& playlist = this->playlist();
   if (!playlist.isOpen()) playlist.create();
   playlist.clear();
   for (const SongRecord& song : PlaylistFile::readSongs(fileName, database())) playlist.addSong(song);

@@ -1,15 +1,14 @@
 // What the mixer needs of a deck: the same operations a user triggers on the deck window
-// (load, play, CUE, the main volume bar) and two readings of its engine. PlayerWindow
-// implements it; tests drive the mixer with a small fake deck.
+// (load, play, CUE, the main volume bar) and two readings of its engine. The deck window
+// implements it; tests drive the mixer with a small fake deck. No window type appears
+// here: whoever needs the window behind a deck keeps it itself.
 //
 // Threads: every method is called on the UI thread only. nearEnd() reads a flag that the
 // deck's timer thread writes; the implementation makes that read safe (an atomic) and a
 // value one timer period old is fine for the mixer.
 // Ownership: the mixer never owns a deck. A deck unregisters itself from the mixer
-// (MixerDialog::unregisterDeck) before it is destroyed.
+// (AutoMixer::unregisterDeck) before it is destroyed.
 #pragma once
-
-class PlayerWindow;
 
 class MixerDeck {
  public:
@@ -50,6 +49,4 @@ class MixerDeck {
   // Whether the lead time counts back from the end of the song's sound (its last block
   // above -60 dBFS) instead of the end of its file. Kept across loads.
   virtual void setLeadFromSoundEnd(bool on) = 0;
-  // The deck window behind this deck; nullptr for decks that are not windows (tests).
-  virtual PlayerWindow* playerWindow() = 0;
 };

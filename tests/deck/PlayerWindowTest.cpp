@@ -466,7 +466,7 @@ void PlayerWindowTest::destroyedDeckLeavesTheMixersLists() {
   DeckWindowFixture f;
   IniFile ini(f.folder() + "/mxl.ini");
   MixerDialog mixer(f.pack, ini, f.database());
-  f.deck().attach(&f.database(), &mixer);
+  f.deck().attach(&f.database(), &mixer.autoMixer());
   mixer.registerDeck(f.deck().name(), &f.deck());
   QCOMPARE(mixer.leftSelectorText(), QStringLiteral("Player 00"));
   f.deck().loadSong();

@@ -1,7 +1,8 @@
 // A deck for mixer tests: it behaves like a deck's state machine as far as the mixer
 // sees it (load only when idle, play toggles, CUE stops, the volume bar moves only with
-// a song) and records what the mixer asked of it. Songs in `failing` do not open: a load
-// of one leaves the deck as it was (and shows a box, `warnings`, unless it is quiet).
+// a song) and records what the mixer asked of it. A load takes the song the library holds
+// as its current record (`currentPath`). Songs in `failing` do not open: a load of one
+// leaves the deck as it was (and shows a box, `warnings`, unless it is quiet).
 #pragma once
 
 #include <functional>
@@ -9,13 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "library/SongDatabase.h"
-#include "library/SongRecord.h"
 #include "mixer/MixerDeck.h"
 
 class FakeDeck : public MixerDeck {
  public:
-  explicit FakeDeck(SongDatabase& database) : database_(database) {}
+  explicit FakeDeck(std::function<std::string()> currentPath) : currentPath_(std::move(currentPath)) {}
 
   void loadSong() override {
     if (quietLoad(false) == Load::Failed) ++warnings;
@@ -40,7 +39,6 @@ class FakeDeck : public MixerDeck {
   int mainVolumePosition() const override { return bar; }
   void setNearEndLead(int seconds) override { lead = seconds; }
   void setLeadFromSoundEnd(bool on) override { leadFromSoundEnd = on; }
-  PlayerWindow* playerWindow() override { return nullptr; }
 
   // The song ends: the deck stops and rewinds.
   void end() {
@@ -67,7 +65,7 @@ class FakeDeck : public MixerDeck {
   Load quietLoad(bool firstSound) {
     if (playing) return Load::Refused;
     if (onLoad) onLoad();
-    const std::string path(database_.copyCurrent().pathText());
+    const std::string path = currentPath_();
     if (failing.count(path) != 0) return Load::Failed;
     song = path;
     loads.push_back(song);
@@ -77,5 +75,5 @@ class FakeDeck : public MixerDeck {
     return Load::Loaded;
   }
 
-  SongDatabase& database_;
+  std::function<std::string()> currentPath_;
 };

@@ -156,7 +156,7 @@ class MixerDialogTest : public QObject {
     QCOMPARE(f->right->bar, 3000);  // starts from silence
     QCOMPARE(f->left->bar, 0);
     QVERIFY(!f->control<QPushButton>(kFadeButton)->isEnabled());
-    QCOMPARE(f->mixer->playlist().nextEntry(), 1);
+    QCOMPARE(f->playlist().nextEntry(), 1);
 
     f->mixer->fadeStep();
     QCOMPARE(f->mixer->faderPosition(), firstStep);
@@ -192,7 +192,7 @@ class MixerDialogTest : public QObject {
     f->mixer->fadeButton();
     QCOMPARE(f->mixer->faderPosition(), 400);
     QVERIFY(!f->mixer->isFading());
-    QCOMPARE(f->mixer->playlist().nextEntry(), 0);
+    QCOMPARE(f->playlist().nextEntry(), 0);
     QCOMPARE(f->left->loads.size() + f->right->loads.size(), std::size_t{2});
   }
 
@@ -210,7 +210,7 @@ class MixerDialogTest : public QObject {
   // Playlist 1, 2, 3: each song nears its end, the other deck starts the next entry.
   void automaticPlaybackPlaysTheListRound() {
     f->fillPlaylist({"/music/1.mp3", "/music/2.mp3", "/music/3.mp3"});
-    QTest::mouseClick(f->mixer->playlist().window()->findChild<QPushButton*>(QString::number(control::playlist::kStartButton)), Qt::LeftButton);
+    QTest::mouseClick(f->playlist().window()->findChild<QPushButton*>(QString::number(control::playlist::kStartButton)), Qt::LeftButton);
     QVERIFY(f->mixer->automaticPlayback());
     QVERIFY(f->control<QCheckBox>(kAutoBox)->isChecked());
     f->mixer->fadeButton();  // the first entry on the idle right deck
@@ -273,7 +273,7 @@ class MixerDialogTest : public QObject {
     leftPlaying();
     f->mixer->fadeButton();
     QCOMPARE(f->right->loads, Songs{"/music/2.mp3"});
-    QCOMPARE(f->mixer->playlist().nextEntry(), 2);
+    QCOMPARE(f->playlist().nextEntry(), 2);
     QCOMPARE(f->database->sortKey(), std::string("Path"));
   }
 
@@ -303,12 +303,12 @@ class MixerDialogTest : public QObject {
     };
     f->mixer->autoCheck();
     QCOMPARE(f->right->loads, Songs{"/music/1.mp3"});
-    QCOMPARE(f->mixer->playlist().nextEntry(), 1);
+    QCOMPARE(f->playlist().nextEntry(), 1);
   }
 
   void pickMovesTheMarkAndWraps() {
     f->fillPlaylist({"/music/1.mp3", "/music/2.mp3", "/music/3.mp3", "/music/4.mp3", "/music/5.mp3", "/music/6.mp3"});
-    PlaylistWindow& list = f->mixer->playlist();
+    PlaylistWindow& list = f->playlist();
     list.setNextEntry(4);  // entry 5
     QVERIFY(f->mixer->pickNextSong());
     QCOMPARE(f->database->copyCurrent().pathText(), std::string_view("/music/5.mp3"));
@@ -359,7 +359,7 @@ class MixerDialogTest : public QObject {
   void unplayableEntriesArePassedOverWithoutABox() {
     f->left->failing = f->right->failing = {"/music/2.mp3"};
     f->fillPlaylist({"/music/1.mp3", "/music/2.mp3", "/music/3.mp3", "/music/gone.mp3"});
-    PlaylistWindow& list = f->mixer->playlist();
+    PlaylistWindow& list = f->playlist();
     f->mixer->setAutomaticPlayback(true);
     f->mixer->fadeButton();
     runFade(3000);
@@ -402,7 +402,7 @@ class MixerDialogTest : public QObject {
     f->right->loadSong();
     f->right->failing = {"/music/2.mp3", "/music/3.mp3"};
     f->fillPlaylist({"/music/2.mp3", "/music/gone.mp3", "/music/3.mp3"});
-    f->mixer->playlist().setNextEntry(1);
+    f->playlist().setNextEntry(1);
     f->mixer->setAutomaticPlayback(true);
     leftPlaying();
     f->left->near = true;
@@ -414,7 +414,7 @@ class MixerDialogTest : public QObject {
     QCOMPARE(f->right->warnings, 0);
     QVERIFY(!f->mixer->isFading());
     QCOMPARE(f->mixer->faderPosition(), 0);
-    QCOMPARE(f->mixer->playlist().nextEntry(), 1);
+    QCOMPARE(f->playlist().nextEntry(), 1);
   }
 
   void skipSilenceSetting() {
@@ -437,7 +437,7 @@ class MixerDialogTest : public QObject {
   }
 
   void deckListsAndThePair() {
-    auto third = std::make_unique<FakeDeck>(*f->database);
+    auto third = f->newDeck();
     f->mixer->registerDeck(QStringLiteral("Player 02"), third.get());
     QCOMPARE(f->mixer->deckNames(), (QStringList{"Player 00", "Player 01", "Player 02"}));
     QCOMPARE(f->mixer->leftSelectorText(), QStringLiteral("Player 00"));
@@ -460,7 +460,8 @@ class MixerDialogTest : public QObject {
     const LanguagePack none;
     MixerDialog bare(none, *f->ini, *f->database);
     QVERIFY(!bare.create());
-    FakeDeck a(*f->database), b(*f->database);
+    const std::unique_ptr<FakeDeck> ownedA = f->newDeck(), ownedB = f->newDeck();
+    FakeDeck &a = *ownedA, &b = *ownedB;
     bare.registerDeck(QStringLiteral("Player 00"), &a);
     bare.registerDeck(QStringLiteral("Player 01"), &b);
     QCOMPARE(bare.leftMixerDeck(), &a);

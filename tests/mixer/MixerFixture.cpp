@@ -4,7 +4,7 @@
 #include <QTest>
 
 #include "library/SongRecord.h"
-#include "windows/playlist/PlaylistWindow.h"
+#include "windows/deck/PlayerWindow.h"
 
 const std::vector<std::string>& MixerFixture::songs() {
   static const std::vector<std::string> paths = {"/music/1.mp3", "/music/2.mp3", "/music/3.mp3",
@@ -34,20 +34,30 @@ MixerFixture::MixerFixture() : oldDir(QDir::currentPath()) {
   database->setSortKey("Artist");
   mixer = std::make_unique<MixerDialog>(pack, *ini, *database);
   mixer->driveTimersByHand(true);
+  mixer->setPlayerLookup(&PlayerWindow::of);
+  playlistWindow = std::make_unique<PlaylistWindow>(mixer->autoMixer(), pack, *ini);
+  mixer->autoMixer().setQueue(playlistWindow.get());
   mixer->create();
-  left = std::make_unique<FakeDeck>(*database);
-  right = std::make_unique<FakeDeck>(*database);
+  left = newDeck();
+  right = newDeck();
   mixer->registerDeck(QStringLiteral("Player 00"), left.get());
   mixer->registerDeck(QStringLiteral("Player 01"), right.get());
 }
 
+std::unique_ptr<FakeDeck> MixerFixture::newDeck() const {
+  SongDatabase* library = database.get();
+  return std::make_unique<FakeDeck>([library] { return std::string(library->copyCurrent().pathText()); });
+}
+
 MixerFixture::~MixerFixture() {
+  mixer->autoMixer().setQueue(nullptr);
+  playlistWindow.reset();
   mixer.reset();
   QDir::setCurrent(oldDir);
 }
 
 void MixerFixture::fillPlaylist(const std::vector<std::string>& paths) {
-  PlaylistWindow& playlist = mixer->playlist();
+  PlaylistWindow& playlist = *playlistWindow;
   playlist.create();
   for (const std::string& p : paths) {
     database->selectByPath(p);

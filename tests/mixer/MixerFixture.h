@@ -1,5 +1,6 @@
-// A mixer in a temporary working folder with the English language pack, a small library
-// and two fake decks registered as the pair; the timers are driven by hand.
+// A mixer in a temporary working folder with the English language pack, a small library,
+// the playlist window object it plays from (no window yet) and two fake decks registered
+// as the pair; the timers are driven by hand.
 #pragma once
 
 #include <QDialog>
@@ -15,6 +16,7 @@
 #include "ui/lang/LanguagePack.h"
 #include "library/SongDatabase.h"
 #include "windows/mixer/MixerDialog.h"
+#include "windows/playlist/PlaylistWindow.h"
 
 class MixerFixture {
  public:
@@ -26,6 +28,9 @@ class MixerFixture {
 
   // Opens the playlist window and fills it with the library's songs in `paths` order.
   void fillPlaylist(const std::vector<std::string>& paths);
+  PlaylistWindow& playlist() { return *playlistWindow; }
+  // A fake deck that loads the library's current record.
+  std::unique_ptr<FakeDeck> newDeck() const;
   // The control `id` of the mixer dialog.
   template <class Control>
   Control* control(int id) const {
@@ -38,6 +43,7 @@ class MixerFixture {
   std::unique_ptr<IniFile> ini;
   std::unique_ptr<SongDatabase> database;
   std::unique_ptr<MixerDialog> mixer;
+  std::unique_ptr<PlaylistWindow> playlistWindow;
   std::unique_ptr<FakeDeck> left;
   std::unique_ptr<FakeDeck> right;
 };

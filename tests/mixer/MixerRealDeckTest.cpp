@@ -40,7 +40,7 @@ class MixerRealDeckTest : public QObject {
 
   PlayerWindow* makeDeck(const QString& name, int x) {
     auto* deck = new PlayerWindow(f->pack);
-    deck->attach(f->database.get(), f->mixer.get());
+    deck->attach(f->database.get(), &f->mixer->autoMixer());
     if (!deck->create(nullptr, device.get(), nullptr, x, 0, 250, 300, name, 0, 1)) return nullptr;
     f->mixer->registerDeck(name, deck);
     return deck;
@@ -138,7 +138,7 @@ class MixerRealDeckTest : public QObject {
     f->mixer->autoCheck();
     QCOMPARE(right->statusText(), QStringLiteral("loaded"));
     QVERIFY(right->findChild<QMessageBox*>(QStringLiteral("deckLoadWarning")) == nullptr);
-    QVERIFY(!f->mixer->playlist().unplayableText(0).isEmpty());
+    QVERIFY(!f->playlist().unplayableText(0).isEmpty());
     f->database->selectByPath(gone);
     right->loadSong();
     QVERIFY(right->findChild<QMessageBox*>(QStringLiteral("deckLoadWarning")) != nullptr);

@@ -30,7 +30,7 @@ class PlaylistWindowTest : public QObject {
  private:
   std::unique_ptr<MixerFixture> f;
 
-  PlaylistWindow& list() { return f->mixer->playlist(); }
+  PlaylistWindow& list() { return f->playlist(); }
   QWidget* viewport() { return list().listView()->viewport(); }
   QPoint rowPoint(int row) { return list().listView()->visualRect(list().listView()->model()->index(row, 0)).center(); }
   // The entries in list order, as their song numbers (1 for /music/1.mp3, ...).

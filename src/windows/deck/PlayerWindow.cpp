@@ -35,7 +35,7 @@
 #include "windows/deck/DeckTransportButton.h"
 #include "deck/EnginePlayback.h"
 #include "deck/WakeSignal.h"
-#include "windows/mixer/MixerDialog.h"
+#include "mixer/AutoMixer.h"
 
 namespace {
 
@@ -111,7 +111,7 @@ PlayerWindow::~PlayerWindow() {
   leaveMixer();
 }
 
-void PlayerWindow::attach(SongDatabase* database, MixerDialog* mixer) {
+void PlayerWindow::attach(SongDatabase* database, AutoMixer* mixer) {
   database_ = database;
   mixer_ = mixer;
 }

@@ -30,7 +30,7 @@ class DeckPlayback;
 class DeckSongSource;
 class DeckTransportButton;
 class LanguagePack;
-class MixerDialog;
+class AutoMixer;
 class QCheckBox;
 class QFrame;
 class QLabel;
@@ -52,7 +52,9 @@ class PlayerWindow : public QWidget, public MixerDeck {
   // Before create(): the song database the deck loads from and the mixer whose deck lists
   // it leaves on destruction and whose play-start value it passes to the engine. Either may
   // be null (a deck in a test); without a mixer the play-start value is 7 seconds.
-  void attach(SongDatabase* database, MixerDialog* mixer);
+  void attach(SongDatabase* database, AutoMixer* mixer);
+  // The deck window behind a mixer's deck; nullptr for a deck that is no window (tests).
+  static PlayerWindow* of(MixerDeck* deck) { return dynamic_cast<PlayerWindow*>(deck); }
 
   // Creates the window and its controls at (left, top) with the given outer size, titled
   // with the deck name; hands the devices (either may be null) to the engine; checks
@@ -100,7 +102,6 @@ class PlayerWindow : public QWidget, public MixerDeck {
   void setLeadFromSoundEnd(bool on) override;     // the mixer's silence setting
   int mainVolumePosition() const override;           // 0..3000
   void setMainVolumePosition(int position) override; // as a thumb-position action (the cross-fader)
-  PlayerWindow* playerWindow() override { return this; }
   int prelistenVolumePosition() const;
   int pitchPosition() const;                      // 0..400, 200 = no pitch change
   int positionBarValue() const;                   // centiseconds
@@ -148,7 +149,7 @@ class PlayerWindow : public QWidget, public MixerDeck {
 
   const LanguagePack& pack_;
   SongDatabase* database_ = nullptr;
-  MixerDialog* mixer_ = nullptr;
+  AutoMixer* mixer_ = nullptr;
   QString name_;
   QString helpFile_;
   std::unique_ptr<DeckController> controller_;

@@ -16,10 +16,10 @@
 #include <ctime>
 
 #include "settings/IniFile.h"
+#include "settings/MixerSettings.h"
 #include "ui/lang/LanguagePack.h"
 #include "audio/sound/SoundDevice.h"
 #include "deck/DeckController.h"
-#include "windows/deck/PlayerWindow.h"
 #include "library/TextCodec.h"
 #include "windows/mixer/MixerDialog.h"
 
@@ -39,18 +39,18 @@ constexpr int kTakeShift = 40;   // a mark: take << 40 | frames of that take
 const char* const kRecordingsFolder = "Recordings";
 const char* const kHistoryFolder = "Playlist/History";
 
-PlayTracker::Look readPlayerSong(MixerDeck& deck) {
+// What the poll sees of a deck: whether it is heard, and the song of its controller (none
+// when the deck has no controller or no song).
+PlayTracker::Look readDeckSong(MixerDeck& deck, DeckController* controller) {
   PlayTracker::Look look;
   look.deck = &deck;
-  look.audible = deck.isPlaying() && deck.mainVolumePosition() <= MixerDialog::kSilentBar;
-  PlayerWindow* window = deck.playerWindow();
-  if (window == nullptr || !deck.isLoaded()) return look;
-  DeckController& controller = window->controller();
-  const DeckSong song = controller.song();
+  look.audible = deck.isPlaying() && deck.mainVolumePosition() <= AutoMixer::kSilentBar;
+  if (controller == nullptr || !deck.isLoaded()) return look;
+  const DeckSong song = controller->song();
   look.path = song.path;
   look.artist = displayUtf8(song.artist);
   look.title = displayUtf8(song.songname);
-  look.lengthSeconds = static_cast<unsigned>(controller.playback().durationCs() / 100);
+  look.lengthSeconds = static_cast<unsigned>(controller->playback().durationCs() / 100);
   return look;
 }
 
@@ -71,8 +71,9 @@ double steadySeconds() {
 }  // namespace
 
 MixRecordPanel::MixRecordPanel(MixerDialog& mixer, const LanguagePack& pack, IniFile& ini)
-    : mixer_(mixer), pack_(pack), ini_(ini), history_(kHistoryFolder), songReader_(readPlayerSong) {
-  format_ = ini_.readInt("Mixer", "RecordFormat", 0) == 1 ? RecordFormat::Wav : RecordFormat::Flac;
+    : mixer_(mixer), pack_(pack), ini_(ini), history_(kHistoryFolder) {
+  songReader_ = [this](MixerDeck& deck) { return readDeckSong(deck, controllerOf_ ? controllerOf_(deck) : nullptr); };
+  format_ = MixerSettings::read(ini_).recordWav ? RecordFormat::Wav : RecordFormat::Flac;
   timer_ = new QTimer(this);
   timer_->setInterval(kPollMs);
   connect(timer_, &QTimer::timeout, this, [this] { poll(steadySeconds()); });
@@ -129,7 +130,7 @@ void MixRecordPanel::toggle() {
 
 void MixRecordPanel::setFormat(RecordFormat format) {
   format_ = format;
-  ini_.writeInt("Mixer", "RecordFormat", format == RecordFormat::Wav ? 1 : 0);
+  MixerSettings::writeRecordFormat(ini_, format == RecordFormat::Wav);
 }
 
 QString MixRecordPanel::recordingPath() const { return QString::fromStdString(recorder_.path()); }
@@ -167,6 +168,8 @@ void MixRecordPanel::drivePollByHand(bool byHand) {
 }
 
 void MixRecordPanel::setSongReader(SongReader reader) { songReader_ = std::move(reader); }
+
+void MixRecordPanel::setControllerLookup(ControllerLookup lookup) { controllerOf_ = std::move(lookup); }
 
 void MixRecordPanel::poll(double now) {
   std::vector<PlayTracker::Look> looks;

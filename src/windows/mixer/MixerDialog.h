@@ -1,16 +1,16 @@
-// The mixer: pairs two decks (left and right), cross-fades between them, cuts to one
-// side, and plays the playlist unattended by starting the next song on the idle deck a
-// set number of seconds before the playing song ends.
+// The mixer dialog ("MIXERDLG" of the language pack): shows the mixer's logic (AutoMixer)
+// and forwards the controls to it; its two QTimers are the logic's clock (the automatic
+// check every 500 ms while automatic playback is on, a fade step every 100 ms while a
+// fade runs).
 //
-// The object lives from App::App to App::~App and owns the PlaylistWindow object. Its
-// window (the modeless dialog "MIXERDLG" of the language pack, no owner) exists from
-// create() on; without the template (no language pack) there is no window, but the
-// object still keeps the list of all decks, the pair, the settings and the fader, so the
-// decks and the main window's commands work all the same.
+// The object lives from App::App to App::~App and owns the AutoMixer. Its window (a
+// modeless dialog, no owner) exists from create() on; without the template (no language
+// pack) there is no window, but the logic keeps the list of all decks, the pair, the
+// settings and the fader, so the decks and the main window's commands work all the same.
+// The playlist the logic takes its songs from is set by the owner (AutoMixer::setQueue).
 //
-// Threads: UI thread only, every method. Both timers (automatic-playback check every
-// 500 ms, fade step every 100 ms) are QTimers on the UI thread. The only value written
-// on another thread is each deck's near-end flag (see MixerDeck::nearEnd).
+// Threads: UI thread only, every method. The only value written on another thread is each
+// deck's near-end flag (see MixerDeck::nearEnd).
 // Ownership: decks are not owned; each registers itself and unregisters before it goes.
 // The language pack, configuration file and song database must outlive the mixer.
 #pragma once
@@ -24,12 +24,14 @@
 #include <memory>
 #include <vector>
 
+#include "mixer/AutoMixer.h"
 #include "mixer/MixerDeck.h"
+#include "mixer/MixerLibrary.h"
 
 class IniFile;
 class MixRecordPanel;
 class LanguagePack;
-class PlaylistWindow;
+class PlayerWindow;
 class QCheckBox;
 class QComboBox;
 class QDialog;
@@ -38,18 +40,18 @@ class QSlider;
 class QSpinBox;
 class QTimer;
 class SongDatabase;
+struct MixerSettings;
 
-class MixerDialog : public QObject {
+class MixerDialog : public QObject, private MixerLibrary {
   Q_OBJECT
 
  public:
   // Fader range and the silence threshold of a deck's volume bar.
-  static constexpr int kFaderMin = -3000;
-  static constexpr int kFaderMax = 3000;
-  static constexpr int kSilentBar = 2900;  // a volume bar beyond this is silent
+  static constexpr int kFaderMin = AutoMixer::kFaderMin;
+  static constexpr int kFaderMax = AutoMixer::kFaderMax;
+  static constexpr int kSilentBar = AutoMixer::kSilentBar;
 
-  // Reads "Mixer" "Playstart" (default 7), "Fadetime" (default 5) and "Skipsilence"
-  // (default 1) and creates the PlaylistWindow object (no window).
+  // Reads the "Mixer" settings (settings/MixerSettings.h) and creates the logic.
   MixerDialog(const LanguagePack& pack, IniFile& ini, SongDatabase& database);
   ~MixerDialog() override;
   MixerDialog(const MixerDialog&) = delete;
@@ -90,8 +92,9 @@ class MixerDialog : public QObject {
   int deckCount() const;
   // The deck of entry `index` (registration order); nullptr when out of range.
   MixerDeck* deckAt(int index) const;
+  // The deck window behind a deck, as the owner tells it (setPlayerLookup).
   PlayerWindow* playerAt(int index) const;
-  // The pair; nullptr while a side is unassigned (or its deck is not a PlayerWindow).
+  // The pair; nullptr while a side is unassigned (or its deck is not a window).
   PlayerWindow* leftDeck() const;
   PlayerWindow* rightDeck() const;
   MixerDeck* leftMixerDeck() const;
@@ -124,54 +127,39 @@ class MixerDialog : public QObject {
   void setSkipSilence(bool on);
 
   // --- fader and actions ---------------------------------------------------------------
+  // Each forwards to the AutoMixer of the same name (AutoMixer.h says what it does); the
+  // dialog's controls follow the result.
   int faderPosition() const;
-  // Moves the fader (kept in range) and applies it to the decks' main volume bars.
   void setFader(int position);
   void applyFader();
-  // A move by the user (the fader itself, Centre, a cut button): a running fade ends
-  // where the fader is put; the deck it was fading out keeps playing (it is not cued).
   void moveFaderByHand(int position);
-  // The pair's sides are skipped while unassigned. With both sides assigned to two
-  // different decks:
-  //   fadeButton: the idle deck (the right one first) starts the next song from silence
-  //     and the fade timer runs; both playing, or no playable playlist entry: nothing.
-  //   autoCheck: a deck whose engine is near its end and an idle other deck: the idle one
-  //     starts the next song, cross-fading when the fade box is checked.
-  //   Both load quietly (no box ever opens): an entry that is not in the library or whose
-  //   file does not open or decode is marked unplayable in the playlist and the next one
-  //   is tried at once, each entry once at most; when none loads nothing starts and the
-  //   idle deck keeps what it had.
-  //   fadeStep: the fader moves 6000 / (10 x fade time) towards the incoming side; the
-  //     period after it reached the end (or at once with fade time 0 or fading off) the
-  //     faded-out deck is cued and the fade button enabled again.
-  // No start begins while another one is loading a deck (should a load ever run the event loop).
   void centre();                  // 802 (by hand)
   void cutLeft();                 // 804 pressed: fader to the far left (by hand)
   void cutRight();                // 806 pressed: fader to the far right (by hand)
   void fadeButton();              // 807
   bool fadeButtonEnabled() const;
   bool isFading() const;
-  // Makes the playlist's next entry the database's current record (sort key "Path") and
-  // moves the mark past it. Entries whose song is no longer in the library are passed
-  // over and marked unplayable. True when a song is current for the deck to load: the picked entry's, or the
-  // database's current record when the playlist window is closed or its list empty;
-  // false when the list holds entries but none of them is in the library.
   bool pickNextSong();
   void startLeft();
   void startRight();
   // One automatic-playback check and one fade step, as the timers run them.
   void autoCheck();
   void fadeStep();
-  // Hand-driven timers (tests): the two timers count as running or stopped as usual, but
-  // never fire; the caller runs autoCheck() and fadeStep() itself. Off at construction.
+  // Hand-driven timers (tests): the two QTimers never fire; the caller runs autoCheck()
+  // and fadeStep() itself. Off at construction.
   void driveTimersByHand(bool byHand);
+
+  // How the deck window behind a deck is found (the owner keeps the windows); without it
+  // playerAt, leftDeck and rightDeck are nullptr.
+  void setPlayerLookup(std::function<PlayerWindow*(MixerDeck*)> lookup);
+  // The logic the dialog shows.
+  AutoMixer& autoMixer();
 
   // Called (UI thread) after pickNextSong changed the database's sort key to "Path", so
   // the song list can lay out its rows again. Replaces the previous listener.
   void setSortKeyListener(std::function<void()> listener);
   void notifySortKey();
 
-  PlaylistWindow& playlist();
   // "Record mix" and the play history (MixRecordPanel.h), created with the mixer.
   MixRecordPanel& recording();
   const LanguagePack& pack() const;
@@ -182,31 +170,22 @@ class MixerDialog : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  struct Entry {
-    QString name;
-    MixerDeck* deck = nullptr;
-  };
+  MixerDialog(const LanguagePack& pack, IniFile& ini, SongDatabase& database, const MixerSettings& settings);
 
-  int takeEntry(int& tries);
-  bool loadNextSong(MixerDeck* deck);
-  void stopFade();
-  bool pairReady() const;
-  void startFadeTimer();
-  void stopFadeTimer();
+  // MixerLibrary, on the song database: the picks put it in path order and select by path.
+  void beginPicks() override;
+  bool selectPath(const std::string& path) override;
+  void endPicks() override;
+
+  void changed(AutoMixer::Change change);
   void runTimers();
-  void beginAutomaticStart(MixerDeck* incoming, int silentEnd);
-  void endFade(MixerDeck* outgoing);
-  bool startNextSong(MixerDeck* deck, int fader);
-  void startDeck(MixerDeck* deck);
   void updateSelectors();
   void updateControls();
-  void spreadPlayStart();
-  int indexOf(const MixerDeck* deck) const;
 
   const LanguagePack& pack_;
   IniFile& ini_;
   SongDatabase& database_;
-  std::unique_ptr<PlaylistWindow> playlist_;
+  AutoMixer mixer_;
   std::unique_ptr<MixRecordPanel> recording_;
   // The dialog and its controls, once created; any control may be missing from a template.
   std::unique_ptr<QDialog> dialog_;
@@ -225,21 +204,8 @@ class MixerDialog : public QObject {
   QTimer* fadeTimer_ = nullptr;
   QString helpFile_;
   std::function<void()> sortKeyListener_;
-
-  std::vector<Entry> decks_;
-  MixerDeck* left_ = nullptr;
-  MixerDeck* right_ = nullptr;
-  int fader_ = 0;
-  int playStart_ = 7;
-  int fadeTime_ = 5;
-  bool autoPlay_ = false;
-  bool fadingOn_ = true;
-  bool skipSilence_ = true;
-  bool fadeButtonEnabled_ = true;
-  int fadingToRight_ = 0;
-  int fadingToLeft_ = 0;
-  bool fadeRunning_ = false;
+  std::function<PlayerWindow*(MixerDeck*)> playerLookup_;
   bool timersByHand_ = false;
-  bool starting_ = false;   // a fade button press or automatic start is loading a deck
+  bool sortKeyChanged_ = false;   // during a round of picks: the order was another
   QPoint place_;
 };

@@ -23,7 +23,7 @@
 #include "ui/lang/LanguagePack.h"
 #include "library/SongRecord.h"
 #include "library/TextCodec.h"
-#include "windows/mixer/MixerDialog.h"
+#include "mixer/AutoMixer.h"
 #include "windows/playlist/PlaylistDelegate.h"
 #include "playlist/PlaylistFile.h"
 #include "windows/playlist/PlaylistModel.h"
@@ -63,7 +63,7 @@ QFont playlistFont(int weight) {
 
 }  // namespace
 
-PlaylistWindow::PlaylistWindow(MixerDialog& mixer, const LanguagePack& pack, IniFile& ini)
+PlaylistWindow::PlaylistWindow(AutoMixer& mixer, const LanguagePack& pack, IniFile& ini)
     : mixer_(mixer),
       pack_(pack),
       ini_(ini),

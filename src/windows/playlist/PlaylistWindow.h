@@ -1,6 +1,7 @@
 // The playlist window ("Playlist"): the songs automatic playback plays one after the
-// other. The object lives as long as the mixer (which owns it); its window exists from
-// create() until the window is closed, and can be opened again (with an empty list).
+// other (the mixer's PlaylistQueue). The object lives from App::App to App::~App (App owns
+// it and hands it to the mixer); its window exists from create() until the window is
+// closed, and can be opened again (with an empty list).
 //
 // The list is drawn by the program: "N. " + artist + " - " + song name, the next entry
 // (nextEntry) in bold, selected entries in the highlight colours. The left mouse button
@@ -8,7 +9,7 @@
 // selected entries by steps of more than 11 pixels, double-click marking the next entry);
 // keyboard and scrolling stay the list's own.
 //
-// Threads: UI thread only, every method. Ownership: the mixer owns this object; the
+// Threads: UI thread only, every method. Ownership: App owns this object; the
 // object owns its window (a top-level widget without owner) while it is open.
 #pragma once
 
@@ -20,9 +21,11 @@
 #include <string>
 #include <vector>
 
+#include "mixer/PlaylistQueue.h"
+
+class AutoMixer;
 class IniFile;
 class LanguagePack;
-class MixerDialog;
 class PlaylistModel;
 class QListView;
 class QMenu;
@@ -31,12 +34,12 @@ class QPushButton;
 class QWidget;
 struct SongRecord;
 
-class PlaylistWindow : public QObject {
+class PlaylistWindow : public QObject, public PlaylistQueue {
   Q_OBJECT
 
  public:
   // No window yet. The mixer, pack and configuration file must outlive the object.
-  PlaylistWindow(MixerDialog& mixer, const LanguagePack& pack, IniFile& ini);
+  PlaylistWindow(AutoMixer& mixer, const LanguagePack& pack, IniFile& ini);
   ~PlaylistWindow() override;
   PlaylistWindow(const PlaylistWindow&) = delete;
   PlaylistWindow& operator=(const PlaylistWindow&) = delete;
@@ -45,7 +48,7 @@ class PlaylistWindow : public QObject {
   // system) with "Width" (500) and "Height" (300), with an empty list, and shows it.
   // When the window is already open it is raised and keeps its list.
   void create();
-  bool isOpen() const;
+  bool isOpen() const override;
   // The top-level window while open, else nullptr (for the save command's placement).
   QWidget* window() const;
 
@@ -53,9 +56,9 @@ class PlaylistWindow : public QObject {
   void addSong(const SongRecord& record);
   // Removes every entry (nextEntry unchanged).
   void clear();
-  int count() const;
+  int count() const override;
   // Path and display text ("artist - song") of entry `index`; empty when out of range.
-  std::string path(int index) const;
+  std::string path(int index) const override;
   QString text(int index) const;
   // What the list draws for entry `index`: its number, ". " and its text.
   QString drawnText(int index) const;
@@ -65,16 +68,15 @@ class PlaylistWindow : public QObject {
   // The entry automatic playback takes next (may lie past the end).
   int nextEntry() const;
   // Marks entry `index` as the next one (redraws the old and new marks).
-  void setNextEntry(int index);
+  void setNextEntry(int index) override;
   // Redraws the mark; sets nextEntry to 0 when it lies past the last entry; returns it.
-  int nextIndex();
+  int nextIndex() override;
   void redrawEntry(int index);
 
-  // Why automatic playback passed an entry over; the entry is drawn grey with the reason
+  // An entry automatic playback passed over is drawn grey with the reason (Unplayable)
   // as its tool tip until a load of it succeeds (markPlayable).
-  enum class Unplayable { NotInLibrary, FileFails };
-  void markUnplayable(int index, Unplayable reason);
-  void markPlayable(int index);
+  void markUnplayable(int index, Unplayable reason) override;
+  void markPlayable(int index) override;
   // The reason shown for entry `index`; empty while it is playable.
   QString unplayableText(int index) const;
 
@@ -110,7 +112,7 @@ class PlaylistWindow : public QObject {
   bool moveSelection(int direction);
   void showPopup(const QPoint& globalPos);
 
-  MixerDialog& mixer_;
+  AutoMixer& mixer_;
   const LanguagePack& pack_;
   IniFile& ini_;
   QString helpFile_;

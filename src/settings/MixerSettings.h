@@ -1,0 +1,56 @@
+// The "Mixer" section of mxl.ini: the mixer's settings, its window's place and the record
+// format. One reader and one writer, so every user reads the same keys with the same
+// defaults and bounds:
+//
+//   Playstart    seconds before a song's end the next one starts  0..100, default 7
+//   Fadetime     seconds of a cross-fade                          0..100, default 5
+//   Skipsilence  1: count from the end of the sound, 0: the file  default 1
+//   Left, Top    the mixer window's top-left                      default 0, 0
+//   Visible      8 (shown) or 0                                   default 0
+//   RecordFormat 0 FLAC, 1 WAV (any other value reads as FLAC)    default 0
+//
+// Threads: UI thread (as IniFile). Header only: plain functions on an IniFile.
+#pragma once
+
+#include <algorithm>
+
+#include "settings/IniFile.h"
+
+struct MixerSettings {
+  static constexpr int kSecondsMax = 100;
+
+  int playStartSeconds = 7;
+  int fadeTimeSeconds = 5;
+  bool skipSilence = true;
+  int left = 0;
+  int top = 0;
+  bool visible = false;
+  bool recordWav = false;
+
+  // Every key, missing ones at their default, the seconds kept in 0..100.
+  static MixerSettings read(const IniFile& ini) {
+    MixerSettings s;
+    s.playStartSeconds = std::clamp(ini.readInt("Mixer", "Playstart", 7), 0, kSecondsMax);
+    s.fadeTimeSeconds = std::clamp(ini.readInt("Mixer", "Fadetime", 5), 0, kSecondsMax);
+    s.skipSilence = ini.readInt("Mixer", "Skipsilence", 1) != 0;
+    s.left = ini.readInt("Mixer", "Left", 0);
+    s.top = ini.readInt("Mixer", "Top", 0);
+    s.visible = ini.readInt("Mixer", "Visible", 0) != 0;
+    s.recordWav = ini.readInt("Mixer", "RecordFormat", 0) == 1;
+    return s;
+  }
+
+  // What the save command writes, in this order: Left, Top, Visible ("8" or "0"),
+  // Fadetime, Playstart (each as its low 16 bits), Skipsilence. Stops at the first write
+  // that fails and returns false; true when all were written.
+  bool write(IniFile& ini) const {
+    return ini.writeInt("Mixer", "Left", left) && ini.writeInt("Mixer", "Top", top) &&
+           ini.writeText("Mixer", "Visible", visible ? "8" : "0") &&
+           ini.writeInt("Mixer", "Fadetime", fadeTimeSeconds & 0xffff) &&
+           ini.writeInt("Mixer", "Playstart", playStartSeconds & 0xffff) &&
+           ini.writeInt("Mixer", "Skipsilence", skipSilence ? 1 : 0);
+  }
+
+  // The record format alone, written when the user picks it (0 FLAC, 1 WAV).
+  static bool writeRecordFormat(IniFile& ini, bool wav) { return ini.writeInt("Mixer", "RecordFormat", wav ? 1 : 0); }
+};

@@ -1,0 +1,103 @@
+// The "Mixer" section of mxl.ini through its one reader and writer: the defaults of a
+// missing file, the bounds of the seconds, the values it reads back and the order the
+// save command writes the keys in.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "settings/MixerSettings.h"
+
+namespace {
+
+class MixerSettingsTest : public ::testing::Test {
+ protected:
+  MixerSettingsTest() {
+    char pattern[] = "/tmp/mixtrel-mixer-settings-XXXXXX";
+    folder_ = ::mkdtemp(pattern);
+  }
+  ~MixerSettingsTest() override { std::filesystem::remove_all(folder_); }
+
+  std::string path() const { return folder_ + "/mxl.ini"; }
+  void writeFile(const std::string& text) const { std::ofstream(path(), std::ios::binary) << text; }
+  std::string fileText() const {
+    std::ifstream in(path(), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  std::string folder_;
+};
+
+TEST_F(MixerSettingsTest, MissingFileReadsTheDefaults) {
+  const MixerSettings s = MixerSettings::read(IniFile(path()));
+  EXPECT_EQ(s.playStartSeconds, 7);
+  EXPECT_EQ(s.fadeTimeSeconds, 5);
+  EXPECT_TRUE(s.skipSilence);
+  EXPECT_EQ(s.left, 0);
+  EXPECT_EQ(s.top, 0);
+  EXPECT_FALSE(s.visible);
+  EXPECT_FALSE(s.recordWav);
+}
+
+TEST_F(MixerSettingsTest, ReadsTheStoredValuesWithTheSecondsKeptInRange) {
+  struct Row {
+    const char* stored;
+    int playStart;
+    int fadeTime;
+    bool skipSilence;
+    bool visible;
+    bool wav;
+  };
+  const Row rows[] = {
+      {"Playstart=12\nFadetime=3\nSkipsilence=0\nVisible=8\nRecordFormat=1\n", 12, 3, false, true, true},
+      {"Playstart=250\nFadetime=-4\nSkipsilence=2\nVisible=0\nRecordFormat=2\n", 100, 0, true, false, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.stored);
+    writeFile(std::string("[Mixer]\nLeft=40\nTop=-20\n") + row.stored);
+    const MixerSettings s = MixerSettings::read(IniFile(path()));
+    EXPECT_EQ(s.playStartSeconds, row.playStart);
+    EXPECT_EQ(s.fadeTimeSeconds, row.fadeTime);
+    EXPECT_EQ(s.skipSilence, row.skipSilence);
+    EXPECT_EQ(s.visible, row.visible);
+    EXPECT_EQ(s.recordWav, row.wav);
+    EXPECT_EQ(s.left, 40);
+    EXPECT_EQ(s.top, -20);
+  }
+}
+
+TEST_F(MixerSettingsTest, WriteGoesInTheSaveCommandsOrderAndReadsBack) {
+  MixerSettings s;
+  s.left = 30;
+  s.top = 60;
+  s.visible = true;
+  s.fadeTimeSeconds = 9;
+  s.playStartSeconds = 11;
+  s.skipSilence = false;
+  IniFile ini(path());
+  ASSERT_TRUE(s.write(ini));
+  ASSERT_TRUE(MixerSettings::writeRecordFormat(ini, true));
+  std::string text = fileText();
+  text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+  EXPECT_EQ(text, "[Mixer]\nLeft=30\nTop=60\nVisible=8\nFadetime=9\nPlaystart=11\nSkipsilence=0\nRecordFormat=1\n");
+  const MixerSettings back = MixerSettings::read(ini);
+  EXPECT_EQ(back.playStartSeconds, 11);
+  EXPECT_EQ(back.fadeTimeSeconds, 9);
+  EXPECT_FALSE(back.skipSilence);
+  EXPECT_TRUE(back.visible);
+  EXPECT_TRUE(back.recordWav);
+}
+
+TEST_F(MixerSettingsTest, WriteReportsAFileThatCannotBeReplaced) {
+  IniFile ini(folder_ + "/missing/mxl.ini");
+  EXPECT_FALSE(MixerSettings().write(ini));
+}
+
+}  // namespace
