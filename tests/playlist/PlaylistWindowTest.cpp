@@ -190,7 +190,7 @@ class PlaylistWindowTest : public QObject {
     QTest::mouseClick(button(kCloseButton), Qt::LeftButton);
     QTRY_VERIFY(!list().isOpen());
     QVERIFY(!f->mixer->automaticPlayback());
-    QVERIFY(!f->control<QCheckBox>(810)->isChecked());
+    QVERIFY(!f->control<QCheckBox>(control::mixer::kAutoBox)->isChecked());
     QCOMPARE(list().nextEntry(), 0);
     QCOMPARE(list().count(), 0);
   }
@@ -201,7 +201,7 @@ class PlaylistWindowTest : public QObject {
     list().window()->close();
     QTRY_VERIFY(!list().isOpen());
     QVERIFY(f->mixer->automaticPlayback());
-    QVERIFY(f->control<QCheckBox>(810)->isChecked());
+    QVERIFY(f->control<QCheckBox>(control::mixer::kAutoBox)->isChecked());
     list().create();
     QCOMPARE(list().count(), 0);  // the entries went with the window
   }
