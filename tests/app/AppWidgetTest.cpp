@@ -1,5 +1,6 @@
 // The application shell with real windows (QT_QPA_PLATFORM=offscreen): the main window
 // frame, its modal commands, the language dialog and a missing language pack.
+#include "LibraryBuilder.h"
 #include "app/App.h"
 #include "windows/main/LanguageDialog.h"
 #include "ui/help/HelpViewer.h"
@@ -54,17 +55,7 @@ class WorkingFolder {
 
  private:
   static void writeLibrary() {
-    QDir().mkdir(QStringLiteral("Data"));
-    SongDatabase db("Data");
-    db.load();
-    SongRecord song;
-    SongRecord::setField(song.artist, "Test Artist");
-    SongRecord::setField(song.songname, "Test Song");
-    SongRecord::setField(song.path, "/nowhere/test.mp3");
-    db.addToWorkingList(song);
-    db.commitWorkingList();
-    db.sortIndexes();
-    db.rewriteFiles();
+    ::writeLibrary("Data", {songRecord("Test Artist", "Test Song", "", "", "/nowhere/test.mp3")});
   }
 
   QTemporaryDir dir_;

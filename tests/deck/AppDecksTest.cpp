@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "LibraryBuilder.h"
 #include "app/App.h"
 #include "windows/deck/PlayerWindow.h"
 #include "library/SongDatabase.h"
@@ -26,15 +27,7 @@ class Folder {
     QFile::copy(QStringLiteral(MIXTREL_TEST_RUNTIME_DIR "/leng.dll"), dir_.filePath(QStringLiteral("leng.dll")));
     std::ofstream(dir_.filePath(QStringLiteral("mxl.ini")).toStdString())
         << "[MainWnd]\nLanguage=leng.dll\n" << ini.toStdString();
-    QDir().mkdir(QStringLiteral("Data"));
-    SongDatabase db("Data");
-    db.load();
-    SongRecord song;
-    SongRecord::setField(song.path, "/nowhere/test.mp3");
-    db.addToWorkingList(song);
-    db.commitWorkingList();
-    db.sortIndexes();
-    db.rewriteFiles();
+    writeLibrary("Data", {songRecord("", "", "", "", "/nowhere/test.mp3")});
   }
   ~Folder() { QDir::setCurrent(previous_); }
   static std::string ini() {

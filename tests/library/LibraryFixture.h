@@ -1,16 +1,18 @@
 #pragma once
-// Small helpers for the library tests: a temporary folder per test, whole-file reads and
-// writes, and records made from a few texts.
+// Small helpers for the library tests: a temporary folder per test (a TempFolder),
+// whole-file reads and writes, and records made from a few texts.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "library/SongDatabase.h"
+#include "TempFolder.h"
 #include "library/SongRecord.h"
 
 namespace libtest {
@@ -45,6 +47,7 @@ class LibraryTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
+  std::unique_ptr<TempFolder> folder_;
   std::filesystem::path root_;
   std::filesystem::path data_;  // root_/Data: the database folder of the test
 

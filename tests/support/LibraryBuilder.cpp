@@ -1,4 +1,6 @@
-#include "TestLibrary.h"
+#include "LibraryBuilder.h"
+
+#include <filesystem>
 
 #include "library/SongDatabase.h"
 
@@ -19,4 +21,12 @@ bool commitLibrary(SongDatabase& database, const std::vector<SongRecord>& record
   database.commitWorkingList();
   database.sortIndexes();
   return database.rewriteFiles();
+}
+
+std::string writeLibrary(const std::string& folder, const std::vector<SongRecord>& records) {
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);
+  SongDatabase database(folder);
+  database.load();
+  return commitLibrary(database, records) ? std::string() : database.lastError();
 }
