@@ -1,19 +1,10 @@
 #include "LibraryFixture.h"
 
-#include "LibraryBuilder.h"
-
 namespace libtest {
 
 std::string readFile(const std::filesystem::path& path) { return TempFolder::readFile(path.string()); }
 
 void writeFile(const std::filesystem::path& path, std::string_view bytes) { TempFolder::writeFile(path.string(), bytes); }
-
-std::string le32(std::int32_t v) {
-  const auto u = static_cast<std::uint32_t>(v);
-  std::string s(4, '\0');
-  for (int i = 0; i < 4; ++i) s[static_cast<std::size_t>(i)] = static_cast<char>((u >> (8 * i)) & 0xFF);
-  return s;
-}
 
 void LibraryTest::SetUp() {
   folder_ = std::make_unique<TempFolder>("lib");

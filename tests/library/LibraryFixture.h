@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "library/SongDatabase.h"
+#include "LibraryBuilder.h"
 #include "TempFolder.h"
 #include "library/SongRecord.h"
 
@@ -39,7 +40,6 @@ inline SongRecord makeRecord(const Song& s) {
 
 std::string readFile(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, std::string_view bytes);
-std::string le32(std::int32_t v);
 
 // A fresh folder under the system's temporary folder, removed with the test.
 class LibraryTest : public ::testing::Test {
