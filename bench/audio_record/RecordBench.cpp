@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "SoundTestSupport.h"
+#include "TempFolder.h"
 #include "audio/record/MixRecorder.h"
 #include "audio/sound/SoundSystem.h"
 
@@ -78,8 +79,8 @@ double share(double seconds) { return 100.0 * seconds / kSeconds; }
 }  // namespace
 
 int main() {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("mixtrel-record-bench-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  const TempFolder folder("record-bench");
+  const std::filesystem::path dir = folder.path();
   const Cost base = run(nullptr, "");
   const RecordFormat flac = RecordFormat::Flac, wav = RecordFormat::Wav;
   const Cost withFlac = run(&flac, (dir / "take.flac").string());
@@ -99,6 +100,5 @@ int main() {
               share(withWav.writer), withWav.writer / base.mixing);
   std::printf("file sizes: FLAC %.1f MB, WAV %.1f MB\n", std::filesystem::file_size(dir / "take.flac") / 1e6,
               std::filesystem::file_size(dir / "take.wav") / 1e6);
-  std::filesystem::remove_all(dir);
   return 0;
 }

@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "SongTree.h"
-#include "TestLibrary.h"
+#include "LibraryBuilder.h"
 #include "ui/lang/LanguagePack.h"
 #include "library/SongDatabase.h"
 #include "library/scan/LibraryScanner.h"

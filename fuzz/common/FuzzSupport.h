@@ -1,16 +1,17 @@
 // What every fuzz target of the project shares: a private working folder per fuzzing
-// process, the check that aborts when a promise breaks, and the cutting of an input into
-// pieces. Header only; a fuzzing process is single-threaded.
+// process (the tests' TempFolder), the check that aborts when a promise breaks, and the
+// cutting of an input into pieces. A fuzzing process is single-threaded.
 #pragma once
 
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
+#include <cstdlib>
 #include <string>
 #include <string_view>
+
+#include "TempFolder.h"
 
 namespace fuzz {
 
@@ -18,22 +19,13 @@ namespace fuzz {
 // flushes its writes to disk), removed when the process ends normally.
 class Workspace {
  public:
-  explicit Workspace(std::string_view name) {
-    path_ = (access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + std::string("/mixtrel-fuzz-") +
-            std::string(name) + "-XXXXXX";
-    if (mkdtemp(path_.data()) == nullptr) abort();
-  }
-  ~Workspace() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  Workspace(const Workspace&) = delete;
-  Workspace& operator=(const Workspace&) = delete;
+  explicit Workspace(std::string_view name)
+      : folder_("fuzz-" + std::string(name), access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") {}
 
-  const std::string& path() const { return path_; }
+  const std::string& path() const { return folder_.path(); }
 
  private:
-  std::string path_;
+  TempFolder folder_;
 };
 
 // Aborts, naming what broke and where, when `ok` is false.

@@ -1,5 +1,7 @@
 // The application shell with real windows (QT_QPA_PLATFORM=offscreen): the main window
 // frame, its modal commands, the language dialog and a missing language pack.
+#include "LibraryBuilder.h"
+#include "ProgramFolder.h"
 #include "app/App.h"
 #include "windows/main/LanguageDialog.h"
 #include "ui/ControlIds.h"
@@ -13,63 +15,28 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
-#include <QDir>
-#include <QFile>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QTemporaryDir>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
 
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 
 namespace {
 
 // A fresh working directory for one test: the chosen language packs, an mxl.ini and a
-// library of one song (so that start-up does not open the scan dialog). The previous
-// working directory comes back at the end.
-class WorkingFolder {
+// library of one song (so that start-up does not open the scan dialog).
+class WorkingFolder : public ProgramFolder {
  public:
-  WorkingFolder(const QStringList& packs, const QString& ini) : previous_(QDir::currentPath()) {
-    QDir::setCurrent(dir_.path());
-    for (const QString& pack : packs)
-      QFile::copy(QString::fromUtf8(MIXTREL_TEST_RUNTIME_DIR) + QLatin1Char('/') + pack, dir_.filePath(pack));
-    std::ofstream(dir_.filePath(QStringLiteral("mxl.ini")).toStdString()) << ini.toStdString();
-    writeLibrary();
-  }
-  ~WorkingFolder() { QDir::setCurrent(previous_); }
-
-  static std::string ini() {
-    std::ifstream in("mxl.ini", std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
-
- private:
-  static void writeLibrary() {
-    QDir().mkdir(QStringLiteral("Data"));
-    SongDatabase db("Data");
-    db.load();
-    SongRecord song;
-    SongRecord::setField(song.artist, "Test Artist");
-    SongRecord::setField(song.songname, "Test Song");
-    SongRecord::setField(song.path, "/nowhere/test.mp3");
-    db.addToWorkingList(song);
-    db.commitWorkingList();
-    db.sortIndexes();
-    db.rewriteFiles();
-  }
-
-  QTemporaryDir dir_;
-  QString previous_;
+  WorkingFolder(const QStringList& packs, const QString& ini)
+      : ProgramFolder(packs, ini, {songRecord("Test Artist", "Test Song", "", "", "/nowhere/test.mp3")}) {}
 };
 
 // Calls `act` with the modal window that is up next, from the event loop that runs it.

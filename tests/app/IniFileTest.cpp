@@ -13,29 +13,20 @@
 #include <iterator>
 #include <string>
 
+#include "TempFolder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 class IniFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/mixtrel-ini-XXXXXX";
-    folder_ = ::mkdtemp(pattern);
-    path_ = folder_ + "/mxl.ini";
-  }
-  void TearDown() override { fs::remove_all(folder_); }
+  void put(const std::string& content) const { TempFolder::writeFile(path_, content); }
+  std::string contents() const { return TempFolder::readFile(path_); }
 
-  void put(const std::string& content) const {
-    std::ofstream(path_, std::ios::binary) << content;
-  }
-  std::string contents() const {
-    std::ifstream in(path_, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
-
-  std::string folder_;
-  std::string path_;
+  TempFolder temp_{"ini"};
+  std::string folder_ = temp_.path();
+  std::string path_ = folder_ + "/mxl.ini";
 };
 
 TEST_F(IniFileTest, MissingFileGivesDefaultsAndIsNotPresent) {

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "TempFolder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -59,20 +61,12 @@ TEST(Leftovers, NamesOfInterruptedWrites) {
 class LeftoversFolder : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/mixtrel-leftovers-XXXXXX";
-    home_ = ::mkdtemp(pattern);
     for (const char* folder : {"Data/Backup", "Playlist"}) fs::create_directories(fs::path(home_) / folder);
   }
-  void TearDown() override { fs::remove_all(home_); }
 
-  std::string path(const std::string& relative) const { return home_ + "/" + relative; }
-  void put(const std::string& relative, const std::string& content) const {
-    std::ofstream(path(relative), std::ios::binary) << content;
-  }
-  std::string contents(const std::string& relative) const {
-    std::ifstream in(path(relative), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
+  std::string path(const std::string& relative) const { return temp_.file(relative); }
+  void put(const std::string& relative, const std::string& content) const { TempFolder::writeFile(path(relative), content); }
+  std::string contents(const std::string& relative) const { return temp_.read(relative); }
   // A file made by mkstemp with the writers' own template (target + ".partial-XXXXXX").
   std::string putUnique(const std::string& target) const {
     std::string name = path(target) + ".partial-XXXXXX";
@@ -83,7 +77,8 @@ class LeftoversFolder : public ::testing::Test {
     return name;
   }
 
-  std::string home_;
+  TempFolder temp_{"leftovers"};
+  std::string home_ = temp_.path();
 };
 
 // A commit killed after staging the library and one index: both temporaries are left, the

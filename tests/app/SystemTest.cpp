@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "TempFolder.h"
+
 namespace {
 
 struct LocaleCase {
@@ -58,8 +60,8 @@ INSTANTIATE_TEST_SUITE_P(Variables, EnvironmentTest,
                                            EnvironmentCase{"C", "de_DE.UTF-8", "de_DE.UTF-8", "leng.dll"}));
 
 TEST(SingleInstanceTest, SecondHolderIsRefusedUntilTheFirstIsGone) {
-  char pattern[] = "/tmp/mixtrel-lock-XXXXXX";
-  const std::string folder = ::mkdtemp(pattern);
+  const TempFolder temp("lock");
+  const std::string folder = temp.path();
   const std::string path = folder + "/MXL.EXE.lock";
   {
     SingleInstance first(path);
@@ -70,19 +72,17 @@ TEST(SingleInstanceTest, SecondHolderIsRefusedUntilTheFirstIsGone) {
   }
   SingleInstance third(path);  // the lock went with its holder; the file may stay
   EXPECT_TRUE(third.claim());
-  std::filesystem::remove_all(folder);
 }
 
 TEST(SingleInstanceTest, LockLivesInAPrivateRuntimeFolder) {
-  char pattern[] = "/tmp/mixtrel-runtime-XXXXXX";
-  const std::string runtime = ::mkdtemp(pattern);  // mkdtemp makes it 0700
+  const TempFolder temp("runtime");
+  const std::string runtime = temp.path();  // mkdtemp makes it 0700
   ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
   EXPECT_EQ(SingleInstance::defaultLockPath("MXL.EXE"), runtime + "/MXL.EXE.lock");
   ::chmod(runtime.c_str(), 0755);  // others may enter: not private, /tmp/mixtrel-UID instead
   EXPECT_EQ(SingleInstance::defaultLockPath("MXL.EXE"),
             "/tmp/mixtrel-" + std::to_string(::getuid()) + "/MXL.EXE.lock");
   ::unsetenv("XDG_RUNTIME_DIR");
-  std::filesystem::remove_all(runtime);
 }
 
 }  // namespace

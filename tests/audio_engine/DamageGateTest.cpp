@@ -10,6 +10,7 @@
 #include <ostream>
 #include <vector>
 
+#include "TempFolder.h"
 #include "TestFiles.h"
 #include "audio/DecoderStream.h"
 
@@ -80,7 +81,8 @@ TEST_P(DamageGate, DamageIsSilenceAndTheRestIsTheSong) {
   const Bytes junk = row.zeros ? Bytes(row.junkBytes, 0) : testfiles::noise(row.junkBytes, 23);
   damaged.insert(damaged.end(), junk.begin(), junk.end());
   damaged.insert(damaged.end(), song.begin() + static_cast<std::ptrdiff_t>(song.size() / 2 + 101), song.end());
-  const std::string path = testfiles::scratchFolder(row.name) + "/damaged.mp3";
+  const TempFolder scratch(std::string("engine-") + row.name);
+  const std::string path = scratch.file("damaged.mp3");
   testfiles::writeAll(path, damaged);
 
   DecoderStream stream;
@@ -124,7 +126,8 @@ TEST(DamageGateFades, TheSilenceIsFadedInAndOut) {
   const Bytes junk = testfiles::noise(20'000, 99);
   damaged.insert(damaged.end(), junk.begin(), junk.end());
   damaged.insert(damaged.end(), song.begin() + static_cast<std::ptrdiff_t>(song.size() / 2 + 33), song.end());
-  const std::string path = testfiles::scratchFolder("fades") + "/damaged.mp3";
+  const TempFolder scratch("engine-fades");
+  const std::string path = scratch.file("damaged.mp3");
   testfiles::writeAll(path, damaged);
 
   DecoderStream stream;

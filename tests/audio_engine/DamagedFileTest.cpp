@@ -8,6 +8,7 @@
 #include <ostream>
 #include <vector>
 
+#include "TempFolder.h"
 #include "TestFiles.h"
 #include "audio/DecoderStream.h"
 
@@ -75,7 +76,8 @@ const DamageRow kRows[] = {
 class DamagedFile : public testing::TestWithParam<DamageRow> {};
 
 TEST(DamagedFileKinds, FoldersPipesAndDevicesDoNotOpen) {
-  const std::string folder = testfiles::scratchFolder("kinds");
+  const TempFolder scratch("engine-kinds");
+  const std::string folder = scratch.path();
   const std::string pipe = folder + "/pipe.mp3";
   ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
   DecoderStream stream;
@@ -87,7 +89,8 @@ TEST(DamagedFileKinds, FoldersPipesAndDevicesDoNotOpen) {
 
 TEST_P(DamagedFile, FailsToOpenOrPlaysToItsEnd) {
   const DamageRow& row = GetParam();
-  const std::string path = testfiles::scratchFolder(row.name) + "/song.mp3";
+  const TempFolder scratch(std::string("engine-") + row.name);
+  const std::string path = scratch.file("song.mp3");
   if (row.make) testfiles::writeAll(path, row.make());
 
   DecoderStream stream;

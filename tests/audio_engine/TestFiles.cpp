@@ -1,7 +1,5 @@
 #include "TestFiles.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -51,13 +49,6 @@ Wave reference(const std::string& mp3Name) {
     at = body + size + (size & 1);
   }
   return wave;
-}
-
-std::string scratchFolder(const std::string& testName) {
-  const auto folder = std::filesystem::path(testing::TempDir()) / ("mixtrel_engine_" + testName);
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
-  return folder.string();
 }
 
 std::vector<std::uint8_t> noise(std::size_t count, std::uint32_t seed) {

@@ -21,8 +21,6 @@ Wave reference(const std::string& mp3Name);
 
 std::vector<std::uint8_t> readAll(const std::string& path);
 void writeAll(const std::string& path, const std::vector<std::uint8_t>& bytes);
-// A fresh empty folder for one test's files.
-std::string scratchFolder(const std::string& testName);
 // Deterministic noise.
 std::vector<std::uint8_t> noise(std::size_t count, std::uint32_t seed);
 

@@ -23,6 +23,7 @@
 #include "audio/sound/SoundDevice.h"
 #include "audio/sound/SoundSystem.h"
 #include "SoundTestSupport.h"
+#include "TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -93,16 +94,10 @@ class Rig {
 
 class MixRecorderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("mixtrel-record-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
   std::string file(const char* name) const { return (dir_ / name).string(); }
 
-  fs::path dir_;
+  TempFolder temp_{"record"};
+  fs::path dir_ = temp_.path();
 };
 
 void waitUntil(const std::function<bool()>& done) {

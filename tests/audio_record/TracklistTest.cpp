@@ -9,6 +9,7 @@
 #include "audio/record/PlayTracker.h"
 #include "audio/record/TextFiles.h"
 #include "audio/record/Tracklist.h"
+#include "TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -30,19 +31,14 @@ std::string read(const std::string& path) { return readTextFile(path).value_or("
 
 class FolderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("mixtrel-tracklist-" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
   std::vector<std::string> names() const {
     std::vector<std::string> n;
     for (const auto& e : fs::recursive_directory_iterator(dir_)) n.push_back(fs::relative(e.path(), dir_).string());
     std::sort(n.begin(), n.end());
     return n;
   }
-  fs::path dir_;
+  TempFolder temp_{"tracklist"};
+  fs::path dir_ = temp_.path();
 };
 }  // namespace
 

@@ -17,6 +17,7 @@
 
 #include "Spectrum.h"
 #include "SoundTestSupport.h"
+#include "TempFolder.h"
 #include "audio/sound/DeviceIdentity.h"
 #include "audio/sound/RealtimeCheck.h"
 #include "audio/sound/Sha1.h"
@@ -168,9 +169,8 @@ TEST(NullBackendTest, RefillingLeftHalvesAndRewritingAfterStopDoNotRace) {
 }
 
 TEST(WavBackendTest, RecordsEachDevicesMixIntoAWavFile) {
-  char folderTemplate[] = "/tmp/mixtrel-wav-XXXXXX";
-  ASSERT_NE(mkdtemp(folderTemplate), nullptr);
-  const std::filesystem::path folder = folderTemplate;
+  const TempFolder temp("wav");
+  const std::filesystem::path folder = temp.path();
   {
     auto system = SoundSystem::create("wav:" + folder.string());
     EXPECT_EQ(system->backendName(), "wav");

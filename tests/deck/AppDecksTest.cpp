@@ -1,16 +1,13 @@
 // Decks at start-up and the save command, with the real App in a fresh working folder on
 // the hand-driven sound backend.
 #include <QAction>
-#include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
-#include <fstream>
-#include <iterator>
 
+#include "LibraryBuilder.h"
+#include "ProgramFolder.h"
 #include "app/App.h"
 #include "windows/deck/PlayerWindow.h"
 #include "library/SongDatabase.h"
@@ -19,32 +16,11 @@
 namespace {
 
 // A working folder with the English pack, the given mxl.ini and a one-song library.
-class Folder {
+class Folder : public ProgramFolder {
  public:
-  explicit Folder(const QString& ini) : previous_(QDir::currentPath()) {
-    QDir::setCurrent(dir_.path());
-    QFile::copy(QStringLiteral(MIXTREL_TEST_RUNTIME_DIR "/leng.dll"), dir_.filePath(QStringLiteral("leng.dll")));
-    std::ofstream(dir_.filePath(QStringLiteral("mxl.ini")).toStdString())
-        << "[MainWnd]\nLanguage=leng.dll\n" << ini.toStdString();
-    QDir().mkdir(QStringLiteral("Data"));
-    SongDatabase db("Data");
-    db.load();
-    SongRecord song;
-    SongRecord::setField(song.path, "/nowhere/test.mp3");
-    db.addToWorkingList(song);
-    db.commitWorkingList();
-    db.sortIndexes();
-    db.rewriteFiles();
-  }
-  ~Folder() { QDir::setCurrent(previous_); }
-  static std::string ini() {
-    std::ifstream in("mxl.ini", std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
-
- private:
-  QTemporaryDir dir_;
-  QString previous_;
+  explicit Folder(const QString& ini)
+      : ProgramFolder({QStringLiteral("leng.dll")}, QStringLiteral("[MainWnd]\nLanguage=leng.dll\n") + ini,
+                      {songRecord("", "", "", "", "/nowhere/test.mp3")}) {}
 };
 
 const QString kSingle = QStringLiteral("[Devices]\nMode=0\nCount=2\nCard_0=\n");

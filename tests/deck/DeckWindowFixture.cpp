@@ -5,20 +5,9 @@
 #include <cstring>
 #include <fstream>
 
+#include "LibraryBuilder.h"
 #include "deck/DeckController.h"
 #include "deck/EnginePlayback.h"
-
-namespace {
-
-SongRecord makeRecord(const std::string& path, const char* artist, const char* name) {
-  SongRecord r;
-  SongRecord::setField(r.path, path);
-  SongRecord::setField(r.artist, artist);
-  SongRecord::setField(r.songname, name);
-  return r;
-}
-
-}  // namespace
 
 DeckWindowFixture::DeckWindowFixture(bool withPrelisten) : pack(LanguagePack::load(QStringLiteral("leng.dll"))) {
   sound_ = SoundSystem::create("manual");
@@ -34,9 +23,9 @@ DeckWindowFixture::DeckWindowFixture(bool withPrelisten) : pack(LanguagePack::lo
   // path) do not depend on where the build folder lies.
   QFile::copy(QStringLiteral(DECK_FIXTURES "/short.mp3"), songPath(Short));
   QFile::copy(QStringLiteral(DECK_FIXTURES "/tone.mp3"), songPath(Tone));
-  database_->addToWorkingList(makeRecord(dir_.filePath(QStringLiteral("a-missing.mp3")).toStdString(), "Nobody", "Gone"));
-  database_->addToWorkingList(makeRecord(songPath(Short).toStdString(), "Tester", "Short one"));
-  database_->addToWorkingList(makeRecord(songPath(Tone).toStdString(), "Tester", "Tone"));
+  database_->addToWorkingList(songRecord("Nobody", "Gone", "", "", dir_.filePath(QStringLiteral("a-missing.mp3")).toStdString()));
+  database_->addToWorkingList(songRecord("Tester", "Short one", "", "", songPath(Short).toStdString()));
+  database_->addToWorkingList(songRecord("Tester", "Tone", "", "", songPath(Tone).toStdString()));
   database_->commitWorkingList();
   database_->rewriteFiles();
   database_->rebuildIndexes();

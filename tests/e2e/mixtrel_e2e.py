@@ -287,13 +287,15 @@ class Session:
         lines = "".join("\t".join(str(field) for field in song) + "\n" for song in songs)
         subprocess.run([str(LIBRARY_TOOL), str(self.path("Data"))], input=lines.encode("utf-8"), check=True)
 
-    def make_mp3(self, name, seconds=3.0, frequency=440, rate=44100, channels=2):
-        """A sine tone MP3 in the working directory (sox + lame); returns its path."""
+    def make_mp3(self, name, seconds=3.0, frequency=440, rate=44100, channels=2, lead=0.0, trail=0.0):
+        """A sine tone MP3 in the working directory (sox + lame), with `lead` and `trail`
+        seconds of silence around the tone; returns its path."""
         wav = self.root / (Path(name).stem + ".wav")
         mp3 = self.path(name)
         mp3.parent.mkdir(parents=True, exist_ok=True)
+        silence = ["pad", str(lead), str(trail)] if lead or trail else []
         subprocess.run(["sox", "-n", "-r", str(rate), "-c", str(channels), "-b", "16", str(wav),
-                        "synth", str(seconds), "sine", str(frequency), "vol", "0.5"], check=True)
+                        "synth", str(seconds), "sine", str(frequency), "vol", "0.5", *silence], check=True)
         subprocess.run(["lame", "--quiet", "-b", "128", str(wav), str(mp3)], check=True)
         wav.unlink()
         return mp3

@@ -3,55 +3,36 @@
 // folder; a body aborts on a broken promise.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <algorithm>
-#include <cctype>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "IniFuzzBody.h"
+#include "KeptInputs.h"
 #include "PlaylistFuzzBody.h"
+#include "TempFolder.h"
 #include "library/SongDatabase.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<fs::path> keptInputs(const std::string& kind) {
-  std::vector<fs::path> found;
-  for (const auto& entry : fs::directory_iterator(fs::path(MIXTREL_FUZZ_REGRESSIONS) / kind))
-    found.push_back(entry.path());
-  std::sort(found.begin(), found.end());
-  return found;
-}
+std::vector<fs::path> keptInputs(const std::string& kind) { return ::keptInputs(fs::path(MIXTREL_FUZZ_REGRESSIONS) / kind); }
 
-std::vector<std::uint8_t> bytesOf(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// "crash-key-with-trailing-blank" -> "crash_key_with_trailing_blank"
-std::string testName(const ::testing::TestParamInfo<fs::path>& info) {
-  std::string name = info.param.filename().string();
-  for (char& c : name)
-    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-  return name;
-}
+std::string testName(const ::testing::TestParamInfo<fs::path>& info) { return keptInputName(info.param); }
 
 class KeptInput : public ::testing::TestWithParam<fs::path> {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "mixtrel-fuzz-regressions-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-    input_ = bytesOf(GetParam());
+    temp_ = std::make_unique<TempFolder>("fuzz-regressions");
+    folder_ = temp_->path();
+    input_ = keptInputBytes(GetParam());
   }
-  void TearDown() override { fs::remove_all(folder_); }
+  void TearDown() override { temp_.reset(); }
 
+  std::unique_ptr<TempFolder> temp_;
   std::string folder_;
   std::vector<std::uint8_t> input_;
 };

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "KeptInputs.h"
 #include "LibraryFixture.h"
 #include "LibraryFuzzBodies.h"
 
@@ -14,15 +15,7 @@ namespace libtest {
 namespace {
 
 std::vector<std::filesystem::path> inputs(const std::string& kind) {
-  std::vector<std::filesystem::path> found;
-  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(MIXTREL_LIBRARY_TEST_DATA) / kind))
-    found.push_back(entry.path());
-  return found;
-}
-
-std::vector<std::uint8_t> bytes(const std::filesystem::path& path) {
-  const std::string s = readFile(path);
-  return std::vector<std::uint8_t>(s.begin(), s.end());
+  return keptInputs(std::filesystem::path(MIXTREL_LIBRARY_TEST_DATA) / kind);
 }
 
 using FuzzRegressionTest = LibraryTest;
@@ -32,7 +25,7 @@ TEST_F(FuzzRegressionTest, KeptLibraryInputsLoad) {
   ASSERT_FALSE(found.empty());
   for (const auto& path : found) {
     SCOPED_TRACE(path.string());
-    const std::vector<std::uint8_t> input = bytes(path);
+    const std::vector<std::uint8_t> input = keptInputBytes(path);
     fuzzLoadLibrary(input.data(), input.size(), data_.string());
   }
 }
@@ -42,7 +35,7 @@ TEST_F(FuzzRegressionTest, KeptTagInputsRead) {
   ASSERT_FALSE(found.empty());
   for (const auto& path : found) {
     SCOPED_TRACE(path.string());
-    const std::vector<std::uint8_t> input = bytes(path);
+    const std::vector<std::uint8_t> input = keptInputBytes(path);
     fuzzReadTag(input.data(), input.size());
   }
 }

@@ -1,49 +1,24 @@
 #include "LibraryFixture.h"
 
-#include <stdlib.h>
-
-#include <fstream>
-#include <iterator>
-
 namespace libtest {
 
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::string readFile(const std::filesystem::path& path) { return TempFolder::readFile(path.string()); }
 
-void writeFile(const std::filesystem::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string le32(std::int32_t v) {
-  const auto u = static_cast<std::uint32_t>(v);
-  std::string s(4, '\0');
-  for (int i = 0; i < 4; ++i) s[static_cast<std::size_t>(i)] = static_cast<char>((u >> (8 * i)) & 0xFF);
-  return s;
-}
+void writeFile(const std::filesystem::path& path, std::string_view bytes) { TempFolder::writeFile(path.string(), bytes); }
 
 void LibraryTest::SetUp() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "mixtrel-lib-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-  root_ = pattern;
+  folder_ = std::make_unique<TempFolder>("lib");
+  root_ = folder_->path();
   data_ = root_ / "Data";
   std::filesystem::create_directory(data_);
 }
 
-void LibraryTest::TearDown() {
-  std::error_code ignored;
-  std::filesystem::permissions(root_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
-  std::filesystem::remove_all(root_, ignored);
-}
+void LibraryTest::TearDown() { folder_.reset(); }
 
 bool LibraryTest::commit(SongDatabase& db, const std::vector<Song>& songs) {
-  db.clearWorkingList();
-  for (const Song& s : songs) db.addToWorkingList(makeRecord(s));
-  db.commitWorkingList();
-  db.sortIndexes();
-  return db.rewriteFiles();
+  std::vector<SongRecord> records;
+  for (const Song& s : songs) records.push_back(makeRecord(s));
+  return commitLibrary(db, records);
 }
 
 void LibraryTest::writeLibrary(const std::vector<Song>& songs) const {

@@ -1,16 +1,19 @@
 #pragma once
-// Small helpers for the library tests: a temporary folder per test, whole-file reads and
-// writes, and records made from a few texts.
+// Small helpers for the library tests: a temporary folder per test (a TempFolder),
+// whole-file reads and writes, and records made from a few texts.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "library/SongDatabase.h"
+#include "LibraryBuilder.h"
+#include "TempFolder.h"
 #include "library/SongRecord.h"
 
 namespace libtest {
@@ -37,7 +40,6 @@ inline SongRecord makeRecord(const Song& s) {
 
 std::string readFile(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, std::string_view bytes);
-std::string le32(std::int32_t v);
 
 // A fresh folder under the system's temporary folder, removed with the test.
 class LibraryTest : public ::testing::Test {
@@ -45,6 +47,7 @@ class LibraryTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
+  std::unique_ptr<TempFolder> folder_;
   std::filesystem::path root_;
   std::filesystem::path data_;  // root_/Data: the database folder of the test
 

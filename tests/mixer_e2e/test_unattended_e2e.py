@@ -2,7 +2,6 @@
 be played are passed over without a box, the silence at the ends of songs is skipped,
 and a hand move of the fader ends a fade."""
 
-import subprocess
 import time
 import unittest
 
@@ -26,18 +25,6 @@ def layout_ini(playstart, fadetime):
 
 FADE_BUTTON = (140, 84)  # in the mixer
 CENTRE_BUTTON = (140, 20)
-
-
-def make_song(s, name, seconds, frequency, lead=0.0, trail=0.0):
-    """A tone MP3 with `lead` and `trail` seconds of silence around it."""
-    wav = s.root / (name + ".wav")
-    mp3 = s.path("music", name + ".mp3")
-    mp3.parent.mkdir(parents=True, exist_ok=True)
-    subprocess.run(["sox", "-n", "-r", "44100", "-c", "2", "-b", "16", str(wav), "synth", str(seconds),
-                    "sine", str(frequency), "vol", "0.5", "pad", str(lead), str(trail)], check=True)
-    subprocess.run(["lame", "--quiet", "-b", "128", str(wav), str(mp3)], check=True)
-    wav.unlink()
-    return mp3
 
 
 class UnattendedEndToEnd(E2ETestCase):
@@ -81,7 +68,7 @@ class UnattendedEndToEnd(E2ETestCase):
 
     def test_unplayable_entries_are_passed_over_without_a_box(self):
         s = self.session()
-        paths = [make_song(s, f"song{n}", 8, f) for n, f in enumerate(TONES, 1)]
+        paths = [s.make_mp3(f"music/song{n}.mp3", 8, f) for n, f in enumerate(TONES, 1)]
         self.library(s, paths)
         paths[1].unlink()                                      # deleted after the scan
         paths[3].write_bytes(bytes(paths[3].stat().st_size))   # damaged beyond decoding
@@ -105,7 +92,7 @@ class UnattendedEndToEnd(E2ETestCase):
 
     def test_a_list_of_missing_songs_starts_nothing_and_opens_nothing(self):
         s = self.session()
-        paths = [make_song(s, f"song{n}", 4, f) for n, f in enumerate(TONES[:2], 1)]
+        paths = [s.make_mp3(f"music/song{n}.mp3", 4, f) for n, f in enumerate(TONES[:2], 1)]
         self.library(s, paths)
         for path in paths:
             path.unlink()
@@ -125,7 +112,7 @@ class UnattendedEndToEnd(E2ETestCase):
 
     def test_silence_at_the_ends_of_songs_is_skipped(self):
         s = self.session()
-        paths = [make_song(s, f"song{n}", 6, f, lead=3, trail=5) for n, f in enumerate(TONES[:3], 1)]
+        paths = [s.make_mp3(f"music/song{n}.mp3", 6, f, lead=3, trail=5) for n, f in enumerate(TONES[:3], 1)]
         self.library(s, paths)
         s.write_ini(layout_ini(playstart=3, fadetime=1))
         program, mixer, playlist = self.start_with_playlist(s, paths)
@@ -143,7 +130,7 @@ class UnattendedEndToEnd(E2ETestCase):
 
     def test_centre_during_a_fade_ends_it_and_both_songs_play_on(self):
         s = self.session()
-        paths = [make_song(s, f"song{n}", 30, f) for n, f in enumerate(TONES[:2], 1)]
+        paths = [s.make_mp3(f"music/song{n}.mp3", 30, f) for n, f in enumerate(TONES[:2], 1)]
         self.library(s, paths)
         s.write_ini(layout_ini(playstart=3, fadetime=6))
         program = s.start(MXL_PULSE_LATENCY_MS=LATENCY)

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "LibraryBuilder.h"
 #include "SongTree.h"
 #include "library/SongDatabase.h"
 #include "library/scan/LibraryScanner.h"
@@ -25,12 +26,6 @@ constexpr std::size_t kPathWidth = 260;
 constexpr std::size_t kCueAt = 348;
 constexpr std::size_t kWordsAt[] = {64, 344, 352, 356};  // the reserved words
 constexpr std::int32_t kLongestCue = 36000000;            // 100 hours in centiseconds
-
-std::string le32(std::int32_t v) {
-  std::string s(4, '\0');
-  std::memcpy(s.data(), &v, 4);
-  return s;
-}
 
 std::int32_t int32At(const std::string& bytes, std::size_t at) {
   std::int32_t v = 0;

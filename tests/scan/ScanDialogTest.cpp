@@ -15,7 +15,7 @@
 #include <functional>
 
 #include "SongTree.h"
-#include "TestLibrary.h"
+#include "LibraryBuilder.h"
 #include "ui/ControlIds.h"
 #include "ui/lang/LanguagePack.h"
 #include "library/SongDatabase.h"

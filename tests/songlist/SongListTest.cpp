@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "SongTree.h"
-#include "TestLibrary.h"
+#include "LibraryBuilder.h"
 #include "ui/lang/LanguagePack.h"
 #include "library/SongDatabase.h"
 #include "library/TextCodec.h"

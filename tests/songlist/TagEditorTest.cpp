@@ -14,7 +14,7 @@
 #include <filesystem>
 
 #include "SongTree.h"
-#include "TestLibrary.h"
+#include "LibraryBuilder.h"
 #include "ui/ControlIds.h"
 #include "ui/lang/LanguagePack.h"
 #include "library/SongDatabase.h"

@@ -9,9 +9,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "TempFolder.h"
 #include "library/Id3Tag.h"
 #include "library/SongDatabase.h"
 #include "library/scan/LibraryScanner.h"
@@ -72,13 +74,11 @@ class PeerTags : public ::testing::Test {
  protected:
   void SetUp() override {
     if (runPeer("read /dev/null").empty()) GTEST_SKIP() << "no Python with mutagen";
-    char pattern[] = "/tmp/mixtrel-peer-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    temp_ = std::make_unique<TempFolder>("peer");
+    dir_ = temp_->path();
   }
-  void TearDown() override {
-    if (!dir_.empty()) fs::remove_all(dir_);
-  }
+  void TearDown() override { temp_.reset(); }
+  std::unique_ptr<TempFolder> temp_;
   fs::path dir_;
 };
 

@@ -1,11 +1,13 @@
 #pragma once
-// A temporary folder for the scan and song-list tests, with small song files: a few
-// bytes that stand for audio, followed by an ID3v1 tag when one is asked for. Removed
-// with everything in it when the object goes.
+// A temporary folder of song files for the scan, song-list and tag tests: a few bytes that
+// stand for audio, followed by an ID3v1 tag when one is asked for, in folders as asked.
+// Removed with everything in it when the object goes (a TempFolder). Single-threaded.
 
 #include <filesystem>
 #include <string>
 #include <string_view>
+
+#include "TempFolder.h"
 
 struct SongTags {
   std::string artist;
@@ -17,11 +19,8 @@ struct SongTags {
 class SongTree {
  public:
   SongTree();
-  ~SongTree();
-  SongTree(const SongTree&) = delete;
-  SongTree& operator=(const SongTree&) = delete;
 
-  const std::string& root() const { return root_; }
+  const std::string& root() const { return folder_.path(); }
   std::string path(std::string_view relative) const;
 
   void makeFolder(std::string_view relative) const;
@@ -38,5 +37,5 @@ class SongTree {
   static std::string readAll(const std::string& path);
 
  private:
-  std::string root_;
+  TempFolder folder_;
 };

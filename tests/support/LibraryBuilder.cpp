@@ -1,4 +1,6 @@
-#include "TestLibrary.h"
+#include "LibraryBuilder.h"
+
+#include <filesystem>
 
 #include "library/SongDatabase.h"
 
@@ -19,4 +21,19 @@ bool commitLibrary(SongDatabase& database, const std::vector<SongRecord>& record
   database.commitWorkingList();
   database.sortIndexes();
   return database.rewriteFiles();
+}
+
+std::string le32(std::int32_t v) {
+  const auto u = static_cast<std::uint32_t>(v);
+  std::string s(4, '\0');
+  for (int i = 0; i < 4; ++i) s[static_cast<std::size_t>(i)] = static_cast<char>((u >> (8 * i)) & 0xFF);
+  return s;
+}
+
+std::string writeLibrary(const std::string& folder, const std::vector<SongRecord>& records) {
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);
+  SongDatabase database(folder);
+  database.load();
+  return commitLibrary(database, records) ? std::string() : database.lastError();
 }
