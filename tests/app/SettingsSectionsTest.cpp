@@ -9,15 +9,13 @@
 #include <unistd.h>
 
 #include <climits>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "TempFolder.h"
 #include "settings/DeckSettings.h"
 #include "settings/DeviceSettings.h"
 #include "settings/IniFile.h"
@@ -30,22 +28,12 @@ namespace {
 
 class SettingsSectionsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/mixtrel-sections-XXXXXX";
-    folder_ = ::mkdtemp(pattern);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
   std::string path(const std::string& name = "mxl.ini") const { return folder_ + "/" + name; }
-  static void put(const std::string& file, const std::string& content) {
-    std::ofstream(file, std::ios::binary) << content;
-  }
-  static std::string contents(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
+  static void put(const std::string& file, const std::string& content) { TempFolder::writeFile(file, content); }
+  static std::string contents(const std::string& file) { return TempFolder::readFile(file); }
 
-  std::string folder_;
+  TempFolder temp_{"sections"};
+  std::string folder_ = temp_.path();
 };
 
 void expectPlace(const WindowPlace& place, int left, int top, int width, int height) {

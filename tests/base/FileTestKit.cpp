@@ -5,26 +5,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <stdexcept>
 
 #include "base/FileWrite.h"
 
 namespace fs = std::filesystem;
-
-TestFolder::TestFolder() {
-  std::string pattern = (fs::temp_directory_path() / "mixtrel-base-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
-  path_ = pattern;
-}
-
-TestFolder::~TestFolder() {
-  std::error_code ignored;
-  fs::remove_all(path_, ignored);
-}
 
 SmallDisk::SmallDisk(std::size_t bytes) {
   const std::string options = "size=" + std::to_string(bytes);
@@ -71,10 +56,7 @@ ssize_t scriptedWrite(int fd, const void* data, std::size_t size, off_t offset) 
   return installed->call(fd, data, size, offset);
 }
 
-std::string contentOf(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+std::string contentOf(const std::string& path) { return TempFolder::readFile(path); }
 
 unsigned modeOf(const std::string& path) {
   struct stat st {};
@@ -89,6 +71,6 @@ std::vector<std::string> namesIn(const std::string& folder) {
 }
 
 void putFile(const std::string& path, const std::string& content, unsigned mode) {
-  std::ofstream(path, std::ios::binary) << content;
+  TempFolder::writeFile(path, content);
   fs::permissions(path, static_cast<fs::perms>(mode));
 }

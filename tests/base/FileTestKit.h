@@ -9,19 +9,14 @@
 #include <string>
 #include <vector>
 
-// A new empty folder under the system's temporary folder, removed with all it holds.
-class TestFolder {
+#include "TempFolder.h"
+
+// A new empty folder under the system's temporary folder (a TempFolder), removed with all
+// it holds; folder / "name" is the path of a file in it.
+class TestFolder : public TempFolder {
  public:
-  TestFolder();
-  ~TestFolder();
-  TestFolder(const TestFolder&) = delete;
-  TestFolder& operator=(const TestFolder&) = delete;
-
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
+  TestFolder() : TempFolder("base") {}
+  std::string operator/(const std::string& name) const { return file(name); }
 };
 
 // A tmpfs of `bytes` mounted on a new folder (needs root; mounted() is false otherwise),

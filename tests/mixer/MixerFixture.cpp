@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QTest>
 
+#include "LibraryBuilder.h"
 #include "library/SongRecord.h"
 #include "windows/deck/PlayerWindow.h"
 
@@ -21,16 +22,10 @@ MixerFixture::MixerFixture() : oldDir(QDir::currentPath()) {
   ini = std::make_unique<IniFile>(dir.filePath(QStringLiteral("mxl.ini")).toStdString());
   database = std::make_unique<SongDatabase>("Data");
   database->load();
-  for (const std::string& path : songs()) {
-    SongRecord r;
-    SongRecord::setField(r.path, path);
-    SongRecord::setField(r.artist, "Artist " + path.substr(7, 1));
-    SongRecord::setField(r.songname, "Song " + path.substr(7, 1));
-    database->addToWorkingList(r);
-  }
-  database->commitWorkingList();
-  database->sortIndexes();
-  database->rewriteFiles();
+  std::vector<SongRecord> records;
+  for (const std::string& path : songs())
+    records.push_back(songRecord("Artist " + path.substr(7, 1), "Song " + path.substr(7, 1), "", "", path));
+  commitLibrary(*database, records);
   database->setSortKey("Artist");
   mixer = std::make_unique<MixerDialog>(pack, *ini, *database);
   mixer->driveTimersByHand(true);

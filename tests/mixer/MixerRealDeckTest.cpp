@@ -12,6 +12,7 @@
 #include "audio/sound/SoundDevice.h"
 #include "audio/sound/SoundSystem.h"
 #include "windows/deck/PlayerWindow.h"
+#include "LibraryBuilder.h"
 #include "MixerFixture.h"
 #include "library/SongRecord.h"
 #include "windows/playlist/PlaylistWindow.h"
@@ -58,10 +59,7 @@ class MixerRealDeckTest : public QObject {
     f->mixer->unregisterDeck(f->right.get());
     // The tone in the library, as the songs' only playable file.
     f->database->clearWorkingList();
-    SongRecord r;
-    SongRecord::setField(r.path, kTone);
-    SongRecord::setField(r.artist, "Tester");
-    f->database->addToWorkingList(r);
+    f->database->addToWorkingList(songRecord("Tester", "", "", "", kTone));
     f->database->commitWorkingList();
     f->database->rewriteFiles();
     sound = SoundSystem::create("manual");
@@ -123,11 +121,7 @@ class MixerRealDeckTest : public QObject {
   void automaticPlaybackOpensNoBoxForAMissingFile() {
     const std::string gone = f->dir.filePath(QStringLiteral("gone.mp3")).toStdString();
     f->database->clearWorkingList();
-    for (const std::string& path : {kTone, gone}) {
-      SongRecord r;
-      SongRecord::setField(r.path, path);
-      f->database->addToWorkingList(r);
-    }
+    for (const std::string& path : {kTone, gone}) f->database->addToWorkingList(songRecord("", "", "", "", path));
     f->database->commitWorkingList();
     f->database->selectByPath(kTone);
     right->loadSong();

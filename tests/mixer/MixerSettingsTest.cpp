@@ -6,33 +6,21 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "TempFolder.h"
 #include "settings/MixerSettings.h"
 
 namespace {
 
 class MixerSettingsTest : public ::testing::Test {
  protected:
-  MixerSettingsTest() {
-    char pattern[] = "/tmp/mixtrel-mixer-settings-XXXXXX";
-    folder_ = ::mkdtemp(pattern);
-  }
-  ~MixerSettingsTest() override { std::filesystem::remove_all(folder_); }
-
   std::string path() const { return folder_ + "/mxl.ini"; }
-  void writeFile(const std::string& text) const { std::ofstream(path(), std::ios::binary) << text; }
-  std::string fileText() const {
-    std::ifstream in(path(), std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  void writeFile(const std::string& text) const { TempFolder::writeFile(path(), text); }
+  std::string fileText() const { return TempFolder::readFile(path()); }
 
-  std::string folder_;
+  TempFolder temp_{"mixer-settings"};
+  std::string folder_ = temp_.path();
 };
 
 TEST_F(MixerSettingsTest, MissingFileReadsTheDefaults) {

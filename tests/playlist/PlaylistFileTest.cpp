@@ -3,13 +3,14 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "LibraryBuilder.h"
+#include "TempFolder.h"
 #include "library/SongDatabase.h"
 #include "library/SongRecord.h"
 #include "playlist/PlaylistFile.h"
@@ -24,42 +25,34 @@ const std::string kLongPath = "/music/" + std::string(248, 'x') + ".mp3";  // 25
 class PlaylistFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/mixtrel-playlist-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    temp_ = std::make_unique<TempFolder>("playlist");
+    dir_ = temp_->path();
     database_ = std::make_unique<SongDatabase>(dir_ + "/Data");
     database_->load();
+    std::vector<SongRecord> songs;
     for (const std::string& path : {std::string("/music/A.mp3"), std::string("/music/b.mp3"),
-                                    std::string("/music/Sub/c.mp3"), kLongPath}) {
-      SongRecord r;
-      SongRecord::setField(r.path, path);
-      SongRecord::setField(r.artist, "Artist of " + path.substr(7, 5));
-      database_->addToWorkingList(r);
-    }
-    database_->commitWorkingList();
-    database_->sortIndexes();
-    ASSERT_TRUE(database_->rewriteFiles());
+                                    std::string("/music/Sub/c.mp3"), kLongPath})
+      songs.push_back(songRecord("Artist of " + path.substr(7, 5), "", "", "", path));
+    ASSERT_TRUE(commitLibrary(*database_, songs));
   }
   void TearDown() override {
     database_.reset();
-    fs::remove_all(dir_);
+    temp_.reset();
   }
 
   std::string writeFile(const std::string& name, const std::string& bytes) {
     const std::string path = dir_ + "/" + name;
-    std::ofstream(path, std::ios::binary) << bytes;
+    TempFolder::writeFile(path, bytes);
     return path;
   }
-  static std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  static std::string readFile(const std::string& path) { return TempFolder::readFile(path); }
   std::vector<std::string> songPaths(const std::string& fileName) {
     std::vector<std::string> paths;
     for (const SongRecord& r : PlaylistFile::readSongs(fileName, *database_)) paths.emplace_back(r.pathText());
     return paths;
   }
 
+  std::unique_ptr<TempFolder> temp_;
   std::string dir_;
   std::unique_ptr<SongDatabase> database_;
 };
@@ -107,21 +100,17 @@ TEST_F(PlaylistFileTest, ReadsTheSongsTheLibraryHolds) {
 TEST_F(PlaylistFileTest, RelativeM3uLinesAreTakenFromThePlaylistsFolder) {
   const std::string lists = dir_ + "/lists";
   fs::create_directories(lists);
-  for (const std::string& path : {dir_ + "/music/song3.mp3", lists + "/music/song2.mp3", lists + "/song1.mp3"}) {
-    SongRecord r;
-    SongRecord::setField(r.path, path);
-    database_->addToWorkingList(r);
-  }
-  database_->commitWorkingList();
-  database_->sortIndexes();
-  ASSERT_TRUE(database_->rewriteFiles());
+  std::vector<SongRecord> songs;
+  for (const std::string& path : {dir_ + "/music/song3.mp3", lists + "/music/song2.mp3", lists + "/song1.mp3"})
+    songs.push_back(songRecord("", "", "", "", path));
+  ASSERT_TRUE(commitLibrary(*database_, songs));
   const std::string m3u =
       "#EXTM3U\r\nsong1.mp3\r\nmusic/song2.mp3\n../music/song3.mp3\r\n./music/../song1.mp3\r\n"
       "music/absent.mp3\r\n../../../../../../../.." + dir_ + "/music/song3.mp3\r\n";  // above the root
   const std::vector<std::string> expected = {lists + "/song1.mp3", lists + "/music/song2.mp3",
                                              dir_ + "/music/song3.mp3", lists + "/song1.mp3", dir_ + "/music/song3.mp3"};
   const std::string file = lists + "/relative.m3u";
-  std::ofstream(file, std::ios::binary) << m3u;
+  TempFolder::writeFile(file, m3u);
   EXPECT_EQ(songPaths(file), expected);
   // Named relative to the working folder, the playlist still gives its own folder.
   const fs::path before = fs::current_path();
