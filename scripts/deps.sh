@@ -15,6 +15,7 @@ PACKAGES=(
   lame twolame sox mpg123 pulseaudio pulseaudio-utils xvfb xauth xdotool imagemagick
   python3 fonts-dejavu-core fonts-liberation
   libsndfile1-dev flac  # recording the mix (FLAC/WAV writer); flac decodes recordings in the tests
+  poppler-utils  # pdftotext: the printing test reads the printed song list back
   libdbus-1-dev   # real-time scheduling of the audio threads through rtkit (libpulse already uses libdbus)
 )
 

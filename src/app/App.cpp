@@ -17,6 +17,7 @@
 #include "windows/mixer/MixRecordPanel.h"
 #include "windows/mixer/MixerDialog.h"
 #include "windows/playlist/PlaylistWindow.h"
+#include "windows/songlist/SongListPrinter.h"
 
 #include <QAction>
 #include <QApplication>
@@ -71,6 +72,7 @@ App::App()
 
 App::~App() {
   delete mainWindow_.data();  // normally gone already: its close ended the event loop
+  printer_.reset();           // holds the pack and reads the database
   pack_ = LanguagePack();
   database_.reset();
   destroyRemainingDecks();

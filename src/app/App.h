@@ -9,8 +9,8 @@
 //   if (!app.claimSingleInstance()) return 0;   // a second instance stops here
 //   app.createMainWindow();       // the main window, database load, devices and decks
 //   return app.run();             // the event loop until the main window is gone
-// ~App: the main window if it is still there (tests), then the language pack, the
-// database, decks still registered, the devices (closeDevices: pre-listening device, then
+// ~App: the main window if it is still there (tests), the song list's printer, then the
+// language pack, the database, decks still registered, the devices (closeDevices: pre-listening device, then
 // the list), the mixer, the device list, in that order; the single-instance lock last, so
 // a new instance never meets this one's open files.
 // Signals: SIGINT and SIGTERM end modal dialogs one by one and then close the main window,
@@ -47,6 +47,7 @@ class QWidget;
 class QuitSignals;
 class SingleInstance;
 class SongDatabase;
+class SongListPrinter;
 
 class App {
  public:
@@ -101,6 +102,9 @@ class App {
   QWidget* songList() const;
   const std::array<QLineEdit*, 4>& searchBoxes() const;
   const QFont& mainFont() const;
+  // The printer of "Print..." and "Print setup..." (the print and print-setup commands,
+  // 105 and 106), made at its first use and kept, so that both work on one printer.
+  SongListPrinter& songListPrinter();
 
   // The main menu's entry `id` (objectName = decimal id); nullptr without menu or entry.
   QAction* menuAction(int id) const;
@@ -167,4 +171,5 @@ class App {
   QPointer<QMenuBar> menuBar_;
   std::array<QLineEdit*, 4> searchBoxes_{};
   QPointer<QWidget> songList_;
+  std::unique_ptr<SongListPrinter> printer_;
 };

@@ -7,26 +7,16 @@
 #include "ui/help/Help.h"
 #include "windows/mixer/MixRecordPanel.h"
 #include "windows/mixer/MixerDialog.h"
+#include "windows/songlist/SongListPrinter.h"
 
-#include <QAbstractPrintDialog>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QWidget>
 
-namespace {
-
-// The system print dialog with all pages chosen, no selection choice, collate on and one
-// copy. Whatever the user picks, nothing is printed; the printer goes with the dialog.
-void runPrintDialog(App& app) {
-  QPrinter printer;
-  printer.setPrintRange(QPrinter::AllPages);
-  printer.setCollateCopies(true);
-  printer.setCopyCount(1);
-  QPrintDialog dialog(&printer, app.mainWindow());
-  dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-  dialog.setObjectName(QStringLiteral("PrintDialog"));
-  dialog.exec();
+SongListPrinter& App::songListPrinter() {
+  if (!printer_) printer_ = std::make_unique<SongListPrinter>(database(), pack());
+  return *printer_;
 }
+
+namespace {
 
 void runLanguageDialog(App& app) {
   LanguageDialog dialog(app.pack());
@@ -54,7 +44,8 @@ constexpr Command kCommands[] = {
     {kAddDeck, kAddDeck, [](App& app, int) { app.addDeck(); }},
     {kScanLibrary, kScanLibrary, [](App& app, int) { app.runLibraryScan(); }},
     {kEditTags, kEditTags, [](App& app, int) { app.openTagEditor(); }},
-    {kPrint, kPrintSetup, [](App& app, int) { runPrintDialog(app); }},
+    {kPrint, kPrint, [](App& app, int) { app.songListPrinter().runPrintDialog(app.mainWindow()); }},
+    {kPrintSetup, kPrintSetup, [](App& app, int) { app.songListPrinter().runSetupDialog(app.mainWindow()); }},
     {kExit, kExit, [](App& app, int) { closeMainWindow(app); }},
     {kShowPlaylist, kShowPlaylist, [](App& app, int) { app.showPlaylistWindow(); }},
     {kOpenPlaylist, kOpenPlaylist, [](App& app, int) { app.openPlaylist(); }},

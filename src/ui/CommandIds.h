@@ -12,8 +12,8 @@ namespace command {
 inline constexpr int kAddDeck = 101;            // opens one more deck window
 inline constexpr int kScanLibrary = 102;        // the library scan dialog
 inline constexpr int kEditTags = 104;           // the tag editor on the chosen song
-inline constexpr int kPrint = 105;              // the system print dialog (prints nothing)
-inline constexpr int kPrintSetup = 106;         // the same print dialog
+inline constexpr int kPrint = 105;              // prints the song list (the print dialog first)
+inline constexpr int kPrintSetup = 106;         // chooses the printer and page for 105
 inline constexpr int kExit = 107;               // closes the main window, which ends the program
 inline constexpr int kShowPlaylist = 111;       // shows the playlist window
 inline constexpr int kOpenPlaylist = 112;       // opens a playlist file into the playlist window
