@@ -75,14 +75,19 @@ void drawCells(QPainter& painter, const Edges& edges, double top, double height,
   }
 }
 
+// Each dialog opens with every page chosen, collated, one copy; the printer and the paper
+// stay as last chosen.
+void startDialog(QPrinter& printer, int pages) {
+  printer.setPrintRange(QPrinter::AllPages);
+  printer.setFromTo(1, pages);
+  printer.setCollateCopies(true);
+  printer.setCopyCount(1);
+}
+
 }  // namespace
 
 SongListPrinter::SongListPrinter(const SongDatabase& database, const LanguagePack& pack)
-    : database_(database), pack_(pack) {
-  printer_.setPrintRange(QPrinter::AllPages);
-  printer_.setCollateCopies(true);
-  printer_.setCopyCount(1);
-}
+    : database_(database), pack_(pack) {}
 
 SongPrintLayout SongListPrinter::layout(QPrinter& printer) const {
   return SongPrintLayout::forPage(printer.height(), lineHeight(printer), kHeaderLines, database_.count());
@@ -137,8 +142,7 @@ bool SongListPrinter::printTo(QPrinter& printer) const {
 
 bool SongListPrinter::runPrintDialog(QWidget* owner) {
   const int pages = layout(printer_).pageCount();
-  printer_.setPrintRange(QPrinter::AllPages);
-  printer_.setFromTo(1, pages);
+  startDialog(printer_, pages);
   QPrintDialog dialog(&printer_, owner);
   dialog.setObjectName(QStringLiteral("PrintDialog"));
   dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
@@ -154,6 +158,7 @@ bool SongListPrinter::runPrintDialog(QWidget* owner) {
 }
 
 bool SongListPrinter::runSetupDialog(QWidget* owner) {
+  startDialog(printer_, layout(printer_).pageCount());
   QPrintDialog dialog(&printer_, owner);
   dialog.setObjectName(QStringLiteral("PrintSetupDialog"));
   dialog.setOption(QAbstractPrintDialog::PrintSelection, false);

@@ -9,7 +9,8 @@
 // a million songs prints one page at a time, and only the pages asked for are read.
 //
 // The printer it keeps is the one "Print setup..." sets up and "Print..." prints on, so
-// the printer and page chosen in either stay for the next one while the program runs.
+// the printer and paper chosen in either stay for the next one while the program runs;
+// each dialog opens with every page chosen, collated, one copy. No print job stays open.
 //
 // Threads: UI thread only. Ownership: the database must outlive the object (the pack is
 // a shared handle, kept); the dialogs belong to the calls that show them.
