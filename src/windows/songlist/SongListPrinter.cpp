@@ -87,7 +87,7 @@ void startDialog(QPrinter& printer, int pages) {
 }  // namespace
 
 SongListPrinter::SongListPrinter(const SongDatabase& database, const LanguagePack& pack)
-    : database_(database), pack_(pack) {}
+    : database_(database), pack_(pack), printer_(QPrinter::HighResolution) {}
 
 SongPrintLayout SongListPrinter::layout(QPrinter& printer) const {
   return SongPrintLayout::forPage(printer.height(), lineHeight(printer), kHeaderLines, database_.count());
@@ -105,9 +105,12 @@ void SongListPrinter::drawPage(QPainter& painter, const SongListModel& rows, con
   const double line = lineHeight(*painter.device());
   const double width = painter.device()->width();
   painter.setFont(printFont(false));
-  painter.drawText(QRectF(0, 0, width, line), Qt::AlignLeft | Qt::AlignVCenter, headerText());
-  painter.drawText(QRectF(0, 0, width, line), Qt::AlignRight | Qt::AlignVCenter,
-                   pack_.text(3301, kPrintTextCapacity).arg(page).arg(layout.pageCount()));
+  const QFontMetricsF plain(painter.font(), painter.device());
+  const QString number = pack_.text(3301, kPrintTextCapacity).arg(page).arg(layout.pageCount());
+  const double titleWidth = width - plain.horizontalAdvance(number) - 2 * plain.averageCharWidth();
+  painter.drawText(QRectF(0, 0, width, line), Qt::AlignLeft | Qt::AlignVCenter,
+                   plain.elidedText(headerText(), Qt::ElideRight, titleWidth));
+  painter.drawText(QRectF(0, 0, width, line), Qt::AlignRight | Qt::AlignVCenter, number);
   Cells cells;
   for (std::size_t c = 0; c < cells.size(); ++c)
     cells[c] = rows.headerData(static_cast<int>(c), Qt::Horizontal).toString();
