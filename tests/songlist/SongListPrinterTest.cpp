@@ -2,6 +2,7 @@
 // back with pdftotext (poppler-utils), in the order of the sort key, page by page.
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QPrintDialog>
 #include <QProcess>
 #include <QPushButton>
@@ -46,10 +47,11 @@ class Fixture {
   }
   static QString artist(int i) { return QStringLiteral("Artist %1").arg(100 + i); }
 
-  // The PDF's pages as pdftotext lays them out.
-  QStringList pages() const {
+  // The PDF's pages as pdftotext lays them out (the test's PDF file, or `file`).
+  QStringList pages(const QString& file = QString()) const {
     QProcess tool;
-    tool.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf.outputFileName(), QStringLiteral("-")});
+    tool.start(QStringLiteral("pdftotext"),
+               {QStringLiteral("-layout"), file.isEmpty() ? pdf.outputFileName() : file, QStringLiteral("-")});
     if (!tool.waitForFinished(30000) || tool.exitCode() != 0) {
       qWarning("pdftotext failed (poppler-utils, scripts/deps.sh): %s", tool.readAllStandardError().constData());
       return {};
@@ -208,8 +210,8 @@ class SongListPrinterTest : public QObject {
     QVERIFY(pages[0].contains(QRegularExpression(QStringLiteral("Interpret +Titel +Genre +Jahr"))));
   }
 
-  // "Print setup..." confirms with the pack's OK and keeps what it chose in the printer that
-  // "Print..." then prints on, through its dialog.
+  // "Print setup..." confirms with the pack's OK and keeps what was chosen in it (here the
+  // file a PDF printer writes) in the printer that "Print..." then prints on.
   void setupAndPrintShareOnePrinter() {
     Fixture f;
     f.fill(2);
@@ -218,6 +220,7 @@ class SongListPrinterTest : public QObject {
     kept.setOutputFormat(QPrinter::PdfFormat);
     kept.setOutputFileName(f.pdf.outputFileName());
     kept.setPageSize(QPageSize(QPageSize::A6));
+    const QString chosen = QString::fromStdString(f.folder.file("chosen.pdf"));
     QString confirmText;
     QPrinter* shown = nullptr;
     onNextModal([&](QWidget* dialog) {
@@ -226,12 +229,16 @@ class SongListPrinterTest : public QObject {
       shown = print->printer();
       if (auto* buttons = dialog->findChild<QDialogButtonBox*>())
         confirmText = buttons->button(QDialogButtonBox::Ok)->text();
+      auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+      QVERIFY(file);
+      file->setText(chosen);
       print->accept();
     });
     QVERIFY(f.printer.runSetupDialog(nullptr));
     QCOMPARE(shown, &kept);
     QCOMPARE(confirmText, f.pack.text(918, 49));
-    QVERIFY(!QFileInfo::exists(f.pdf.outputFileName()));  // set up, nothing printed
+    QCOMPARE(kept.outputFileName(), chosen);
+    QVERIFY(!QFileInfo::exists(chosen));  // set up, nothing printed
     int maxPage = 0;
     onNextModal([&](QWidget* dialog) {
       auto* print = qobject_cast<QPrintDialog*>(dialog);
@@ -243,9 +250,25 @@ class SongListPrinterTest : public QObject {
     QVERIFY(f.printer.runPrintDialog(nullptr));
     QCOMPARE(shown, &kept);
     QCOMPARE(maxPage, 2);
-    const QStringList pages = f.pages();
+    QVERIFY(!QFileInfo::exists(f.pdf.outputFileName()));
+    const QStringList pages = f.pages(chosen);
     QCOMPARE(pages.size(), 2);
     QVERIFY(pages[1].contains(QStringLiteral("Artist 999")));
+  }
+
+  // Cancelled, neither dialog prints or changes the printer.
+  void cancelledDialogsPrintNothing() {
+    Fixture f;
+    f.fill(2);
+    QPrinter& kept = f.printer.printer();
+    kept.setOutputFormat(QPrinter::PdfFormat);
+    kept.setOutputFileName(f.pdf.outputFileName());
+    for (const bool setup : {true, false}) {
+      onNextModal([](QWidget* dialog) { static_cast<QDialog*>(dialog)->reject(); });
+      QVERIFY(!(setup ? f.printer.runSetupDialog(nullptr) : f.printer.runPrintDialog(nullptr)));
+    }
+    QCOMPARE(kept.outputFileName(), f.pdf.outputFileName());
+    QVERIFY(!QFileInfo::exists(f.pdf.outputFileName()));
   }
 };
 
