@@ -30,6 +30,8 @@ STRING_CAPACITY.update({2100: 259, 2101: 259})
 STRING_CAPACITY.update({2600: 31, 2601: 255, 2602: 255, 2603: 255, 2604: 63, 2605: 63, 2606: 7})
 # Sound notices (server or device gone, back, fallen back) and the device status line.
 STRING_CAPACITY.update({2800: 259, 2801: 259, 2802: 259, 2803: 259, 2804: 259})
+# The playlist window's close button.
+STRING_CAPACITY.update({3250: 49})
 PLACEHOLDER = re.compile(r"\{\{([A-Za-z0-9_.]+)\}\}")
 ESCAPES = {'"': '"', '\\': '\\', 't': '\t', 'n': '\n'}
 

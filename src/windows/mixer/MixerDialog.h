@@ -58,8 +58,8 @@ class MixerDialog : public QObject, private MixerLibrary {
   MixerDialog& operator=(const MixerDialog&) = delete;
 
   // --- window ------------------------------------------------------------------------
-  // Creates the dialog from "MIXERDLG" (no owner, hidden, no close box: only hide() and
-  // the main window's command hide it) and initialises its controls from the object's
+  // Creates the dialog from "MIXERDLG" (no owner, hidden; its close box runs the close
+  // listener, or hide() without one; Escape does nothing) and initialises its controls from the object's
   // state; the fade box (813) keeps the template's check state. Returns false, and the
   // mixer runs without a window, when the template is missing. Calling it again does
   // nothing and returns whether a window exists. F1 in the dialog opens help topic 70.
@@ -76,6 +76,10 @@ class MixerDialog : public QObject, private MixerLibrary {
   QPoint place() const;
   // Opens the help file at the mixer's topic (context 70).
   void showHelp();
+  // Called (UI thread) when the user closes the shown dialog by its close box, instead of
+  // hiding it: the owner runs its mixer command, which hides it and keeps the menu's
+  // check mark true. Replaces the previous listener; without one the close box hides.
+  void setCloseListener(std::function<void()> listener);
 
   // --- decks ---------------------------------------------------------------------------
   // Appends `name` to both deck selectors with `deck` as its data, then makes the default
@@ -136,6 +140,10 @@ class MixerDialog : public QObject, private MixerLibrary {
   void centre();                  // 802 (by hand)
   void cutLeft();                 // 804 pressed: fader to the far left (by hand)
   void cutRight();                // 806 pressed: fader to the far right (by hand)
+  // The cut buttons take the mouse and Space: Space going down on a focused cut button
+  // cuts to its side, going up centres again (as the held right mouse button; the
+  // keyboard's repeats are ignored, and the focus leaving the button while Space is held
+  // lets it go).
   void fadeButton();              // 807
   bool fadeButtonEnabled() const;
   bool isFading() const;
@@ -170,6 +178,8 @@ class MixerDialog : public QObject, private MixerLibrary {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  bool onCutButton(QObject* watched, QEvent* event);
+  void closedByBox();
   MixerDialog(const LanguagePack& pack, IniFile& ini, SongDatabase& database, const MixerSettings& settings);
 
   // MixerLibrary, on the song database: the picks put it in path order and select by path.
@@ -205,6 +215,8 @@ class MixerDialog : public QObject, private MixerLibrary {
   QString helpFile_;
   std::function<void()> sortKeyListener_;
   std::function<PlayerWindow*(MixerDeck*)> playerLookup_;
+  std::function<void()> closeListener_;
+  bool spaceHeld_ = false;        // Space is down on a cut button
   bool timersByHand_ = false;
   bool sortKeyChanged_ = false;   // during a round of picks: the order was another
   QPoint place_;
