@@ -59,8 +59,8 @@ class MixerDialog : public QObject, private MixerLibrary {
 
   // --- window ------------------------------------------------------------------------
   // Creates the dialog from "MIXERDLG" (no owner, hidden; its close box runs the close
-  // listener, or hide() without one; Escape does nothing) and initialises its controls from the object's
-  // state; the fade box (813) keeps the template's check state. Returns false, and the
+  // listener, or hide() without one; Escape does nothing) and initialises its controls
+  // from the object's state; the fade box (813) keeps the template's check state. Returns false, and the
   // mixer runs without a window, when the template is missing. Calling it again does
   // nothing and returns whether a window exists. F1 in the dialog opens help topic 70.
   bool create();
@@ -76,9 +76,10 @@ class MixerDialog : public QObject, private MixerLibrary {
   QPoint place() const;
   // Opens the help file at the mixer's topic (context 70).
   void showHelp();
-  // Called (UI thread) when the user closes the shown dialog by its close box, instead of
-  // hiding it: the owner runs its mixer command, which hides it and keeps the menu's
-  // check mark true. Replaces the previous listener; without one the close box hides.
+  // Called (UI thread) when the user closes the shown dialog by its close box, in place
+  // of hiding it: the owner runs its mixer command, which hides the dialog and takes the
+  // menu entry's check mark off. Replaces the previous listener; without one the close
+  // box hides the dialog.
   void setCloseListener(std::function<void()> listener);
 
   // --- decks ---------------------------------------------------------------------------
@@ -138,12 +139,12 @@ class MixerDialog : public QObject, private MixerLibrary {
   void applyFader();
   void moveFaderByHand(int position);
   void centre();                  // 802 (by hand)
-  void cutLeft();                 // 804 pressed: fader to the far left (by hand)
-  void cutRight();                // 806 pressed: fader to the far right (by hand)
   // The cut buttons take the mouse and Space: Space going down on a focused cut button
   // cuts to its side, going up centres again (as the held right mouse button; the
   // keyboard's repeats are ignored, and the focus leaving the button while Space is held
   // lets it go).
+  void cutLeft();                 // 804 pressed: fader to the far left (by hand)
+  void cutRight();                // 806 pressed: fader to the far right (by hand)
   void fadeButton();              // 807
   bool fadeButtonEnabled() const;
   bool isFading() const;
@@ -178,9 +179,9 @@ class MixerDialog : public QObject, private MixerLibrary {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  MixerDialog(const LanguagePack& pack, IniFile& ini, SongDatabase& database, const MixerSettings& settings);
   bool onCutButton(QObject* watched, QEvent* event);
   void closedByBox();
-  MixerDialog(const LanguagePack& pack, IniFile& ini, SongDatabase& database, const MixerSettings& settings);
 
   // MixerLibrary, on the song database: the picks put it in path order and select by path.
   void beginPicks() override;
