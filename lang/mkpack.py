@@ -32,6 +32,8 @@ STRING_CAPACITY.update({2600: 31, 2601: 255, 2602: 255, 2603: 255, 2604: 63, 260
 STRING_CAPACITY.update({2800: 259, 2801: 259, 2802: 259, 2803: 259, 2804: 259})
 # Printing the song list: header line, page number, document name, failure.
 STRING_CAPACITY.update({3300: 259, 3301: 259, 3302: 259, 3303: 259})
+# The playlist window's close button.
+STRING_CAPACITY.update({3250: 49})
 PLACEHOLDER = re.compile(r"\{\{([A-Za-z0-9_.]+)\}\}")
 ESCAPES = {'"': '"', '\\': '\\', 't': '\t', 'n': '\n'}
 

@@ -6,6 +6,7 @@
 #include "app/QuitSignals.h"
 #include "app/SingleInstance.h"
 #include "ui/lang/SystemLanguage.h"
+#include "ui/CommandIds.h"
 #include "ui/help/Help.h"
 #include "ui/lang/RuntimeFile.h"
 #include "ui/lang/WriteMessages.h"
@@ -129,6 +130,8 @@ void App::joinMixerToWindows() {
   });
   playlist_ = std::make_unique<PlaylistWindow>(mixer_->autoMixer(), pack_, ini_);
   mixer_->autoMixer().setQueue(playlist_.get());
+  // The mixer's close box runs the mixer command, so the menu entry's check mark follows.
+  mixer_->setCloseListener([this] { dispatch(command::kMixer); });
 }
 
 void App::destroyRemainingDecks() {

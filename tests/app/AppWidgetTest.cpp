@@ -170,6 +170,16 @@ void AppWidgetTest::mainWindowFrame() {
   QTest::keyClick(window, Qt::Key_F9);
   QVERIFY(!mixerEntry->isChecked());
   QVERIFY(!app.mixer().isShown());
+  // The mixer's close box runs the same command: hidden, the check mark off; F9 shows it again.
+  mixerEntry->trigger();
+  QVERIFY(app.mixer().isShown());
+  QVERIFY(!app.mixer().dialog()->close());
+  QVERIFY(!mixerEntry->isChecked());
+  QVERIFY(!app.mixer().isShown());
+  QTest::keyClick(window, Qt::Key_F9);
+  QVERIFY(mixerEntry->isChecked());
+  QVERIFY(app.mixer().isShown());
+  QTest::keyClick(window, Qt::Key_F9);
 
   const QRect boxes[] = {{0, 0, 180, 21}, {181, 0, 180, 21}, {362, 0, 71, 21}, {434, 0, 33, 21}};
   for (int i = 0; i < 4; ++i) {

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 #include <QTest>
 
 #include "MixerFixture.h"
@@ -126,6 +128,94 @@ class MixerDialogTest : public QObject {
     QCOMPARE(f->mixer->faderPosition(), afterRelease);
     QCOMPARE(f->left->bar, std::max(0, afterRelease));
     QCOMPARE(f->right->bar, std::max(0, -afterRelease));
+  }
+
+  // Space on a focused cut button holds the cut as the held right mouse button does;
+  // the keyboard's repeats neither cut again nor let go.
+  void spaceHoldsTheCut_data() {
+    QTest::addColumn<int>("button");
+    QTest::addColumn<int>("whileHeld");
+    QTest::newRow("Space on cut-left") << kCutLeftButton << -3000;
+    QTest::newRow("Space on cut-right") << kCutRightButton << 3000;
+  }
+  void spaceHoldsTheCut() {
+    QFETCH(int, button);
+    QFETCH(int, whileHeld);
+    f->left->loaded = f->right->loaded = true;
+    f->mixer->show();
+    auto* widget = f->control<QPushButton>(button);
+    QApplication::setActiveWindow(f->mixer->dialog());
+    QVERIFY(QTest::qWaitForWindowActive(f->mixer->dialog()));
+    widget->setFocus(Qt::TabFocusReason);
+    QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_Space, ' ', Qt::NoModifier);
+    QCOMPARE(f->mixer->faderPosition(), whileHeld);
+    QCOMPARE(f->control<QSlider>(kFader)->value(), whileHeld);
+    QCOMPARE(f->left->bar, std::max(0, whileHeld));
+    QCOMPARE(f->right->bar, std::max(0, -whileHeld));
+    f->mixer->moveFaderByHand(whileHeld / 2);  // a repeat must not cut again
+    QKeyEvent repeatUp(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
+    QKeyEvent repeatDown(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
+    QApplication::sendEvent(widget, &repeatUp);
+    QApplication::sendEvent(widget, &repeatDown);
+    QCOMPARE(f->mixer->faderPosition(), whileHeld / 2);
+    QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_Space, ' ', Qt::NoModifier);
+    QCOMPARE(f->mixer->faderPosition(), 0);
+    QCOMPARE(f->left->bar, 0);
+    QCOMPARE(f->right->bar, 0);
+    // Held again, then the focus moves on by Tab: the cut is let go.
+    QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_Space, ' ', Qt::NoModifier);
+    QCOMPARE(f->mixer->faderPosition(), whileHeld);
+    f->control<QComboBox>(kLeftList)->setFocus(Qt::TabFocusReason);
+    QCOMPARE(f->mixer->faderPosition(), 0);
+  }
+
+  // Tab walks the controls row by row, each once, and back to the first; Space presses
+  // the buttons and toggles the boxes.
+  void tabWalksEveryControlInRows() {
+    f->mixer->show();
+    QApplication::setActiveWindow(f->mixer->dialog());
+    QVERIFY(QTest::qWaitForWindowActive(f->mixer->dialog()));
+    const int order[] = {kLeftList,    kCentreButton, kRightList,     kCutLeftButton, kFader,
+                         kCutRightButton, kFadeButton, kSilenceBox,  kPlayStartText, kPlayStartUpDown,
+                         kAutoBox,     kFadeTimeText, kFadeTimeUpDown, kFadeBox};
+    f->control<QWidget>(kLeftList)->setFocus(Qt::TabFocusReason);
+    f->control<QPushButton>(kFadeButton)->setEnabled(true);
+    for (int id : order) {
+      QCOMPARE(QApplication::focusWidget(), f->control<QWidget>(id));
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    QCOMPARE(QApplication::focusWidget(), f->mixer->dialog()->findChild<QWidget*>(QStringLiteral("RecordMix")));  // last row
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), f->control<QWidget>(kLeftList));
+
+    f->left->loaded = f->right->loaded = true;
+    f->mixer->setFader(1200);
+    QTest::keyClick(f->control<QPushButton>(kCentreButton), Qt::Key_Space);
+    QCOMPARE(f->mixer->faderPosition(), 0);
+    QVERIFY(f->mixer->fadingOn());
+    QTest::keyClick(f->control<QCheckBox>(kFadeBox), Qt::Key_Space);
+    QVERIFY(!f->mixer->fadingOn());
+  }
+
+  // Each control shows that it has the focus: drawn with the focus, it looks different.
+  void focusedControlsShowAFrame_data() {
+    QTest::addColumn<int>("id");
+    for (int id : {kCutLeftButton, kCentreButton, kFader, kFadeButton, kAutoBox, kPlayStartText, kLeftList})
+      QTest::newRow(qPrintable(QString::number(id))) << id;
+  }
+  void focusedControlsShowAFrame() {
+    QFETCH(int, id);
+    f->mixer->show();
+    QApplication::setActiveWindow(f->mixer->dialog());
+    QVERIFY(QTest::qWaitForWindowActive(f->mixer->dialog()));
+    f->control<QPushButton>(kFadeButton)->setEnabled(true);
+    auto* widget = f->control<QWidget>(id);
+    QWidget* before = widget->previousInFocusChain();
+    before->setFocus(Qt::OtherFocusReason);
+    const QImage without = widget->grab().toImage();
+    QTest::keyClick(before, Qt::Key_Tab);  // reached by the keyboard, as the user does
+    QVERIFY(widget->hasFocus());
+    QVERIFY(widget->grab().toImage() != without);
   }
 
   void fadeButtonCrossFadesToTheIdleDeck_data() {
@@ -472,17 +562,20 @@ class MixerDialogTest : public QObject {
     QCOMPARE(bare.deckNames(), QStringList{"Player 01"});
   }
 
-  void upDownArrowsAreReversedAndBounded_data() {
+  void upArrowsRaiseAndAreBounded_data() {
     QTest::addColumn<int>("id");
     QTest::addColumn<int>("start");
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("expected");
-    QTest::newRow("play-start up lowers") << kPlayStartUpDown << 7 << int(Qt::Key_Up) << 6;
-    QTest::newRow("play-start down raises") << kPlayStartUpDown << 7 << int(Qt::Key_Down) << 8;
-    QTest::newRow("fade time stops at 0") << kFadeTimeUpDown << 0 << int(Qt::Key_Up) << 0;
-    QTest::newRow("fade time stops at 100") << kFadeTimeUpDown << 100 << int(Qt::Key_Down) << 100;
+    QTest::newRow("play-start up raises") << kPlayStartUpDown << 7 << int(Qt::Key_Up) << 8;
+    QTest::newRow("play-start down lowers") << kPlayStartUpDown << 7 << int(Qt::Key_Down) << 6;
+    QTest::newRow("fade time up raises") << kFadeTimeUpDown << 5 << int(Qt::Key_Up) << 6;
+    QTest::newRow("fade time page up raises by 10") << kFadeTimeUpDown << 5 << int(Qt::Key_PageUp) << 15;
+    QTest::newRow("fade time stops at 0") << kFadeTimeUpDown << 0 << int(Qt::Key_Down) << 0;
+    QTest::newRow("fade time stops at 100") << kFadeTimeUpDown << 100 << int(Qt::Key_Up) << 100;
+    QTest::newRow("play-start stops at 100") << kPlayStartUpDown << 95 << int(Qt::Key_PageUp) << 100;
   }
-  void upDownArrowsAreReversedAndBounded() {
+  void upArrowsRaiseAndAreBounded() {
     QFETCH(int, id);
     QFETCH(int, start);
     QFETCH(int, key);
@@ -496,9 +589,22 @@ class MixerDialogTest : public QObject {
     QCOMPARE(id == kPlayStartUpDown ? f->mixer->playStartSeconds() : f->mixer->fadeTimeSeconds(), expected);
   }
 
+  // The up arrow of the box itself, clicked with the mouse, raises the number as well.
+  void clickOnTheUpArrowRaises() {
+    f->mixer->show();
+    auto* box = f->control<QSpinBox>(kFadeTimeUpDown);
+    box->setValue(5);
+    QStyleOptionSpinBox option;
+    option.initFrom(box);
+    option.subControls = QStyle::SC_SpinBoxUp;
+    const QRect up = box->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, box);
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, up.center());
+    QCOMPARE(f->mixer->fadeTimeSeconds(), 6);
+  }
+
   void playStartReachesLoadedDecks() {
     f->left->loaded = true;
-    QTest::keyClick(f->control<QSpinBox>(kPlayStartUpDown), Qt::Key_Down);
+    QTest::keyClick(f->control<QSpinBox>(kPlayStartUpDown), Qt::Key_Up);
     QCOMPARE(f->left->lead, 8);
     QCOMPARE(f->right->lead, -1);  // not loaded: it takes the value at its load
     auto* edit = f->control<QLineEdit>(kPlayStartText);
@@ -539,12 +645,37 @@ class MixerDialogTest : public QObject {
     QCOMPARE(viewer->currentContext(), 70);
   }
 
-  void closeBoxAndEscapeLeaveTheMixerShown() {
+  void escapeLeavesTheMixerShown() {
     f->mixer->show();
-    f->mixer->dialog()->close();
-    QVERIFY(f->mixer->isShown());
     QTest::keyClick(f->mixer->dialog(), Qt::Key_Escape);
     QVERIFY(f->mixer->isShown());
+  }
+
+  // The close box runs the owner's command (which hides the mixer); the dialog and its
+  // settings stay, and it can be shown again. Without a listener it hides by itself.
+  void closeBoxRunsTheMixerCommand() {
+    QVERIFY(f->mixer->dialog()->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    int commands = 0;
+    f->mixer->setCloseListener([&] {
+      ++commands;
+      f->mixer->hide();
+    });
+    f->mixer->show();
+    f->mixer->setFadeTimeSeconds(9);
+    f->mixer->dialog()->move(130, 50);
+    QVERIFY(!f->mixer->dialog()->close());
+    QCOMPARE(commands, 1);
+    QVERIFY(!f->mixer->isShown());
+    QCOMPARE(f->mixer->place(), QPoint(130, 50));
+    f->mixer->dialog()->close();  // a close of the hidden dialog runs nothing
+    QCOMPARE(commands, 1);
+    f->mixer->show();
+    QVERIFY(f->mixer->isShown());
+    QCOMPARE(f->control<QSpinBox>(kFadeTimeUpDown)->value(), 9);
+
+    f->mixer->setCloseListener(nullptr);
+    f->mixer->dialog()->close();
+    QVERIFY(!f->mixer->isShown());
   }
 };
 

@@ -2,6 +2,7 @@
 // commands, its two ways of closing and its place.
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
@@ -42,6 +43,13 @@ class PlaylistWindowTest : public QObject {
   void click(int row, Qt::KeyboardModifiers keys = {}) {
     QTest::mouseClick(viewport(), Qt::LeftButton, keys, rowPoint(row));
   }
+  // The list has the focus in the active window, as the keys need it.
+  QListView* focusList() {
+    QApplication::setActiveWindow(list().window());
+    if (!QTest::qWaitForWindowActive(list().window())) return nullptr;
+    list().listView()->setFocus();
+    return list().listView();
+  }
   QPushButton* button(int id) { return list().window()->findChild<QPushButton*>(QString::number(id)); }
   // Six songs sent from the song list, in library order.
   void sixSongs() { f->fillPlaylist(MixerFixture::songs()); }
@@ -67,7 +75,7 @@ class PlaylistWindowTest : public QObject {
     QCOMPARE(list().count(), 0);
     QCOMPARE(button(kStartButton)->text(), QStringLiteral("&Start"));
     QCOMPARE(button(kSaveButton)->text(), f->pack.text(922, 64));
-    QCOMPARE(button(kCloseButton)->text(), f->pack.text(919, 64));
+    QCOMPARE(button(kCloseButton)->text(), QStringLiteral("Close"));
     QCOMPARE(button(kHelpButton)->text(), f->pack.text(920, 64));
     for (int i = 0; i < 4; ++i) {
       const int id = std::array{kStartButton, kSaveButton, kCloseButton, kHelpButton}[static_cast<std::size_t>(i)];
@@ -154,6 +162,118 @@ class PlaylistWindowTest : public QObject {
     QVERIFY(f->mixer->pickNextSong());
     QCOMPARE(f->database->copyCurrent().pathText()[7] - '0', plays);
     QCOMPARE(list().nextEntry(), markAfter);
+  }
+
+  // The close button reads "Close" in every pack (it closes the window and empties the list).
+  void closeButtonSaysCloseInEveryLanguage_data() {
+    QTest::addColumn<QString>("pack");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("english") << "leng.dll" << "Close";
+    QTest::newRow("german") << "lger.dll" << "Schließen";
+    QTest::newRow("french") << "lfra.dll" << "Fermer";
+    QTest::newRow("italian") << "lita.dll" << "Chiudi";
+    QTest::newRow("spanish") << "lesp.dll" << "Cerrar";
+  }
+  void closeButtonSaysCloseInEveryLanguage() {
+    QFETCH(QString, pack);
+    QFETCH(QString, caption);
+    QFile::copy(QStringLiteral(MIXTREL_RUNTIME_DIR "/") + pack, pack);  // packs load from the working folder
+    const LanguagePack language = LanguagePack::load(pack);
+    PlaylistWindow window(f->mixer->autoMixer(), language, *f->ini);
+    window.create();
+    QCOMPARE(window.window()->findChild<QPushButton*>(QString::number(kCloseButton))->text(), caption);
+  }
+
+  // Enter marks the current entry as the next one, as a double-click does.
+  void enterMarksTheCurrentEntry_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("plays");  // the song the next pick takes
+    QTest::newRow("Return") << int(Qt::Key_Return) << 4;
+    QTest::newRow("Enter of the keypad") << int(Qt::Key_Enter) << 4;
+  }
+  void enterMarksTheCurrentEntry() {
+    QFETCH(int, key);
+    QFETCH(int, plays);
+    sixSongs();
+    QListView* view = focusList();
+    QVERIFY(view != nullptr);
+    view->setCurrentIndex(view->model()->index(1, 0));
+    QTest::keyClick(view, Qt::Key_Down);
+    QTest::keyClick(view, Qt::Key_Down);
+    QTest::keyClick(view, Qt::Key(key));
+    for (int i = 0; i < list().count(); ++i) QCOMPARE(list().isBold(i), i == 3);
+    QVERIFY(f->mixer->pickNextSong());
+    QCOMPARE(f->database->copyCurrent().pathText()[7] - '0', plays);
+  }
+
+  // Ctrl+Up and Ctrl+Down move the selected entries one place, keep them selected and
+  // current, and the mark stays on its song; the saved file holds the new order.
+  void ctrlArrowsMoveTheSelection_data() {
+    QTest::addColumn<Rows>("selected");
+    QTest::addColumn<int>("mark");
+    QTest::addColumn<Rows>("keys");  // +1 Ctrl+Down, -1 Ctrl+Up
+    QTest::addColumn<Rows>("order");
+    QTest::addColumn<Rows>("selectedAfter");
+    QTest::addColumn<int>("markAfter");
+    QTest::newRow("two entries up") << Rows{3, 4} << 1 << Rows{-1, -1} << Rows{1, 4, 5, 2, 3, 6} << Rows{1, 2} << 3;
+    QTest::newRow("the marked entry down") << Rows{2} << 2 << Rows{1} << Rows{1, 2, 4, 3, 5, 6} << Rows{3} << 3;
+    QTest::newRow("past the mark and back") << Rows{0} << 3 << Rows{1, 1, 1, -1} << Rows{2, 3, 1, 4, 5, 6} << Rows{2} << 3;
+    QTest::newRow("first entry up does nothing") << Rows{0} << 0 << Rows{-1} << Rows{1, 2, 3, 4, 5, 6} << Rows{0} << 0;
+    QTest::newRow("to the end and no further") << Rows{4} << 5 << Rows{1, 1} << Rows{1, 2, 3, 4, 6, 5} << Rows{5} << 4;
+    QTest::newRow("apart, down") << Rows{0, 2} << 4 << Rows{1} << Rows{2, 1, 4, 3, 5, 6} << Rows{1, 3} << 4;
+  }
+  void ctrlArrowsMoveTheSelection() {
+    QFETCH(Rows, selected);
+    QFETCH(int, mark);
+    QFETCH(Rows, keys);
+    QFETCH(Rows, order);
+    QFETCH(Rows, selectedAfter);
+    QFETCH(int, markAfter);
+    sixSongs();
+    list().setNextEntry(mark);
+    click(selected.front());
+    for (std::size_t i = 1; i < selected.size(); ++i) click(selected[i], Qt::ControlModifier);
+    QListView* view = focusList();
+    QVERIFY(view != nullptr);
+    const std::string current = list().path(view->currentIndex().row());
+    for (int key : keys) QTest::keyClick(view, key < 0 ? Qt::Key_Up : Qt::Key_Down, Qt::ControlModifier);
+    QCOMPARE(songOrder(), order);
+    QCOMPARE(list().selectedIndices(), selectedAfter);
+    QCOMPARE(list().nextEntry(), markAfter);
+    QVERIFY(list().isBold(markAfter));
+    QCOMPARE(list().path(view->currentIndex().row()), current);
+    QVERIFY(list().saveTo(QStringLiteral("moved.mxp")));
+    std::ifstream in("moved.mxp", std::ios::binary);
+    const std::string saved{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string expected;
+    for (int song : order) expected += "/music/" + std::to_string(song) + ".mp3\r\n";
+    QCOMPARE(saved, expected);
+  }
+
+  // The Menu key and Shift+F10 open the popup below the current entry.
+  void keysOpenThePopup_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Menu") << int(Qt::Key_Menu) << int(Qt::NoModifier);
+    QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier);
+  }
+  void keysOpenThePopup() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    sixSongs();
+    QWidget* window = list().window();
+    QApplication::setActiveWindow(window);
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    click(2);
+    QTest::keyClick(list().listView(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QMenu* menu = window->findChild<QMenu*>();
+    QVERIFY(menu != nullptr);
+    QTRY_VERIFY(menu->isVisible());
+    const QRect entry = list().listView()->visualRect(list().listView()->model()->index(2, 0));
+    QCOMPARE(menu->pos(), viewport()->mapToGlobal(entry.bottomLeft()));
+    QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Return);
+    QTRY_COMPARE(songOrder(), (Rows{1, 2, 4, 5, 6}));
   }
 
   void deleteRemovesTheSelectedAndRenumbers() {

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTimer>
 
 #include <algorithm>
@@ -25,7 +26,6 @@
 #include "library/SongDatabase.h"
 #include "library/SongRecord.h"
 #include "library/TextOrder.h"
-#include "windows/mixer/ReversedSpinBox.h"
 
 namespace {
 
@@ -36,6 +36,9 @@ constexpr int kHelpContext = 70;
 constexpr int kSecondsMax = AutoMixer::kSecondsMax;
 constexpr int kWidth = 280;
 constexpr int kHeight = 170;
+
+// Space on a cut button holds the cut as the right mouse button does.
+constexpr AutoMixer::Mouse kSpaceHolds = AutoMixer::Mouse::Right;
 
 AutoMixer::Mouse mouseOf(Qt::MouseButton button) {
   if (button == Qt::LeftButton) return AutoMixer::Mouse::Left;
@@ -114,9 +117,9 @@ bool MixerDialog::create() {
 bool MixerDialog::createOn(QDialog* dialog) {
   if (dialog_ || dialog == nullptr) return dialog_ != nullptr;
   dialog_.reset(dialog);
-  // A tool window shown and hidden by the main window's command: no close box, and
-  // Escape does not close it (the check mark of the menu entry stays true).
-  dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  // A tool window shown and hidden by the main window's command, whose close box runs
+  // that command too; Escape does not close it.
+  dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   dialog->installEventFilter(this);
   auto* help = new QShortcut(QKeySequence(Qt::Key_F1), dialog);
   help->setContext(Qt::WindowShortcut);
@@ -128,8 +131,8 @@ bool MixerDialog::createOn(QDialog* dialog) {
   cutLeftButton_ = findControl<QPushButton>(dialog, kCutLeftButton);
   cutRightButton_ = findControl<QPushButton>(dialog, kCutRightButton);
   fadeButton_ = findControl<QPushButton>(dialog, kFadeButton);
-  playStartBox_ = ReversedSpinBox::replace(findControl<QSpinBox>(dialog, kPlayStartUpDown));
-  fadeTimeBox_ = ReversedSpinBox::replace(findControl<QSpinBox>(dialog, kFadeTimeUpDown));
+  playStartBox_ = findControl<QSpinBox>(dialog, kPlayStartUpDown);  // up raises the number
+  fadeTimeBox_ = findControl<QSpinBox>(dialog, kFadeTimeUpDown);
   autoBox_ = findControl<QCheckBox>(dialog, kAutoBox);
   fadeBox_ = findControl<QCheckBox>(dialog, kFadeBox);
   silenceBox_ = findControl<QCheckBox>(dialog, kSilenceBox);
@@ -163,7 +166,7 @@ bool MixerDialog::createOn(QDialog* dialog) {
   if (silenceBox_ != nullptr) connect(silenceBox_, &QCheckBox::toggled, this, &MixerDialog::setSkipSilence);
   if (leftList_ != nullptr) connect(leftList_, &QComboBox::activated, this, &MixerDialog::selectLeft);
   if (rightList_ != nullptr) connect(rightList_, &QComboBox::activated, this, &MixerDialog::selectRight);
-  // The cut buttons must see both mouse buttons going down and up.
+  // The cut buttons must see both mouse buttons and Space going down and up.
   for (QPushButton* button : {cutLeftButton_, cutRightButton_}) {
     if (button != nullptr) button->installEventFilter(this);
   }
@@ -202,6 +205,16 @@ QPoint MixerDialog::place() const {
 }
 
 void MixerDialog::showHelp() { showHelpTopic(dialog_.get(), helpFile_, kHelpContext); }
+
+void MixerDialog::setCloseListener(std::function<void()> listener) { closeListener_ = std::move(listener); }
+
+void MixerDialog::closedByBox() {
+  if (!isShown()) return;
+  if (closeListener_)
+    closeListener_();
+  else
+    hide();
+}
 
 // --- decks ----------------------------------------------------------------------------
 
@@ -292,20 +305,38 @@ void MixerDialog::cutLeft() { mixer_.cutLeft(); }
 void MixerDialog::cutRight() { mixer_.cutRight(); }
 
 bool MixerDialog::eventFilter(QObject* watched, QEvent* event) {
-  const bool cutButton = watched == cutLeftButton_ || watched == cutRightButton_;
-  if (cutButton && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
-    const auto side = watched == cutLeftButton_ ? AutoMixer::Side::Left : AutoMixer::Side::Right;
-    mixer_.cutButtonDown(side, mouseOf(static_cast<QMouseEvent*>(event)->button()));
-  } else if (cutButton && event->type() == QEvent::MouseButtonRelease) {
-    mixer_.cutButtonUp(mouseOf(static_cast<QMouseEvent*>(event)->button()));
-  } else if (watched == dialog_.get() && event->type() == QEvent::Close) {
-    event->ignore();
+  if (watched == cutLeftButton_ || watched == cutRightButton_) return onCutButton(watched, event);
+  if (watched == dialog_.get() && event->type() == QEvent::Close) {
+    event->ignore();  // the dialog lives on; it is only hidden
+    closedByBox();
     return true;
-  } else if (watched == dialog_.get() && event->type() == QEvent::KeyPress &&
-             static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+  }
+  if (watched == dialog_.get() && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
     return true;
   }
   return QObject::eventFilter(watched, event);
+}
+
+// The button's own handling still runs (it draws itself pressed); it has no click action.
+bool MixerDialog::onCutButton(QObject* watched, QEvent* event) {
+  const auto side = watched == cutLeftButton_ ? AutoMixer::Side::Left : AutoMixer::Side::Right;
+  const QEvent::Type type = event->type();
+  if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
+    mixer_.cutButtonDown(side, mouseOf(static_cast<QMouseEvent*>(event)->button()));
+  } else if (type == QEvent::MouseButtonRelease) {
+    mixer_.cutButtonUp(mouseOf(static_cast<QMouseEvent*>(event)->button()));
+  } else if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Space || key->isAutoRepeat()) return false;
+    if (type == QEvent::KeyPress && !spaceHeld_) mixer_.cutButtonDown(side, kSpaceHolds);
+    if (type == QEvent::KeyRelease && spaceHeld_) mixer_.cutButtonUp(kSpaceHolds);
+    spaceHeld_ = type == QEvent::KeyPress;
+  } else if (type == QEvent::FocusOut && spaceHeld_) {
+    spaceHeld_ = false;
+    mixer_.cutButtonUp(kSpaceHolds);
+  }
+  return false;
 }
 
 // --- fades and automatic playback ---------------------------------------------------------

@@ -58,9 +58,9 @@ class MixerDialog : public QObject, private MixerLibrary {
   MixerDialog& operator=(const MixerDialog&) = delete;
 
   // --- window ------------------------------------------------------------------------
-  // Creates the dialog from "MIXERDLG" (no owner, hidden, no close box: only hide() and
-  // the main window's command hide it) and initialises its controls from the object's
-  // state; the fade box (813) keeps the template's check state. Returns false, and the
+  // Creates the dialog from "MIXERDLG" (no owner, hidden; its close box runs the close
+  // listener, or hide() without one; Escape does nothing) and initialises its controls
+  // from the object's state; the fade box (813) keeps the template's check state. Returns false, and the
   // mixer runs without a window, when the template is missing. Calling it again does
   // nothing and returns whether a window exists. F1 in the dialog opens help topic 70.
   bool create();
@@ -76,6 +76,11 @@ class MixerDialog : public QObject, private MixerLibrary {
   QPoint place() const;
   // Opens the help file at the mixer's topic (context 70).
   void showHelp();
+  // Called (UI thread) when the user closes the shown dialog by its close box, in place
+  // of hiding it: the owner runs its mixer command, which hides the dialog and takes the
+  // menu entry's check mark off. Replaces the previous listener; without one the close
+  // box hides the dialog.
+  void setCloseListener(std::function<void()> listener);
 
   // --- decks ---------------------------------------------------------------------------
   // Appends `name` to both deck selectors with `deck` as its data, then makes the default
@@ -134,6 +139,10 @@ class MixerDialog : public QObject, private MixerLibrary {
   void applyFader();
   void moveFaderByHand(int position);
   void centre();                  // 802 (by hand)
+  // The cut buttons take the mouse and Space: Space going down on a focused cut button
+  // cuts to its side, going up centres again (as the held right mouse button; the
+  // keyboard's repeats are ignored, and the focus leaving the button while Space is held
+  // lets it go).
   void cutLeft();                 // 804 pressed: fader to the far left (by hand)
   void cutRight();                // 806 pressed: fader to the far right (by hand)
   void fadeButton();              // 807
@@ -171,6 +180,8 @@ class MixerDialog : public QObject, private MixerLibrary {
 
  private:
   MixerDialog(const LanguagePack& pack, IniFile& ini, SongDatabase& database, const MixerSettings& settings);
+  bool onCutButton(QObject* watched, QEvent* event);
+  void closedByBox();
 
   // MixerLibrary, on the song database: the picks put it in path order and select by path.
   void beginPicks() override;
@@ -205,6 +216,8 @@ class MixerDialog : public QObject, private MixerLibrary {
   QString helpFile_;
   std::function<void()> sortKeyListener_;
   std::function<PlayerWindow*(MixerDeck*)> playerLookup_;
+  std::function<void()> closeListener_;
+  bool spaceHeld_ = false;        // Space is down on a cut button
   bool timersByHand_ = false;
   bool sortKeyChanged_ = false;   // during a round of picks: the order was another
   QPoint place_;

@@ -39,6 +39,13 @@ constexpr int kDragStep = 11;          // pixels the mouse passes before entries
 constexpr int kTextCapacity = 259;
 constexpr int kCaptionCapacity = 64;
 
+// Keys of the list (the mouse has its own ways, onListMouse).
+QShortcut* listKey(QListView* list, const QKeySequence& key) {
+  auto* shortcut = new QShortcut(key, list);
+  shortcut->setContext(Qt::WidgetShortcut);
+  return shortcut;
+}
+
 // The four buttons from left to right: identifier and caption (a string of the pack, or
 // the fixed text when the string is 0).
 struct ButtonSpec {
@@ -49,7 +56,7 @@ struct ButtonSpec {
 constexpr ButtonSpec kButtons[] = {
     {control::playlist::kStartButton, 0, "&Start"},
     {control::playlist::kSaveButton, 922, ""},
-    {control::playlist::kCloseButton, 919, ""},
+    {control::playlist::kCloseButton, 3250, ""},
     {control::playlist::kHelpButton, 920, ""},
 };
 
@@ -142,9 +149,15 @@ void PlaylistWindow::buildWindow() {
   }
   auto* help = new QShortcut(QKeySequence(Qt::Key_F1), window_);
   connect(help, &QShortcut::activated, this, &PlaylistWindow::showHelp);
-  auto* remove = new QShortcut(QKeySequence::Delete, list_);
-  remove->setContext(Qt::WidgetShortcut);
-  connect(remove, &QShortcut::activated, this, &PlaylistWindow::deleteSelected);
+  connect(listKey(list_, QKeySequence::Delete), &QShortcut::activated, this, &PlaylistWindow::deleteSelected);
+  for (const QKeyCombination key : {QKeyCombination(Qt::Key_Return), QKeyCombination(Qt::Key_Enter)})
+    connect(listKey(list_, key), &QShortcut::activated, this, &PlaylistWindow::markCurrentEntry);
+  connect(listKey(list_, Qt::CTRL | Qt::Key_Up), &QShortcut::activated, this, [this] { moveSelectionByKey(-1); });
+  connect(listKey(list_, Qt::CTRL | Qt::Key_Down), &QShortcut::activated, this, [this] { moveSelectionByKey(+1); });
+  for (const QKeyCombination key : {QKeyCombination(Qt::Key_Menu), Qt::SHIFT | Qt::Key_F10}) {
+    auto* popupKey = new QShortcut(key, window_);
+    connect(popupKey, &QShortcut::activated, this, &PlaylistWindow::showPopupByKey);
+  }
 }
 
 // The list fills the client area above a row of four buttons.
@@ -363,8 +376,9 @@ void PlaylistWindow::dragOnList(int y) {
 }
 
 // Every selected entry moves one place up (-1) or down (+1), keeping its selection;
-// nothing moves (false) when the selection already touches that end. nextEntry stays.
-bool PlaylistWindow::moveSelection(int direction) {
+// nothing moves (false) when the selection already touches that end. nextEntry stays,
+// unless `markFollows`: then the mark stays on its entry wherever that entry goes.
+bool PlaylistWindow::moveSelection(int direction, bool markFollows) {
   std::vector<int> rows = selectedIndices();
   if (rows.empty()) return false;
   if (direction < 0 && rows.front() == 0) return false;
@@ -372,9 +386,41 @@ bool PlaylistWindow::moveSelection(int direction) {
   if (direction > 0) std::reverse(rows.begin(), rows.end());
   QItemSelectionModel* selection = list_->selectionModel();
   selection->clearSelection();
-  for (int row : rows) model_->swapWithNext(direction < 0 ? row - 1 : row);
+  int mark = nextEntry_;
+  for (int row : rows) {
+    const int upper = direction < 0 ? row - 1 : row;
+    model_->swapWithNext(upper);
+    mark = mark == upper ? upper + 1 : mark == upper + 1 ? upper : mark;
+  }
   for (int row : rows) selection->select(model_->index(row + direction), QItemSelectionModel::Select);
+  if (markFollows) setNextEntry(mark);
   return true;
+}
+
+// Ctrl+Up, Ctrl+Down: the selection moves, and the current entry and the mark with it.
+void PlaylistWindow::moveSelectionByKey(int direction) {
+  const QModelIndex current = list_->currentIndex();
+  const bool currentMoves = current.isValid() && list_->selectionModel()->isSelected(current);
+  if (!moveSelection(direction, true) || !currentMoves) return;
+  const QModelIndex moved = model_->index(current.row() + direction);
+  list_->selectionModel()->setCurrentIndex(moved, QItemSelectionModel::NoUpdate);
+  list_->scrollTo(moved);
+}
+
+// Enter: the current entry becomes the next one, as a double-click on it does.
+void PlaylistWindow::markCurrentEntry() {
+  const QModelIndex current = list_->currentIndex();
+  if (current.isValid()) setNextEntry(current.row());
+}
+
+// The Menu key and Shift+F10: the popup opens below the list's current entry, or at the
+// list's top-left corner when it has none.
+void PlaylistWindow::showPopupByKey() {
+  if (list_ == nullptr) return;
+  const QModelIndex current = list_->currentIndex();
+  const QRect entry = current.isValid() ? list_->visualRect(current) : QRect();
+  const QPoint corner = current.isValid() ? entry.bottomLeft() : QPoint(0, 0);
+  showPopup(list_->viewport()->mapToGlobal(corner));
 }
 
 void PlaylistWindow::showPopup(const QPoint& globalPos) {

@@ -6,8 +6,11 @@
 // The list is drawn by the program: "N. " + artist + " - " + song name, the next entry
 // (nextEntry) in bold, selected entries in the highlight colours. The left mouse button
 // on the list follows the program's own rules (press, Shift, Ctrl, release, dragging the
-// selected entries by steps of more than 11 pixels, double-click marking the next entry);
-// keyboard and scrolling stay the list's own.
+// selected entries by steps of more than 11 pixels, double-click marking the next entry).
+// Keys: Enter marks the current entry as the next one, Ctrl+Up and Ctrl+Down move the
+// selected entries (the mark and the current entry go with their entries), Delete removes
+// them, the Menu key and Shift+F10 open the popup; the rest of the keyboard and scrolling
+// stay the list's own.
 //
 // Threads: UI thread only, every method. Ownership: App owns this object; the
 // object owns its window (a top-level widget without owner) while it is open.
@@ -87,7 +90,7 @@ class PlaylistWindow : public QObject, public PlaylistQueue {
   void carryOut(int command);
   void start();                 // Start (501): mark the first entry, switch automatic playback on
   void deleteSelected();        // the popup's delete command (510)
-  void closeByButton();         // Close (2): nextEntry 0, automatic playback off, window closed
+  void closeByButton();         // Close (2, string 3250): nextEntry 0, automatic playback off, window closed
   void showHelp();              // Help (9) and F1: help topic 50
   // Save (502): asks for a file name ("Mixtrel Playlist (*.mxp)", folder "Playlist", default
   // extension "mxp") and writes the list; false when cancelled or not written.
@@ -109,7 +112,10 @@ class PlaylistWindow : public QObject, public PlaylistQueue {
   void pressOnList(const QModelIndex& under, int y, Qt::KeyboardModifiers keys);
   void clickOnList(const QModelIndex& under);
   void dragOnList(int y);
-  bool moveSelection(int direction);
+  bool moveSelection(int direction, bool markFollows = false);
+  void moveSelectionByKey(int direction);
+  void markCurrentEntry();
+  void showPopupByKey();
   void showPopup(const QPoint& globalPos);
 
   AutoMixer& mixer_;
