@@ -1,6 +1,7 @@
 // The application shell with real windows (QT_QPA_PLATFORM=offscreen): the main window
 // frame, its modal commands, the language dialog and a missing language pack.
 #include "LibraryBuilder.h"
+#include "NextModal.h"
 #include "ProgramFolder.h"
 #include "app/App.h"
 #include "windows/main/LanguageDialog.h"
@@ -38,20 +39,6 @@ class WorkingFolder : public ProgramFolder {
   WorkingFolder(const QStringList& packs, const QString& ini)
       : ProgramFolder(packs, ini, {songRecord("Test Artist", "Test Song", "", "", "/nowhere/test.mp3")}) {}
 };
-
-// Calls `act` with the modal window that is up next, from the event loop that runs it.
-void onNextModal(std::function<void(QWidget*)> act) {
-  auto* timer = new QTimer(qApp);
-  timer->setInterval(5);
-  QObject::connect(timer, &QTimer::timeout, [timer, act] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || !modal->isVisible()) return;
-    timer->stop();
-    timer->deleteLater();
-    act(modal);
-  });
-  timer->start();
-}
 
 void click(QWidget* dialog, int id) {
   auto* button = qobject_cast<QAbstractButton*>(findControl(dialog, id));
