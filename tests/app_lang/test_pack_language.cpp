@@ -12,6 +12,7 @@
 #include "ui/ControlIds.h"
 #include "ui/lang/LanguagePack.h"
 #include "ui/lang/PackLocale.h"
+#include "windows/deck/PlayerWindow.h"
 #include "windows/mixer/MixerDialog.h"
 #include "windows/scan/ScanDialog.h"
 
@@ -49,7 +50,8 @@ const QStringList kLiteralsNotYetInThePacks = {
     // the deck
     QStringLiteral("Time"), QStringLiteral("Pitch:"), QStringLiteral("No Song"), QStringLiteral("Zero"),
     QStringLiteral("Status"), QStringLiteral("CUE"), QStringLiteral("Cue-Load"), QStringLiteral("Aux"),
-    QStringLiteral("Head"), QStringLiteral("Player"),
+    QStringLiteral("Head"), QStringLiteral("Player"), QStringLiteral("loaded"), QStringLiteral("playing"),
+    QStringLiteral("paused"), QStringLiteral("ended"),
     // the main window's title
     QStringLiteral("Songs"),
     // the scan's live count and commit steps
@@ -292,22 +294,29 @@ void PackLanguageTest::everyShownTextIsThePacks_data() {
   for (int i = 0; i < int(std::size(kLanguages)); ++i) QTest::newRow(kLanguages[i].folder) << i;
 }
 
-// The program started with the pack: main window, two decks, the mixer, and the scan
-// dialog through a scan of two songs to its commit.
+// The program started with the pack: main window, two decks (the left one loaded, then
+// playing), the mixer, and the scan dialog through a scan of a song to its commit.
 void PackLanguageTest::everyShownTextIsThePacks() {
   QFETCH(int, language);
   const Language& row = kLanguages[language];
   const QStringList texts = packTexts(row.folder);
   QVERIFY(texts.size() > 50);
   ProgramFolder folder({QLatin1String(row.pack)}, iniFor(row.pack),
-                       {songRecord("Test Artist", "Test Song", "", "", "/nowhere/test.mp3")});
+                       {songRecord("Test Artist", "Test Song", "", "", MIXTREL_DECK_FIXTURES "/tone.mp3")});
   SongTree music;
   music.writeSong("a/one.mp3", {"Alpha", "One", "", ""});
   App app;
   app.createMainWindow();
   app.dispatch(command::kMixer);
   QTRY_VERIFY(app.mixer().isShown());
-  std::vector<Shown> shown;
+  PlayerWindow* deck = app.mixer().leftDeck();
+  QVERIFY(deck);
+  const QString idle = deck->statusText();
+  app.database().setCurrent(0);
+  app.dispatch(command::kLoadLeftDeck);
+  QTRY_VERIFY(deck->statusText() != idle);
+  std::vector<Shown> shown = shownTexts();
+  app.dispatch(command::kPlayLeftDeck);
   ScanDialog scan(app.database(), app.pack());
   scan.setVolumeRoots({music.root()});
   QObject::connect(&scan, &ScanDialog::statusShown,
