@@ -9,11 +9,11 @@
 //   if (!app.claimSingleInstance()) return 0;   // a second instance stops here
 //   app.createMainWindow();       // the main window, database load, devices and decks
 //   return app.run();             // the event loop until the main window is gone
-// ~App: the main window if it is still there (tests), then the language pack (and Qt's
-// catalogue from it), the
-// database, decks still registered, the devices (closeDevices: pre-listening device, then
-// the list), the mixer, the device list, in that order; the single-instance lock last, so
-// a new instance never meets this one's open files.
+// ~App: the main window if it is still there (tests), then the language pack (Qt's
+// catalogue from it first), the database, decks still registered, the devices
+// (closeDevices: pre-listening device, then the list), the mixer, the device list, in
+// that order; the single-instance lock last, so a new instance never meets this one's
+// open files.
 // Signals: SIGINT and SIGTERM end modal dialogs one by one and then close the main window,
 // as its close box does (exit code 0).
 //
