@@ -2,7 +2,7 @@
 """Builds the source folder of one language pack from the shared templates and that
 language's text table; rcc then turns the folder into the pack (see README.md).
 
-    mkpack.py COMMON_DIR TEXTS_FILE OUT_DIR
+    mkpack.py COMMON_DIR TEXTS_FILE OUT_DIR [QT_TRANSLATIONS_DIR]
 
 COMMON_DIR holds pack.qrc, dialogs/*.ui, menus/*.menu, accelerators/*.acc and
 bitmaps/*.png; placeholders {{key}} in the dialogs and menus are replaced by the texts
@@ -10,6 +10,9 @@ of TEXTS_FILE. Numbered entries of TEXTS_FILE form the pack's string table. Ever
 command of MAINMENU that MAINACCELERATOR binds gets its key shown after a tab, spelled
 with the language's key names (key.Ctrl, key.Shift, ...). Any unknown or unused key, a
 missing string or a string longer than the program keeps stops the build.
+With QT_TRANSLATIONS_DIR (Qt's own catalogues, /usr/share/qt6/translations), the pack
+also carries qtbase_<language>.qm as qt/qtbase.qm for the language string 3150 names
+(none for English, Qt's own language); a language without its catalogue stops the build.
 """
 import os
 import re
@@ -30,6 +33,8 @@ STRING_CAPACITY.update({2100: 259, 2101: 259})
 STRING_CAPACITY.update({2600: 31, 2601: 255, 2602: 255, 2603: 255, 2604: 63, 2605: 63, 2606: 7})
 # Sound notices (server or device gone, back, fallen back) and the device status line.
 STRING_CAPACITY.update({2800: 259, 2801: 259, 2802: 259, 2803: 259, 2804: 259})
+# The pack's language as a locale name ("de"): Qt's own dialogs and the number formats.
+STRING_CAPACITY.update({3150: 15})
 # Printing the song list: header line, page number, document name, failure.
 STRING_CAPACITY.update({3300: 259, 3301: 259, 3302: 259, 3303: 259})
 # The playlist window's close button.
@@ -159,7 +164,32 @@ def show_keys(menu, keys, texts, used):
     return "\n".join(out) + "\n"
 
 
-def build(common, texts_path, out):
+LOCALE_NAME = re.compile(r"^[a-z]{2,3}(_[A-Z]{2})?$")
+QT_CATALOGUE = "qt/qtbase.qm"
+
+
+def add_qt_catalogue(texts, texts_path, translations, out):
+    """Copies Qt's catalogue for the pack's language into the pack; the file list gains it."""
+    language = texts.get("3150", "")
+    if not LOCALE_NAME.match(language):
+        raise BuildError(f"{texts_path}: string 3150 is not a locale name: {language!r}")
+    if language.split("_")[0] == "en":
+        return
+    source = os.path.join(translations, f"qtbase_{language}.qm")
+    if not os.path.isfile(source):
+        raise BuildError(f"{source} is missing (Debian package qt6-translations-l10n)")
+    os.makedirs(os.path.join(out, "qt"))
+    shutil.copyfile(source, os.path.join(out, QT_CATALOGUE))
+    qrc = os.path.join(out, "pack.qrc")
+    with open(qrc, encoding="utf-8") as f:
+        files = f.read()
+    if "</qresource>" not in files:
+        raise BuildError(f"{qrc}: no </qresource>")
+    with open(qrc, "w", encoding="utf-8") as f:
+        f.write(files.replace("</qresource>", f"  <file>{QT_CATALOGUE}</file>\n  </qresource>", 1))
+
+
+def build(common, texts_path, out, translations=None):
     texts = read_texts(texts_path)
     used = set(k for k in texts if k.isdigit())
     if os.path.isdir(out):
@@ -187,13 +217,15 @@ def build(common, texts_path, out):
             with open(target_path, "w", encoding="utf-8") as f:
                 f.write(result)
     shutil.copyfile(os.path.join(common, "pack.qrc"), os.path.join(out, "pack.qrc"))
+    if translations is not None:
+        add_qt_catalogue(texts, texts_path, translations, out)
     unused = sorted(set(texts) - used)
     if unused:
         raise BuildError(f"{texts_path}: texts no template uses: {', '.join(unused)}")
 
 
 def main():
-    if len(sys.argv) != 4:
+    if len(sys.argv) not in (4, 5):
         sys.exit(__doc__)
     try:
         build(*sys.argv[1:])

@@ -6,7 +6,8 @@ set -euo pipefail
 
 PACKAGES=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev libqt6opengl6-dev qt6-tools-dev qt6-tools-dev-tools libqt6uitools6 qt6-l10n-tools qt6-translations-l10n
+  qt6-base-dev libqt6opengl6-dev qt6-tools-dev qt6-tools-dev-tools libqt6uitools6 qt6-l10n-tools
+  qt6-translations-l10n  # Qt's own catalogues: each language pack carries its language's (build time only)
   libmpg123-dev libpulse-dev libsamplerate0-dev
   libtag1-dev  # TagLib: reads ID3v2 tags at a scan and updates them with the tag editor's writes
   python3-mutagen  # the tag tests read the written tags back with an independent reader

@@ -8,6 +8,7 @@
 #include "ui/lang/SystemLanguage.h"
 #include "ui/CommandIds.h"
 #include "ui/help/Help.h"
+#include "ui/lang/PackLocale.h"
 #include "ui/lang/RuntimeFile.h"
 #include "ui/lang/WriteMessages.h"
 #include "audio/devices/OutputDevice.h"
@@ -59,9 +60,11 @@ App::App()
     QString stored = QString::fromStdString(LanguageSetting(ini_).read());
     if (!isPlainFileName(stored)) stored = QString::fromLatin1(LanguageSetting::kDefaultPack);  // a path counts as missing
     pack_ = LanguagePack::load(stored);
+    packLocale_ = std::make_unique<PackLocale>(pack_);
   } else {
     // First start: the language is on file before any window exists.
     pack_ = LanguagePack::load(detected);
+    packLocale_ = std::make_unique<PackLocale>(pack_);  // the device dialog speaks it too
     LanguageSetting(ini_).write(detected.toStdString());
     runDeviceDialog(nullptr);
   }
@@ -74,6 +77,7 @@ App::App()
 App::~App() {
   delete mainWindow_.data();  // normally gone already: its close ended the event loop
   printer_.reset();           // holds the pack and reads the database
+  packLocale_.reset();
   pack_ = LanguagePack();
   database_.reset();
   destroyRemainingDecks();

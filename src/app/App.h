@@ -10,9 +10,10 @@
 //   app.createMainWindow();       // the main window, database load, devices and decks
 //   return app.run();             // the event loop until the main window is gone
 // ~App: the main window if it is still there (tests), the song list's printer, then the
-// language pack, the database, decks still registered, the devices (closeDevices: pre-listening device, then
-// the list), the mixer, the device list, in that order; the single-instance lock last, so
-// a new instance never meets this one's open files.
+// language pack (Qt's catalogue from it first), the database, decks still registered,
+// the devices (closeDevices: pre-listening device, then the list), the mixer, the device
+// list, in that order; the single-instance lock last, so a new instance never meets this
+// one's open files.
 // Signals: SIGINT and SIGTERM end modal dialogs one by one and then close the main window,
 // as its close box does (exit code 0).
 //
@@ -40,6 +41,7 @@ class MainWindow;
 class MixerDialog;
 class PlaylistWindow;
 class OutputDevice;
+class PackLocale;
 class QAction;
 class QLineEdit;
 class QMenuBar;
@@ -55,8 +57,9 @@ class App {
   // and, when this process got it, the temporaries of interrupted writes removed (before
   // anything reads the folder), folders "Playlist" and "Data",
   // first start (writes [MainWnd] "Language" and runs the device dialog without owner)
-  // or the stored language, the SongDatabase, the MixerDialog object, the help file
-  // name. Pre: a QApplication exists; the working directory is the program's home.
+  // or the stored language (its pack installs Qt's catalogue and the default locale
+  // for the App's lifetime, PackLocale.h), the SongDatabase, the MixerDialog object, the
+  // help file name. Pre: a QApplication exists; the working directory is the program's home.
   App();
   ~App();
   App(const App&) = delete;
@@ -159,6 +162,7 @@ class App {
   bool quitRequested_ = false;
   IniFile ini_;
   LanguagePack pack_;
+  std::unique_ptr<PackLocale> packLocale_;  // Qt's own texts and number formats follow pack_
   QFont mainFont_;
   std::unique_ptr<SongDatabase> database_;
   std::unique_ptr<MixerDialog> mixer_;

@@ -5,9 +5,6 @@
 
 #include <QApplication>
 #include <QFont>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 
 #include <cstring>
 
@@ -22,12 +19,8 @@ int main(int argc, char** argv) {
   QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
                              {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("Arial")});
   QFont::insertSubstitutions(QStringLiteral("Arial"), {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo")});
-  // The system's own dialogs (open, save, print) and edit menus speak the system's
-  // language, as they do on any desktop; the language pack covers the program's texts.
-  QTranslator systemDialogs;
-  if (systemDialogs.load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-    QApplication::installTranslator(&systemDialogs);
+  // Qt's own dialogs (open, save, print, message boxes) speak the language pack's
+  // language, not the system's: App installs the pack's copy of Qt's catalogue.
   int code = 0;
   {
     App app;

@@ -113,6 +113,11 @@ QPixmap LanguagePack::bitmap(const QString& name) const {
   return pixmap;
 }
 
+QByteArray LanguagePack::qtCatalogue() const {
+  if (!bundle_) return {};
+  return bundle_->file(QStringLiteral("qt/qtbase.qm"));
+}
+
 QDialog* LanguagePack::createDialog(const QString& name, QWidget* parent) const {
   QByteArray form = resource(QStringLiteral("dialogs"), name, ".ui");
   if (form.isEmpty()) return nullptr;
@@ -120,6 +125,7 @@ QDialog* LanguagePack::createDialog(const QString& name, QWidget* parent) const 
   buffer.open(QIODevice::ReadOnly);
   QUiLoader loader;
   loader.clearPluginPaths();  // widgets come from Qt itself, never from a plug-in
+  loader.setTranslationEnabled(false);  // the texts are this language's already
   loader.setWorkingDirectory(QDir(bundle_->resourcePath(QString())));
   QWidget* widget = loader.load(&buffer, parent);
   auto* dialog = qobject_cast<QDialog*>(widget);

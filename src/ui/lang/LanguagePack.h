@@ -72,9 +72,14 @@ class LanguagePack {
   // The bitmap `name`; a null pixmap when absent or not decodable.
   QPixmap bitmap(const QString& name) const;
 
+  // Qt's own catalogue for the pack's language ("qt/qtbase.qm", data for QTranslator:
+  // the texts of Qt's file, print and message dialogs); empty when absent (English has none).
+  QByteArray qtCatalogue() const;
+
   // A new dialog from the template `name`, parented to `parent`; nullptr when absent or
   // when the template is not a dialog. The caller owns it (deleteLater or delete).
-  // Controls the program addresses carry their decimal id as objectName.
+  // Controls the program addresses carry their decimal id as objectName. The template's
+  // texts are shown as the pack gives them (no translator is asked).
   QDialog* createDialog(const QString& name, QWidget* parent) const;
 
  private:
