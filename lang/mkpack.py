@@ -30,6 +30,12 @@ STRING_CAPACITY.update({2100: 259, 2101: 259})
 STRING_CAPACITY.update({2600: 31, 2601: 255, 2602: 255, 2603: 255, 2604: 63, 2605: 63, 2606: 7})
 # Sound notices (server or device gone, back, fallen back) and the device status line.
 STRING_CAPACITY.update({2800: 259, 2801: 259, 2802: 259, 2803: 259, 2804: 259})
+# Window titles and the title's song count, the playlist's start button, the device dialog's
+# deck rows, the playlist file filters, the scan's steps and counts, a failed write with its
+# reasons, the decimal separator.
+STRING_CAPACITY.update({3100: 49, 3101: 49, 3102: 49, 3103: 64, 3104: 49, 3105: 100, 3106: 100,
+                        3107: 100, 3108: 100, 3109: 100, 3110: 100, 3111: 100, 3112: 254, 3113: 200,
+                        3114: 200, 3115: 200, 3116: 200, 3117: 200, 3118: 200, 3119: 1})
 PLACEHOLDER = re.compile(r"\{\{([A-Za-z0-9_.]+)\}\}")
 ESCAPES = {'"': '"', '\\': '\\', 't': '\t', 'n': '\n'}
 
