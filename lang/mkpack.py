@@ -39,6 +39,12 @@ STRING_CAPACITY.update({3150: 15})
 STRING_CAPACITY.update({3300: 259, 3301: 259, 3302: 259, 3303: 259})
 # The playlist window's close button.
 STRING_CAPACITY.update({3250: 49})
+# Window titles and the title's song count, the playlist's start button, the device dialog's
+# deck rows, the playlist file filters, the scan's steps and counts, a failed write with its
+# reasons, the decimal separator.
+STRING_CAPACITY.update({3100: 49, 3101: 49, 3102: 49, 3103: 64, 3104: 49, 3105: 100, 3106: 100,
+                        3107: 100, 3108: 100, 3109: 100, 3110: 100, 3111: 100, 3112: 254, 3113: 200,
+                        3114: 200, 3115: 200, 3116: 200, 3117: 200, 3118: 200, 3119: 1})
 PLACEHOLDER = re.compile(r"\{\{([A-Za-z0-9_.]+)\}\}")
 ESCAPES = {'"': '"', '\\': '\\', 't': '\t', 'n': '\n'}
 

@@ -96,7 +96,7 @@ void scanFigures() {
     found = songs.size();
     ScanSession session(db);
     session.addNewSongs(songs);
-    commit = seconds([&] { session.commit([](std::string_view) {}); });
+    commit = seconds([&] { session.commit([](ScanSession::CommitStep) {}); });
     return t;
   });
   std::printf("scan of %zu files (%zu found, warm cache): %.1f ms; bare walk: %.1f ms; ratio %.2f (goal <= 1.5)\n",

@@ -36,6 +36,7 @@ constexpr const char* kInstanceName = "MXL.EXE";
 constexpr int kNoticeTextCapacity = 254;
 constexpr int kNoticeCaptionCapacity = 49;
 constexpr int kTitleCapacity = 259;
+constexpr int kSongCountText = 3100, kSongCountCapacity = 49;
 constexpr int kModalRetryMs = 50;
 
 // Creates `name` in the working directory unless it exists as a folder; failures are
@@ -172,8 +173,8 @@ QAction* App::menuAction(int id) const {
 void App::setTitleCount(int records) {
   if (!mainWindow_) return;
   const QString mark = database_ && database_->isReadOnly() ? readOnlyMark(pack_) : QString();
-  mainWindow_->setWindowTitle(pack_.text(900, kTitleCapacity) + QString::number(records) + QStringLiteral(" Songs") +
-                              mark);
+  mainWindow_->setWindowTitle(pack_.text(900, kTitleCapacity) + QString::number(records) +
+                              pack_.text(kSongCountText, kSongCountCapacity) + mark);
 }
 
 void App::showRestartNotice() {

@@ -112,8 +112,9 @@ class App {
   // The main menu's entry `id` (objectName = decimal id); nullptr without menu or entry.
   QAction* menuAction(int id) const;
 
-  // Sets the main window's title to text 900 followed by `records` and " Songs", and the
-  // read-only mark (text 2302) when the library cannot be written.
+  // Sets the main window's title to text 900 followed by `records` and text 3100 (" Songs"),
+  // and the read-only mark (text 2302) when the library cannot be written. After a scan
+  // too: text 900 is "Mixtrel (Alpha 4) " in every pack, the title a scan writes.
   void setTitleCount(int records);
 
   // The notice after the device or language dialog: warning box owned by the main

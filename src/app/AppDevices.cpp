@@ -10,14 +10,14 @@
 namespace {
 
 // The open devices with the dialog's row labels: the main output (or the one device),
-// the pre-listening, or "Player n" in one-device-per-deck mode.
+// the pre-listening, or the deck row's label in one-device-per-deck mode.
 std::vector<DeviceSetup::OpenedDevice> openedDevices(App& app) {
   const int mode = DeviceSettings(app.ini()).mode();
   std::vector<DeviceSetup::OpenedDevice> list;
   for (std::size_t n = 0; n < app.devices().size(); ++n) {
     const SoundDevice* sound = app.devices()[n] ? app.devices()[n]->sound() : nullptr;
     if (sound == nullptr) continue;
-    QString label = mode == static_cast<int>(DeviceMode::DevicePerDeck) ? QStringLiteral("Player ") + QString::number(n)
+    QString label = mode == static_cast<int>(DeviceMode::DevicePerDeck) ? DeviceSetup::deckRowLabel(app.pack(), int(n))
                     : mode == static_cast<int>(DeviceMode::MainAndPrelisten) ? app.pack().text(916, 255)
                                                                               : app.pack().text(915, 255);
     list.push_back({label, sound});

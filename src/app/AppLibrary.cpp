@@ -40,9 +40,7 @@ void App::runLibraryScan() {
   }
   database().setSortKey("Artist");
   if (SongList* list = asSongList(songList())) list->setRowCount(database().count());
-  if (QWidget* window = mainWindow())
-    window->setWindowTitle(QStringLiteral("Mixtrel (Alpha 4) ") + QString::number(database().count()) +
-                           QStringLiteral(" Songs"));
+  setTitleCount(database().count());
 }
 
 void App::refuseLibraryWrite() {

@@ -30,11 +30,12 @@ void joinSortKeyListener(App& app) {
   app.mixer().setSortKeyListener([&app] { redrawSongList(app); });
 }
 
-QString askPlaylistName(QWidget* owner) {
+QString askPlaylistName(const LanguagePack& pack, QWidget* owner) {
   QFileDialog dialog(owner, QString(), QDir::current().filePath(QStringLiteral("Playlist")));
   dialog.setObjectName(QStringLiteral("OpenPlaylistDialog"));
-  dialog.setNameFilters({QStringLiteral("Mixtrel Playlist (*.mxp)"), QStringLiteral("Winamp Playlist (*.m3u)")});
-  dialog.selectNameFilter(QStringLiteral("Mixtrel Playlist (*.mxp)"));
+  const QStringList filters = PlaylistWindow::fileFilters(pack);  // the own format first
+  dialog.setNameFilters(filters);
+  dialog.selectNameFilter(filters.constFirst());
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setDefaultSuffix(QStringLiteral("mxp"));
@@ -51,7 +52,7 @@ void App::showPlaylistWindow() {
 }
 
 void App::openPlaylist() {
-  const QString name = askPlaylistName(mainWindow());
+  const QString name = askPlaylistName(pack(), mainWindow());
   if (name.isEmpty()) return;
   database().setSortKey("Path");
   redrawSongList(*this);

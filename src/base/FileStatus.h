@@ -13,7 +13,8 @@ struct FileStatus {
   std::string path;       // the file of that step
 
   bool ok() const { return error == 0; }
-  // "cannot <step> <path>: <the system's text for error>"; empty when ok().
+  // "cannot <step> <path>: <the system's text for error>"; empty when ok(). A diagnostic
+  // in the C library's words: windows build their message from error and path instead.
   std::string message() const;
 
   static FileStatus failed(std::string_view step, std::string path, int error);

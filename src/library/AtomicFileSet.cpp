@@ -16,7 +16,7 @@ AtomicFileSet::~AtomicFileSet() { discard(); }
 bool AtomicFileSet::remove(const std::vector<std::string>& names) {
   for (const std::string& name : names) {
     if (::unlink(pathOf(name).c_str()) != 0 && errno != ENOENT) {
-      error_ = FileStatus::failed("remove", pathOf(name), errno).message();
+      failure_ = FileStatus::failed("remove", pathOf(name), errno);
       return false;
     }
   }
@@ -28,7 +28,7 @@ bool AtomicFileSet::stage(const std::string& name, const std::vector<std::string
   const std::string temp = pathOf(name) + std::string(kTempSuffix);
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) {
-    error_ = FileStatus::failed("create", temp, errno).message();
+    failure_ = FileStatus::failed("create", temp, errno);
     return false;
   }
   staged_.push_back(name);
@@ -38,7 +38,7 @@ bool AtomicFileSet::stage(const std::string& name, const std::vector<std::string
     }
     return 0;
   });
-  if (!status.ok()) error_ = status.message();
+  if (!status.ok()) failure_ = status;
   return status.ok();
 }
 
@@ -65,7 +65,7 @@ bool AtomicFileSet::publish(const std::string& backupFolder) {
   for (; renamed < staged_.size(); ++renamed) {
     const std::string target = pathOf(staged_[renamed]);
     if (::rename((target + std::string(kTempSuffix)).c_str(), target.c_str()) != 0) {
-      error_ = FileStatus::failed("replace", target, errno).message();
+      failure_ = FileStatus::failed("replace", target, errno);
       ok = false;
       break;
     }

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/FileStatus.h"
+
 class AtomicFileSet {
  public:
   static constexpr std::string_view kTempSuffix = ".new";
@@ -35,7 +37,10 @@ class AtomicFileSet {
   // folder, so the removal outlasts a crash. False with error() when one cannot be removed.
   bool remove(const std::vector<std::string>& names);
 
-  const std::string& error() const { return error_; }
+  // The step, file and errno of the last failure (ok() when none); error() is its
+  // diagnostic text (English, from the C library), never shown in a window.
+  const FileStatus& failure() const { return failure_; }
+  std::string error() const { return failure_.message(); }
 
  private:
   std::string pathOf(const std::string& name) const { return folder_ + "/" + name; }
@@ -43,5 +48,5 @@ class AtomicFileSet {
 
   std::string folder_;
   std::vector<std::string> staged_;
-  std::string error_;
+  FileStatus failure_;
 };

@@ -236,10 +236,12 @@ bool SongDatabase::writeIndexFiles(bool withDatabase) {
                                      bytesOf(records_)});
   if (ok) ok = files.publish(withDatabase ? backupFolder() : std::string());
   lastError_ = ok ? std::string() : files.error();
+  lastFailure_ = files.failure();
   return ok;
 }
 
 bool SongDatabase::rewriteFiles() {
+  lastFailure_ = FileStatus();
   if (refusedReadOnly()) {
     restoreCommitted();
     return false;
@@ -278,16 +280,19 @@ void SongDatabase::sortIndexes() {
 }
 
 bool SongDatabase::rebuildIndexes() {
+  lastFailure_ = FileStatus();
   fillIndexes();
   sortIndexes();
   return !refusedReadOnly() && writeIndexFiles(false);
 }
 
 bool SongDatabase::retireIndexFiles() {
+  lastFailure_ = FileStatus();
   if (refusedReadOnly()) return false;
   AtomicFileSet files(folder_);
   const bool ok = files.remove({kArtistName, kSongnameName, kGenreName, kYearName});
   lastError_ = ok ? std::string() : files.error();
+  lastFailure_ = files.failure();
   return ok;
 }
 

@@ -54,6 +54,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/FileStatus.h"
 #include "library/IndexEntry.h"
 #include "library/SongIndex.h"
 #include "library/SongRecord.h"
@@ -87,7 +88,12 @@ class SongDatabase {
   // about to write tell the user first instead.
   bool isReadOnly() const { return readOnly_; }
   // Why the last failing write or open failed, for a message to the user; "" otherwise.
+  // (A diagnostic in English; windows build their message from lastFailure().)
   const std::string& lastError() const { return lastError_; }
+  // The step, file and errno at which the last rewriteFiles, rebuildIndexes or
+  // retireIndexFiles failed; ok() when it succeeded or failed before touching a file
+  // (read-only, too many songs, Data.sdb not reopened after the rename).
+  const FileStatus& lastFailure() const { return lastFailure_; }
 
   // Reads the records and, when all four index files are present and valid, the indexes.
   // Returns kLoaded, or kIndexesMissing when an index file is missing or unusable (then
@@ -248,6 +254,7 @@ class SongDatabase {
   int currentRecord_ = 0;
   std::string sortKey_ = "None";
   std::string lastError_;
+  FileStatus lastFailure_;
   bool readOnly_ = false;
   std::vector<std::pair<const void*, std::function<void()>>> changeListeners_;
 };

@@ -5,6 +5,7 @@
 #include "ProgramFolder.h"
 #include "app/App.h"
 #include "windows/main/LanguageDialog.h"
+#include "settings/IniFile.h"
 #include "ui/ControlIds.h"
 #include "ui/help/HelpViewer.h"
 #include "ui/lang/LanguagePack.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -60,6 +62,9 @@ class AppWidgetTest : public QObject {
   void storedLanguageChoosesThePack_data();
   void storedLanguageChoosesThePack();
   void mainWindowFrame();
+  void titleAndOpenDialogInEachPack_data();
+  void titleAndOpenDialogInEachPack();
+  void spanishIsOfferedByItsName();
   void mainWindowOffEveryScreenComesBack();
   void modalCommandsAreOwnedByTheMainWindow_data();
   void modalCommandsAreOwnedByTheMainWindow();
@@ -196,6 +201,61 @@ void AppWidgetTest::mainWindowFrame() {
   QCOMPARE(app.searchBoxes()[3]->geometry(), boxes[3]);
 }
 
+// The title's song count and the open dialog's filters in the pack's words; the patterns
+// and the program's name stay.
+void AppWidgetTest::titleAndOpenDialogInEachPack_data() {
+  QTest::addColumn<QString>("pack");
+  QTest::addColumn<QString>("count");
+  QTest::addColumn<QString>("ownFilter");
+  QTest::newRow("English") << "leng.dll" << "1 Songs" << "Mixtrel Playlist (*.mxp)";
+  QTest::newRow("Deutsch") << "lger.dll" << "1 Titel" << "Mixtrel-Playlist (*.mxp)";
+  QTest::newRow("Français") << "lfra.dll" << "1 morceaux" << "Playlist Mixtrel (*.mxp)";
+  QTest::newRow("Italiano") << "lita.dll" << "1 brani" << "Playlist Mixtrel (*.mxp)";
+  QTest::newRow("Español") << "lesp.dll" << "1 canciones"
+                           << QString::fromUtf8("Lista de reproducci\u00f3n de Mixtrel (*.mxp)");
+}
+
+void AppWidgetTest::titleAndOpenDialogInEachPack() {
+  QFETCH(QString, pack);
+  QFETCH(QString, count);
+  QFETCH(QString, ownFilter);
+  WorkingFolder folder({pack}, QStringLiteral("[MainWnd]\nLanguage=%1\n").arg(pack));
+  App app;
+  app.createMainWindow();
+  QCOMPARE(app.mainWindow()->windowTitle(), QStringLiteral("Mixtrel (Alpha 4) ") + count);
+  QStringList filters, selected;
+  onNextModal([&](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    QVERIFY(dialog);
+    filters = dialog->nameFilters();
+    selected << dialog->selectedNameFilter();
+    dialog->reject();
+  });
+  app.dispatch(command::kOpenPlaylist);
+  QCOMPARE(filters.size(), 2);
+  QCOMPARE(filters.front(), ownFilter);
+  QVERIFY(filters.back().endsWith(QStringLiteral(" (*.m3u)")));
+  QVERIFY(filters.back().contains(QStringLiteral("Winamp")));
+  QCOMPARE(selected, QStringList{ownFilter});
+}
+
+void AppWidgetTest::spanishIsOfferedByItsName() {
+  WorkingFolder folder({QStringLiteral("leng.dll"), QStringLiteral("lesp.dll")}, kEnglishIni);
+  const LanguagePack pack = LanguagePack::load(QStringLiteral("leng.dll"));
+  QStringList offered;
+  onNextModal([&](QWidget* dialog) {
+    auto* combo = qobject_cast<QComboBox*>(findControl(dialog, control::language::kLanguageList));
+    QVERIFY(combo);
+    for (int i = 0; i < combo->count(); ++i) offered << combo->itemText(i);
+    combo->setCurrentIndex(combo->findText(QString::fromUtf8("Espa\u00f1ol")));
+    click(dialog, control::language::kOk);
+  });
+  LanguageDialog dialog(pack);
+  QCOMPARE(dialog.run(nullptr), 1);
+  QCOMPARE(offered, (QStringList{QStringLiteral("English"), QString::fromUtf8("Espa\u00f1ol")}));
+  QCOMPARE(QString::fromStdString(IniFile("mxl.ini").readText("MainWnd", "Language", "", 260)), QStringLiteral("lesp.dll"));
+}
+
 void AppWidgetTest::mainWindowOffEveryScreenComesBack() {
   // Saved on a monitor that is gone, or edited by hand: the window opens where the user
   // can reach it, with the standard size, and mxl.ini keeps what it held.
@@ -284,7 +344,7 @@ void AppWidgetTest::missingPackRunsWithoutMenuOrTexts() {
   QVERIFY(window && window->isVisible());
   QVERIFY(!window->menuWidget());
   QVERIFY(!app.menuBar());
-  QCOMPARE(window->windowTitle(), QStringLiteral("1 Songs"));
+  QCOMPARE(window->windowTitle(), QStringLiteral("1"));  // the count alone: every word is the pack's
   for (int id : {command::kLanguage, command::kAbout, command::kMixer, command::kHelpContents}) app.dispatch(id);  // nothing to open, no crash
   QVERIFY(!QApplication::activeModalWidget());
 }

@@ -13,5 +13,5 @@ inline constexpr PackRow kPacks[] = {
     {"Deutsch", "lger.dll", "mxl_g.hlp", "Abbrechen"},
     {"Français", "lfra.dll", "mxl_f.hlp", "Annuler"},
     {"Italiano", "lita.dll", "mxl_i.hlp", "Annulla"},
-    {"Espaniol", "lesp.dll", "mxl_s.hlp", "Cancelar"},
+    {"Español", "lesp.dll", "mxl_s.hlp", "Cancelar"},
 };

@@ -4,6 +4,7 @@
 #include "ui/ControlIds.h"
 #include "ui/lang/LanguagePack.h"
 #include "ui/lang/MenuTemplate.h"
+#include "ui/lang/PackNumbers.h"
 #include "windows/songlist/SongColumns.h"
 #include "Packs.h"
 
@@ -264,6 +265,20 @@ class LanguagePackTest : public QObject {
       const QString text = pack.text(column.headerText, kHeaderTextCapacity);
       QVERIFY2(header.fontMetrics().horizontalAdvance(text) + margins <= column.width, qPrintable(text));
     }
+  }
+
+  // Numbers with decimals as each pack's language writes them (the recording's size).
+  void decimalSeparatorOfEachPack_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("text");
+    for (const PackRow& row : kPacks)
+      QTest::newRow(row.language) << QString::fromUtf8(row.file) << (QString::fromUtf8(row.file) == "leng.dll" ? "12.5" : "12,5");
+    QTest::newRow("no pack") << "missing.dll" << "12.5";
+  }
+  void decimalSeparatorOfEachPack() {
+    QFETCH(QString, file);
+    QFETCH(QString, text);
+    QCOMPARE(decimalText(LanguagePack::load(file), 12.46, 1), text);
   }
 
   void textIsCutToCapacity() {

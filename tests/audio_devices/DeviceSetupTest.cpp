@@ -121,6 +121,32 @@ class DeviceSetupTest : public QObject {
     QVERIFY(count->text().endsWith(QStringLiteral(" %1").arg(devices)));
   }
 
+  // One device per deck: each row is named in the pack's words with its number.
+  void deckRowsInEachPack_data() {
+    QTest::addColumn<QString>("pack");
+    QTest::addColumn<QStringList>("labels");
+    QTest::newRow("English") << "leng.dll" << QStringList{"Player 0", "Player 1"};
+    QTest::newRow("Deutsch") << "lger.dll" << QStringList{"Player 0", "Player 1"};
+    QTest::newRow("Français") << "lfra.dll" << QStringList{"Platine 0", "Platine 1"};
+    QTest::newRow("Italiano") << "lita.dll" << QStringList{"Deck 0", "Deck 1"};
+    QTest::newRow("Español") << "lesp.dll" << QStringList{"Plato 0", "Plato 1"};
+  }
+  void deckRowsInEachPack() {
+    QFETCH(QString, pack);
+    QFETCH(QStringList, labels);
+    const LanguagePack english = pack_;
+    pack_ = LanguagePack::load(pack);
+    QVERIFY(pack_.isLoaded());
+    QDialog* d = openDialog(2, "2");
+    QStringList shown;
+    for (int row = 0; row < 2; ++row)
+      for (QLabel* l : d->findChildren<QLabel*>())
+        if (l->geometry() == QRect(5, 69 + 40 * row, 180, 16)) shown << l->text();
+    pack_ = english;
+    QCOMPARE(shown, labels);
+    QCOMPARE(DeviceSetup::deckRowLabel(LanguagePack::load(pack), 7), labels.front().chopped(1) + "7");
+  }
+
   void oneDeviceOkStoresModeZero() {
     QDialog* d = openDialog(1, "1");
     QTest::mouseClick(button(d, kOk), Qt::LeftButton);

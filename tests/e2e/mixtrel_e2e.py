@@ -119,8 +119,9 @@ class Program:
         return wait_until(found, timeout, what=f"a window titled {name!r}")
 
     def main_window(self, timeout=20.0):
-        """The main window: its title ends with the record count and " Songs"."""
-        return self.wait_window(r" Songs$", timeout)
+        """The main window: its title holds the program's name and the record count, then the
+        pack's word for songs (" Songs", " Titel", ...)."""
+        return self.wait_window(r"Mixtrel \(Alpha 4\) [0-9]+ [^ ]", timeout)  # xdotool: POSIX regex
 
     def log(self):
         """Everything the program wrote to standard output and error so far."""

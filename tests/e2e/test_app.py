@@ -123,12 +123,13 @@ class Screenshots(E2ETestCase):
     }
 
     def test_main_window_in_english_and_german(self):
-        for pack in ("leng.dll", "lger.dll"):
+        # The song count in the title follows the pack: " Songs" in English, " Titel" in German.
+        for pack, title in (("leng.dll", "Mixtrel (Alpha 4) 5 Songs"), ("lger.dll", "Mixtrel (Alpha 4) 5 Titel")):
             with self.subTest(pack=pack):
                 s = self.session(pack)
                 program, window = started(s, make_ini(language=pack, sections=self.LAYOUT))
                 self.assertEqual(s.window_geometry(window)[2:], (760, 300))
-                self.assertTrue(s.window_name(window).endswith("5 Songs"))
+                self.assertEqual(s.window_name(window), title)
                 s.capture(window)  # painted
                 s.screenshot("screen")
                 s.screenshot("main", window)

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -161,6 +162,10 @@ TEST_F(FailedWriteTest, FileThatCannotBeCreated) {
   std::filesystem::create_directory(file("Data.sdb" + std::string(AtomicFileSet::kTempSuffix)));
   EXPECT_FALSE(commit(db, bigger_));
   EXPECT_NE(db.lastError(), "");
+  // What a window words its message from: the step, the file and the errno.
+  EXPECT_EQ(db.lastFailure().error, EISDIR);
+  EXPECT_EQ(db.lastFailure().step, "create");
+  EXPECT_EQ(std::filesystem::path(db.lastFailure().path), file("Data.sdb" + std::string(AtomicFileSet::kTempSuffix)));
   EXPECT_FALSE(std::filesystem::exists(file("a.sdx" + std::string(AtomicFileSet::kTempSuffix))));
   expectOldLibrary(db);
 }
@@ -179,6 +184,8 @@ TEST_F(FailedWriteTest, DiskFullInTheMiddleOfAFile) {
   ::setrlimit(RLIMIT_FSIZE, &saved);
   ::signal(SIGXFSZ, oldHandler);
   EXPECT_FALSE(written);
+  EXPECT_EQ(db.lastFailure().error, EFBIG);
+  EXPECT_EQ(db.lastFailure().step, "write");
   expectOldLibrary(db);
 }
 
@@ -197,8 +204,10 @@ TEST_F(FailedWriteTest, ACommitAfterAFailedOneWritesTheNewLibrary) {
   const std::filesystem::path blocker = file("y.sdx" + std::string(AtomicFileSet::kTempSuffix));
   std::filesystem::create_directory(blocker);
   EXPECT_FALSE(commit(db, bigger_));
+  EXPECT_FALSE(db.lastFailure().ok());
   std::filesystem::remove(blocker);
   ASSERT_TRUE(commit(db, bigger_));
+  EXPECT_TRUE(db.lastFailure().ok());
   SongDatabase reread(data_.string());
   EXPECT_EQ(reread.load(), SongDatabase::kLoaded);
   EXPECT_EQ(reread.count(), 4);

@@ -84,6 +84,52 @@ class PlaylistWindowTest : public QObject {
     QCOMPARE(list().listView()->geometry(), QRect(0, 0, 500, 270));
   }
 
+  // The window's own words come from its pack: title, start button, the save dialog's
+  // filter and the open dialog's two filters (the patterns stay).
+  void wordsOfEachPack_data() {
+    QTest::addColumn<QString>("pack");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QStringList>("filters");
+    const QString lista = QString::fromUtf8("Lista de reproducci\u00f3n");
+    QTest::newRow("English") << "leng.dll" << "Playlist" << "&Start"
+                             << QStringList{"Mixtrel Playlist (*.mxp)", "Winamp Playlist (*.m3u)"};
+    QTest::newRow("Deutsch") << "lger.dll" << "Playlist" << "S&tarten"
+                             << QStringList{"Mixtrel-Playlist (*.mxp)", "Winamp-Playlist (*.m3u)"};
+    QTest::newRow("Français") << "lfra.dll" << "Playlist" << QString::fromUtf8("&D\u00e9marrer")
+                              << QStringList{"Playlist Mixtrel (*.mxp)", "Playlist Winamp (*.m3u)"};
+    QTest::newRow("Italiano") << "lita.dll" << "Playlist" << "A&vvia"
+                              << QStringList{"Playlist Mixtrel (*.mxp)", "Playlist Winamp (*.m3u)"};
+    QTest::newRow("Español") << "lesp.dll" << lista << "&Iniciar"
+                             << QStringList{lista + " de Mixtrel (*.mxp)", lista + " de Winamp (*.m3u)"};
+  }
+  void wordsOfEachPack() {
+    QFETCH(QString, pack);
+    QFETCH(QString, title);
+    QFETCH(QString, start);
+    QFETCH(QStringList, filters);
+    QFile::copy(QStringLiteral(MIXTREL_RUNTIME_DIR "/") + pack, pack);  // into the fixture's folder
+    const LanguagePack language = LanguagePack::load(pack);
+    QVERIFY(language.isLoaded());
+    PlaylistWindow window(f->mixer->autoMixer(), language, *f->ini);
+    window.create();
+    QCOMPARE(window.window()->windowTitle(), title);
+    QCOMPARE(window.window()->findChild<QPushButton*>(QString::number(kStartButton))->text(), start);
+    QCOMPARE(PlaylistWindow::fileFilters(language), filters);
+    QStringList saveFilters;
+    QTimer::singleShot(0, this, [&saveFilters] {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<QFileDialog*>(w)) {
+          saveFilters = dialog->nameFilters();
+          QMetaObject::invokeMethod(dialog, "reject", Qt::DirectConnection);
+        }
+      }
+    });
+    QTest::mouseClick(window.window()->findChild<QPushButton*>(QString::number(kSaveButton)), Qt::LeftButton);
+    QCOMPARE(saveFilters, filters.mid(0, 1));
+    window.window()->close();
+  }
+
   void sentSongsAreNumberedAndStartMarksTheFirst() {
     f->fillPlaylist({"/music/1.mp3", "/music/2.mp3", "/music/3.mp3"});
     QCOMPARE(list().drawnText(0), QStringLiteral("1. Artist 1 - Song 1"));

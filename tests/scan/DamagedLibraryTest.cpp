@@ -118,7 +118,7 @@ TEST_P(DamagedLibrary, EveryWholeRecordLoadsAndTheNextScanWritesThemAllSound) {
     ScanSession session(db);
     LibraryScanner scanner(db, {});
     session.addNewSongs(scanner.scan({music.root()}));
-    ASSERT_EQ(session.commit([](std::string_view) {}), ScanSession::CommitResult::Written);
+    ASSERT_EQ(session.commit([](ScanSession::CommitStep) {}), ScanSession::CommitResult::Written);
   }
 
   const WrittenLibrary written = readLibraryFile(data.path("Data/Data.sdb"));

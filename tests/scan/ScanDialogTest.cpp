@@ -1,16 +1,19 @@
 // The scan dialog on the pack's "SCANDLG" template, over a real library and a song tree in
 // temporary folders: the roots offered, scan and removal ending in the commit with its
-// three status texts, keyboard selection of a root, and cancel leaving the files untouched.
+// three status texts in each pack's words, a commit that cannot be written and its message,
+// keyboard selection of a root, and cancel leaving the files untouched.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QListWidget>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 
@@ -18,6 +21,7 @@
 #include "LibraryBuilder.h"
 #include "ui/ControlIds.h"
 #include "ui/lang/LanguagePack.h"
+#include "ui/lang/WriteMessages.h"
 #include "library/SongDatabase.h"
 #include "windows/scan/ScanDialog.h"
 
@@ -30,8 +34,9 @@ QDialog* openDialog() { return qobject_cast<QDialog*>(QApplication::activeModalW
 QAbstractButton* buttonOf(QDialog* dialog, int id) { return qobject_cast<QAbstractButton*>(findControl(dialog, id)); }
 
 // Runs the dialog and, once it is up, does `act` on it; returns every status text shown.
-QStringList runScan(SongDatabase& db, const std::vector<std::string>& roots, const std::function<void(QDialog*)>& act) {
-  const LanguagePack pack = LanguagePack::load(QStringLiteral("leng.dll"));
+QStringList runScan(SongDatabase& db, const std::vector<std::string>& roots, const std::function<void(QDialog*)>& act,
+                    const QString& packFile = QStringLiteral("leng.dll")) {
+  const LanguagePack pack = LanguagePack::load(packFile);
   ScanDialog scan(db, pack);
   scan.setVolumeRoots(roots);
   QStringList shown;
@@ -58,14 +63,30 @@ QStringList selectedRoots(QListWidget* drives) {
   return selected;
 }
 
-QStringList commitSteps(const QStringList& shown) {
-  QStringList steps;
+// The commit's three steps as the English pack words them.
+const QStringList kCommitSteps{"Building indexes", "Sorting", "Writing files"};
+
+QStringList commitSteps(const QStringList& shown, const QStringList& steps = kCommitSteps) {
+  QStringList seen;
   for (const QString& text : shown)
-    if (text == "Erstelle Indizes" || text == "Sortiere" || text == "Schreibe Dateien") steps << text;
-  return steps;
+    if (steps.contains(text)) seen << text;
+  return seen;
 }
 
-const QStringList kCommitSteps{"Erstelle Indizes", "Sortiere", "Schreibe Dateien"};
+// The text of the message box named NotWritable that `run` brings up (closed at once).
+QString notWritableMessage(const std::function<void()>& run) {
+  QString message;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || modal->objectName() != QLatin1String("NotWritable")) return;
+    message = modal->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->text();
+    modal->close();
+  });
+  watch.start(20);
+  run();
+  return message;
+}
 
 }  // namespace
 
@@ -126,21 +147,87 @@ class ScanDialogTest : public QObject {
     commitLibrary(db, {songRecord("A", "", "", "", "/m/a.mp3")});
     const std::string before = SongTree::readAll(dataFolder() + "/Data.sdb");
     std::filesystem::create_directory(dataFolder() + "/Data.sdb.new");  // the new file cannot be made
-    QString message;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-      QWidget* modal = QApplication::activeModalWidget();
-      if (!modal || modal->objectName() != QLatin1String("NotWritable")) return;
-      message = modal->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->text();
-      modal->close();
-    });
-    watch.start(20);
-    runScan(db, {music->root()}, [](QDialog* dialog) { buttonOf(dialog, kScanButton)->click(); });
-    QCOMPARE(message, QString::fromStdString(dataFolder() + "/Data.sdb") +
-                          " cannot be written: the disk is read-only or full, or you may not write there. Nothing was "
-                          "changed.");
+    const QString message = notWritableMessage(
+        [&] { runScan(db, {music->root()}, [](QDialog* dialog) { buttonOf(dialog, kScanButton)->click(); }); });
+    // The file that failed and the reason for its errno, both in the pack's words.
+    QCOMPARE(message, QString::fromStdString(dataFolder() + "/Data.sdb.new") +
+                          QStringLiteral(" cannot be written: the system reported error %1. Nothing was changed.").arg(EISDIR));
     QCOMPARE(db.count(), 1);
     QCOMPARE(SongTree::readAll(dataFolder() + "/Data.sdb"), before);
+  }
+
+  // The words of a failed write for the common errno values, as the message box says them.
+  void writeFailureInThePacksWords_data() {
+    QTest::addColumn<QString>("pack");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("English, disk full") << "leng.dll" << ENOSPC
+        << "Data/Data.sdb.new cannot be written: the disk is full. Nothing was changed.";
+    QTest::newRow("Deutsch, disk full") << "lger.dll" << ENOSPC
+        << QString::fromUtf8("Data/Data.sdb.new kann nicht geschrieben werden: Der Datentr\u00e4ger ist voll. "
+                             "Es wurde nichts ge\u00e4ndert.");
+    QTest::newRow("English, read-only") << "leng.dll" << EROFS
+        << "Data/Data.sdb.new cannot be written: the disk is read-only. Nothing was changed.";
+    QTest::newRow("English, no permission") << "leng.dll" << EACCES
+        << "Data/Data.sdb.new cannot be written: you may not write there. Nothing was changed.";
+    QTest::newRow("English, quota") << "leng.dll" << EDQUOT
+        << "Data/Data.sdb.new cannot be written: your disk quota is used up. Nothing was changed.";
+    QTest::newRow("English, input/output") << "leng.dll" << EIO
+        << "Data/Data.sdb.new cannot be written: the disk reported a read or write error. Nothing was changed.";
+    QTest::newRow("English, other") << "leng.dll" << EXDEV
+        << QStringLiteral("Data/Data.sdb.new cannot be written: the system reported error %1. Nothing was changed.")
+               .arg(EXDEV);
+    QTest::newRow("Español, disk full") << "lesp.dll" << ENOSPC
+        << QString::fromUtf8("No se puede escribir Data/Data.sdb.new: el disco est\u00e1 lleno. No se ha cambiado nada.");
+  }
+  void writeFailureInThePacksWords() {
+    QFETCH(QString, pack);
+    QFETCH(int, error);
+    QFETCH(QString, message);
+    const LanguagePack language = LanguagePack::load(pack);
+    const FileStatus failure = FileStatus::failed("create", "Data/Data.sdb.new", error);
+    QCOMPARE(writeFailureText(language, failure), message);
+    QCOMPARE(notWritableMessage([&] { showWriteFailed(nullptr, language, failure, QStringLiteral("Data/Data.sdb")); }),
+             message);
+  }
+
+  // Each pack words the live count and the commit steps in its own language.
+  void statusInEachPack_data() {
+    QTest::addColumn<QString>("pack");
+    QTest::addColumn<QString>("count");  // the live count under the folder, as a pattern
+    QTest::addColumn<QStringList>("steps");
+    QTest::newRow("English") << "leng.dll" << "^\\d+ folders, \\d+ songs$" << kCommitSteps;
+    QTest::newRow("Deutsch") << "lger.dll" << "^\\d+ Ordner, \\d+ Titel$"
+                             << QStringList{"Erstelle Indizes", "Sortiere", "Schreibe Dateien"};
+    QTest::newRow("Français") << "lfra.dll" << "^\\d+ dossiers, \\d+ morceaux$"
+                              << QStringList{QString::fromUtf8("Cr\u00e9ation des index"), "Tri",
+                                             QString::fromUtf8("\u00c9criture des fichiers")};
+    QTest::newRow("Italiano") << "lita.dll" << "^\\d+ cartelle, \\d+ brani$"
+                              << QStringList{"Creazione degli indici", "Ordinamento", "Scrittura dei file"};
+    QTest::newRow("Español") << "lesp.dll" << "^\\d+ carpetas, \\d+ canciones$"
+                             << QStringList{QString::fromUtf8("Creando los \u00edndices"), "Ordenando",
+                                            "Escribiendo los archivos"};
+  }
+  void statusInEachPack() {
+    QFETCH(QString, pack);
+    QFETCH(QString, count);
+    QFETCH(QStringList, steps);
+    music->writeSong("a/one.mp3", {"One", "", "", ""});
+    SongDatabase db(dataFolder());
+    db.load();
+    const QStringList shown = runScan(
+        db, {music->root()},
+        [&](QDialog* dialog) {
+          select(dialog, {QString::fromStdString(music->root())});
+          buttonOf(dialog, kScanButton)->click();
+        },
+        pack);
+    QCOMPARE(shown.mid(shown.size() - 3), steps);
+    const QStringList live = shown.mid(0, shown.size() - 3);
+    QVERIFY2(!live.isEmpty(), "no live count shown");
+    for (const QString& text : live)
+      QVERIFY2(QRegularExpression(count).match(text.section(QLatin1Char('\n'), 1)).hasMatch(), qPrintable(text));
+    QCOMPARE(db.count(), 1);
   }
 
   void noRootSelectedRewritesTheLibrary() {
@@ -173,6 +260,7 @@ class ScanDialogTest : public QObject {
                        songRecord("Gone", "", "", "", music->path("gone.mp3"))});
     const QStringList shown = runScan(db, {}, [](QDialog* dialog) { buttonOf(dialog, kRemoveButton)->click(); });
     QCOMPARE(commitSteps(shown), kCommitSteps);
+    QVERIFY(QRegularExpression("^\\d / 2 songs$").match(shown.front().section(QLatin1Char('\n'), 1)).hasMatch());
     QCOMPARE(db.count(), 1);
     QCOMPARE(QString::fromStdString(std::string(db.record(0).artistText())), QString("Here"));
   }

@@ -44,7 +44,7 @@ struct LibraryFixture : ::testing::Test {
     ScanSession session(db);
     LibraryScanner scanner(db, {});
     session.addNewSongs(scanner.scan({music.root()}));
-    ASSERT_EQ(session.commit([](std::string_view) {}), ScanSession::CommitResult::Written);
+    ASSERT_EQ(session.commit([](ScanSession::CommitStep) {}), ScanSession::CommitResult::Written);
   }
 };
 
@@ -164,7 +164,7 @@ TEST_F(LibraryFixture, RemovalDropsMissingSongs) {
   ScanSession session(db);
   LibraryScanner scanner(db, {});
   session.removeEntries(scanner.findMissing(session.workingPaths()));
-  ASSERT_EQ(session.commit([](std::string_view) {}), ScanSession::CommitResult::Written);
+  ASSERT_EQ(session.commit([](ScanSession::CommitStep) {}), ScanSession::CommitResult::Written);
   ASSERT_EQ(db.count(), 1);
   EXPECT_EQ(db.record(0).pathText(), music.path("keep.mp3"));
 }
@@ -184,7 +184,7 @@ TEST_F(LibraryFixture, RemovalWithEveryFileMissingWritesNothing) {
   EXPECT_EQ(missing, (std::vector<std::size_t>{0, 1}));
   session.removeEntries(missing);
   EXPECT_EQ(db.workingListSize(), 0u);
-  EXPECT_EQ(session.commit([](std::string_view) {}), ScanSession::CommitResult::NothingToCommit);
+  EXPECT_EQ(session.commit([](ScanSession::CommitStep) {}), ScanSession::CommitResult::NothingToCommit);
   EXPECT_EQ(db.count(), 2);
   EXPECT_EQ(SongTree::readAll(dataFolder + "/Data.sdb"), before);
 }
@@ -196,9 +196,10 @@ TEST_F(LibraryFixture, CommitShowsItsThreeStepsInOrder) {
   ScanSession session(db);
   LibraryScanner scanner(db, {});
   session.addNewSongs(scanner.scan({music.root()}));
-  std::vector<std::string> shown;
-  session.commit([&](std::string_view text) { shown.emplace_back(text); });
-  EXPECT_EQ(shown, (std::vector<std::string>{"Erstelle Indizes", "Sortiere", "Schreibe Dateien"}));
+  using Step = ScanSession::CommitStep;
+  std::vector<Step> shown;
+  session.commit([&](Step step) { shown.push_back(step); });
+  EXPECT_EQ(shown, (std::vector<Step>{Step::BuildIndexes, Step::Sort, Step::WriteFiles}));
 }
 
 TEST_F(LibraryFixture, EmptyLibraryAndNoSongFoundWritesNothing) {
@@ -208,8 +209,8 @@ TEST_F(LibraryFixture, EmptyLibraryAndNoSongFoundWritesNothing) {
   ScanSession session(db);
   LibraryScanner scanner(db, {});
   session.addNewSongs(scanner.scan({music.root()}));
-  std::vector<std::string> shown;
-  EXPECT_EQ(session.commit([&](std::string_view text) { shown.emplace_back(text); }),
+  std::vector<ScanSession::CommitStep> shown;
+  EXPECT_EQ(session.commit([&](ScanSession::CommitStep step) { shown.push_back(step); }),
             ScanSession::CommitResult::NothingToCommit);
   EXPECT_TRUE(shown.empty());
   EXPECT_EQ(SongTree::readAll(dataFolder + "/Data.sdb"), "");

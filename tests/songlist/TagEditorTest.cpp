@@ -28,7 +28,8 @@ const char* const kIndexFiles[] = {"a.sdx", "s.sdx", "g.sdx", "y.sdx", "Data.sdb
 
 class Fixture {
  public:
-  Fixture() : database(data.path("Data")) {
+  explicit Fixture(const char* packFile = "leng.dll")
+      : database(data.path("Data")), pack(LanguagePack::load(QString::fromLatin1(packFile))) {
     database.load();
     std::vector<SongRecord> records;
     for (int i = 0; i < kSongs; ++i) {
@@ -85,6 +86,24 @@ class TagEditorTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // The title is the pack's: the English one as it always was, the others their own.
+  void titleInEachPack_data() {
+    QTest::addColumn<QString>("pack");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("English") << "leng.dll" << "Id3Editor";
+    QTest::newRow("Deutsch") << "lger.dll" << "Tag-Editor";
+    QTest::newRow("Français") << "lfra.dll" << QString::fromUtf8("\u00c9diteur de tags");
+    QTest::newRow("Italiano") << "lita.dll" << "Editor dei tag";
+    QTest::newRow("Español") << "lesp.dll" << "Editor de etiquetas";
+  }
+  void titleInEachPack() {
+    QFETCH(QString, pack);
+    QFETCH(QString, title);
+    Fixture f(pack.toLatin1().constData());
+    QVERIFY(f.pack.isLoaded());
+    QCOMPARE(f.editor->windowTitle(), title);
+  }
+
   void windowAndModality() {
     Fixture f;
     QCOMPARE(f.editor->windowTitle(), QString("Id3Editor"));

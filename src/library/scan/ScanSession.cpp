@@ -36,12 +36,12 @@ void ScanSession::removeEntries(const std::vector<std::size_t>& positions) {
   }
 }
 
-ScanSession::CommitResult ScanSession::commit(const std::function<void(std::string_view)>& showStatus) {
+ScanSession::CommitResult ScanSession::commit(const std::function<void(CommitStep)>& showStep) {
   if (database_.workingListSize() == 0) return CommitResult::NothingToCommit;
-  showStatus("Erstelle Indizes");
+  showStep(CommitStep::BuildIndexes);
   database_.commitWorkingList();
-  showStatus("Sortiere");
+  showStep(CommitStep::Sort);
   database_.sortIndexes();
-  showStatus("Schreibe Dateien");
+  showStep(CommitStep::WriteFiles);
   return database_.rewriteFiles() ? CommitResult::Written : CommitResult::WriteFailed;
 }

@@ -5,7 +5,7 @@
 //   ScanSession session(db);            // working list := a copy of every record
 //   ... worker: LibraryScanner::scan(roots) or findMissing(session.workingPaths()) ...
 //   session.addNewSongs(found);         // or session.removeEntries(missing)
-//   session.commit(showStatus);         // "Erstelle Indizes", "Sortiere", "Schreibe Dateien"
+//   session.commit(showStep);           // BuildIndexes, Sort, WriteFiles (the window words them)
 //
 // Threads: UI thread only; never while a scan worker runs (join it first).
 // Ownership: the database is not owned. A session that is dropped without commit leaves
@@ -14,7 +14,6 @@
 #include <cstddef>
 #include <functional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "library/SongRecord.h"
@@ -23,6 +22,9 @@ class SongDatabase;
 
 class ScanSession {
  public:
+  // The commit's steps in the order they run; the scan dialog shows each one's text.
+  enum class CommitStep { BuildIndexes, Sort, WriteFiles };
+
   enum class CommitResult {
     NothingToCommit,  // the working list was empty: no file was touched
     Written,          // records sorted by path, indexes sorted, files rewritten
@@ -42,10 +44,11 @@ class ScanSession {
   // LibraryScanner::findMissing gives them); positions past the end are ignored.
   void removeEntries(const std::vector<std::size_t>& positions);
 
-  // The commit: with an empty working list nothing; otherwise showStatus("Erstelle
-  // Indizes"), commitWorkingList; showStatus("Sortiere"), sortIndexes; showStatus("Schreibe
-  // Dateien"), rewriteFiles. The texts are shown before their step starts.
-  CommitResult commit(const std::function<void(std::string_view)>& showStatus);
+  // The commit: with an empty working list nothing; otherwise showStep(BuildIndexes),
+  // commitWorkingList; showStep(Sort), sortIndexes; showStep(WriteFiles), rewriteFiles.
+  // Each step is announced before it starts. WriteFailed: the database's lastFailure()
+  // says where and why.
+  CommitResult commit(const std::function<void(CommitStep)>& showStep);
 
  private:
   SongDatabase& database_;

@@ -17,7 +17,7 @@ namespace {
 
 using namespace control::devices;
 
-// The three layouts: rows and the labels of their rows (0 for "Player n").
+// The three layouts: rows and the labels of their rows (0 for deckRowLabel).
 struct Layout {
   int rows;             // -1: one per device found, at most kRowSlots
   int labels[2];        // string ids
@@ -25,7 +25,7 @@ struct Layout {
 constexpr Layout kLayouts[3] = {
     {1, {915, 0}},    // SingleDevice
     {2, {916, 917}},  // MainAndPrelisten
-    {-1, {0, 0}},     // DevicePerDeck: "Player " followed by the row number
+    {-1, {0, 0}},     // DevicePerDeck: text 3104 with the row number
 };
 
 // Geometry of the run-time controls (pixels).
@@ -36,6 +36,7 @@ constexpr int kButtonW = 60, kButtonH = 25;
 constexpr int kStatusGap = 6, kStatusPitch = 28, kStatusW = 235;   // two lines of the status per device
 constexpr int kLatencyText = 2803, kWaitingText = 2804, kStatusCapacity = 259;
 constexpr int kStatusRefreshMs = 1000;
+constexpr int kDeckRowText = 3104, kLabelCapacity = 49;
 struct Button {
   int id, text, x;
 };
@@ -52,6 +53,10 @@ std::string storedDescription(const std::string& text) {
 }
 
 }  // namespace
+
+QString DeviceSetup::deckRowLabel(const LanguagePack& pack, int number) {
+  return pack.text(kDeckRowText, kLabelCapacity).arg(number);
+}
 
 DeviceSetup::DeviceSetup(const LanguagePack& pack, IniFile& ini) : DeviceSetup(pack, ini, SoundSystem::shared()) {}
 
@@ -138,7 +143,7 @@ void DeviceSetup::layOut(int mode) {
   dialog_->setFixedSize(kWidth, kBaseHeight + kRowPitch * rows + statusHeight);
   for (int i = 0; i < rows; ++i) {
     const QString label = layout.rows >= 0 ? pack_.text(layout.labels[i], 255)
-                                           : QStringLiteral("Player ") + QString::number(i);
+                                           : deckRowLabel(pack_, i);
     addRow(i, label, rowText(mode, i));
   }
   addButtons(rows);

@@ -54,6 +54,10 @@ class DeviceSetup : public QObject {
     const SoundDevice* sound = nullptr;
   };
 
+  // The label of row `number` in one-device-per-deck mode, in rows and status lines alike:
+  // text 3104 with the number ("Player 0" in English).
+  static QString deckRowLabel(const LanguagePack& pack, int number);
+
   DeviceSetup(const LanguagePack& pack, IniFile& ini);   // on SoundSystem::shared()
   DeviceSetup(const LanguagePack& pack, IniFile& ini, SoundSystem& sound);
   ~DeviceSetup() override;

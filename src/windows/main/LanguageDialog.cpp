@@ -29,7 +29,7 @@ const std::array<LanguageDialog::Language, 5>& LanguageDialog::languages() {
       {u"Deutsch", "lger.dll"},
       {u"Fran\u00e7ais", "lfra.dll"},
       {u"Italiano", "lita.dll"},
-      {u"Espaniol", "lesp.dll"},
+      {u"Espa\u00f1ol", "lesp.dll"},
   }};
   return table;
 }

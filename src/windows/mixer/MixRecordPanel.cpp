@@ -18,6 +18,7 @@
 #include "settings/IniFile.h"
 #include "settings/MixerSettings.h"
 #include "ui/lang/LanguagePack.h"
+#include "ui/lang/PackNumbers.h"
 #include "audio/sound/SoundDevice.h"
 #include "deck/DeckController.h"
 #include "library/TextCodec.h"
@@ -213,7 +214,7 @@ QString MixRecordPanel::statusText() const {
       .arg(seconds / 3600, 2, 10, QChar('0'))
       .arg(seconds / 60 % 60, 2, 10, QChar('0'))
       .arg(seconds % 60, 2, 10, QChar('0'))
-      .arg(megabytes, 0, 'f', 1)
+      .arg(decimalText(pack_, megabytes, 1))
       .arg(pack_.text(kMegabytesText, kCapacity));
 }
 

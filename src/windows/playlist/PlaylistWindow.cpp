@@ -38,6 +38,15 @@ constexpr int kButtonTopOffset = 27;   // buttons' top above the client area's b
 constexpr int kDragStep = 11;          // pixels the mouse passes before entries move
 constexpr int kTextCapacity = 259;
 constexpr int kCaptionCapacity = 64;
+constexpr int kTitleText = 3102, kTitleCapacity = 49;
+
+// The playlist file filters: the name's text and the pattern, the own format first.
+struct FilterSpec {
+  int text;
+  const char* pattern;
+};
+constexpr FilterSpec kFilters[] = {{3105, "*.mxp"}, {3106, "*.m3u"}};
+constexpr int kFilterCapacity = 100;
 
 // Keys of the list (the mouse has its own ways, onListMouse).
 QShortcut* listKey(QListView* list, const QKeySequence& key) {
@@ -54,7 +63,7 @@ struct ButtonSpec {
   const char* fixedText;
 };
 constexpr ButtonSpec kButtons[] = {
-    {control::playlist::kStartButton, 0, "&Start"},
+    {control::playlist::kStartButton, 3103, ""},
     {control::playlist::kSaveButton, 922, ""},
     {control::playlist::kCloseButton, 3250, ""},
     {control::playlist::kHelpButton, 920, ""},
@@ -111,7 +120,7 @@ void PlaylistWindow::create() {
 void PlaylistWindow::buildWindow() {
   window_ = new QWidget(nullptr, Qt::Window);
   window_->setObjectName(QStringLiteral("Playlist"));
-  window_->setWindowTitle(QStringLiteral("Playlist"));
+  window_->setWindowTitle(pack_.text(kTitleText, kTitleCapacity));
   window_->setAttribute(Qt::WA_DeleteOnClose);
   QPalette palette = window_->palette();
   palette.setColor(QPalette::Window, QColor(192, 192, 192));  // light grey
@@ -278,13 +287,21 @@ void PlaylistWindow::showHelp() { showHelpTopic(window_, helpFile_, kHelpContext
 
 bool PlaylistWindow::save() {
   QFileDialog dialog(window_, QString(), QDir::current().filePath(QStringLiteral("Playlist")),
-                     QStringLiteral("Mixtrel Playlist (*.mxp)"));
+                     fileFilters(pack_).constFirst());
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setDefaultSuffix(QStringLiteral("mxp"));
   dialog.setOption(QFileDialog::DontConfirmOverwrite);  // saving over a playlist replaces it
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   return saveTo(dialog.selectedFiles().constFirst());
+}
+
+QStringList PlaylistWindow::fileFilters(const LanguagePack& pack) {
+  QStringList filters;
+  for (const FilterSpec& filter : kFilters)
+    filters << pack.text(filter.text, kFilterCapacity) + QStringLiteral(" (") + QLatin1String(filter.pattern) +
+                   QLatin1Char(')');
+  return filters;
 }
 
 bool PlaylistWindow::saveTo(const QString& fileName) const {

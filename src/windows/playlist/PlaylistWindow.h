@@ -19,6 +19,7 @@
 #include <QFont>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <string>
@@ -46,6 +47,11 @@ class PlaylistWindow : public QObject, public PlaylistQueue {
   ~PlaylistWindow() override;
   PlaylistWindow(const PlaylistWindow&) = delete;
   PlaylistWindow& operator=(const PlaylistWindow&) = delete;
+
+  // The file dialogs' filters in the pack's words: the own format first ("Mixtrel Playlist
+  // (*.mxp)", text 3105), then M3U ("Winamp Playlist (*.m3u)", 3106). Opening offers both,
+  // saving the first. Any thread that may use the pack (the UI thread).
+  static QStringList fileFilters(const LanguagePack& pack);
 
   // Opens the window at the "Playlist" keys "Left"/"Top" (default: placed by the window
   // system) with "Width" (500) and "Height" (300), with an empty list, and shows it.
@@ -92,7 +98,7 @@ class PlaylistWindow : public QObject, public PlaylistQueue {
   void deleteSelected();        // the popup's delete command (510)
   void closeByButton();         // Close (2, string 3250): nextEntry 0, automatic playback off, window closed
   void showHelp();              // Help (9) and F1: help topic 50
-  // Save (502): asks for a file name ("Mixtrel Playlist (*.mxp)", folder "Playlist", default
+  // Save (502): asks for a file name (the own format's filter, folder "Playlist", default
   // extension "mxp") and writes the list; false when cancelled or not written.
   bool save();
   // Writes the list to `fileName` (atomic replace); false when it could not be written.

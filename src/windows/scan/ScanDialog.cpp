@@ -7,6 +7,8 @@
 #include <QShortcut>
 #include <QStandardPaths>
 
+#include <iterator>
+
 #include "ui/ControlIds.h"
 #include "ui/help/Help.h"
 #include "ui/lang/LanguagePack.h"
@@ -20,6 +22,13 @@ namespace {
 using namespace control::scan;
 constexpr int kHelpContext = 30;
 constexpr int kPollMs = 40;
+constexpr int kTextCapacity = 100;
+constexpr int kFolderCountText = 3110;  // "%1 folders, %2 songs"
+constexpr int kTestedCountText = 3111;  // "%1 / %2 songs"
+
+// The text of each commit step, in the order of ScanSession::CommitStep.
+constexpr int kStepTexts[] = {3107, 3108, 3109};
+static_assert(std::size(kStepTexts) == static_cast<std::size_t>(ScanSession::CommitStep::WriteFiles) + 1);
 
 std::string localPath(const QString& path) { return path.toLocal8Bit().toStdString(); }
 
@@ -133,10 +142,11 @@ void ScanDialog::finish() {
 }
 
 void ScanDialog::commit() {
-  const ScanSession::CommitResult result =
-      session_.commit([this](std::string_view text) { showStatus(QString::fromUtf8(text.data(), qsizetype(text.size())), true); });
+  const ScanSession::CommitResult result = session_.commit([this](ScanSession::CommitStep step) {
+    showStatus(pack_.text(kStepTexts[static_cast<std::size_t>(step)], kTextCapacity), true);
+  });
   if (result == ScanSession::CommitResult::WriteFailed)
-    showNotWritable(dialog_, pack_, QString::fromStdString(database_.databasePath()));
+    showWriteFailed(dialog_, pack_, database_.lastFailure(), QString::fromStdString(database_.databasePath()));
 }
 
 void ScanDialog::showProgress() {
@@ -144,9 +154,11 @@ void ScanDialog::showProgress() {
   const QString current = QString::fromLocal8Bit(progress.current.data(), qsizetype(progress.current.size()));
   QString counts;
   if (action_ == Action::Scan)
-    counts = QStringLiteral("%1 Ordner, %2 Songs").arg(progress.folders).arg(progress.songs);
+    counts = pack_.text(kFolderCountText, kTextCapacity)
+                 .arg(QString::number(progress.folders), QString::number(progress.songs));
   else
-    counts = QStringLiteral("%1 / %2 Songs").arg(progress.tested).arg(database_.workingListSize());
+    counts = pack_.text(kTestedCountText, kTextCapacity)
+                 .arg(QString::number(progress.tested), QString::number(database_.workingListSize()));
   QString shown = current;
   if (status_) shown = status_->fontMetrics().elidedText(current, Qt::ElideMiddle, std::max(40, status_->width()));
   showStatus(shown + QLatin1Char('\n') + counts, false);

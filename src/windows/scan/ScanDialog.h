@@ -2,8 +2,10 @@
 // The scan dialog ("SCANDLG" of the language pack): the volume roots in list 703, scan of
 // the selected roots (701) or removal of the songs whose file is gone (702), each ending in
 // the commit and closing the dialog; cancel (2) closes without committing; help (9, F1)
-// shows topic 30. Status 704 shows the folder or song being worked on with running counts,
-// then the commit steps "Erstelle Indizes", "Sortiere", "Schreibe Dateien".
+// shows topic 30. Status 704 shows the folder or song being worked on with running counts
+// (texts 3110, 3111), then the commit steps (3107 "Building indexes", 3108 "Sorting", 3109
+// "Writing files" in English). A commit that cannot be written is told with the file and
+// the pack's reason (showWriteFailed).
 //
 // Threads and the crossing between them:
 //  - Everything here runs on the UI thread, except the walk (LibraryScanner::scan) and the

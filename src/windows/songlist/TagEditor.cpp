@@ -12,6 +12,7 @@
 
 #include "ui/ControlIds.h"
 #include "ui/help/Help.h"
+#include "ui/lang/LanguagePack.h"
 #include "ui/lang/WriteMessages.h"
 #include "library/SongDatabase.h"
 #include "library/TextCodec.h"
@@ -26,6 +27,7 @@ constexpr int kNothing = -1;
 constexpr int kHelpContext = 80;
 constexpr int kEditorExtraHeight = 5;
 constexpr int kEditorTextCapacity = 254;
+constexpr int kTitleText = 3101, kTitleCapacity = 49;
 const QColor kBackground(192, 192, 192);  // the light grey stock brush
 
 // Tab and Shift+Tab: from a column to the next cell; rowStep moves to the row below or
@@ -66,7 +68,7 @@ QFont editorFont() {
 TagEditor::TagEditor(SongDatabase& database, const LanguagePack& pack, QWidget* owner)
     : QWidget(owner, Qt::Window), database_(database), pack_(pack), helpFile_(resolveHelpFileName(pack)) {
   setObjectName(QStringLiteral("IdEdit"));
-  setWindowTitle(QStringLiteral("Id3Editor"));
+  setWindowTitle(pack_.text(kTitleText, kTitleCapacity));
   setAttribute(Qt::WA_DeleteOnClose);
   setAcceptDrops(false);
   setAutoFillBackground(true);

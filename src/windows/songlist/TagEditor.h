@@ -1,5 +1,5 @@
 #pragma once
-// The tag editor window ("IdEdit", title "Id3Editor", 500 x 300): the whole library in a
+// The tag editor window ("IdEdit", title text 3101 "Id3Editor", 500 x 300): the whole library in a
 // list with the song list's four columns, edited in place. A press on a cell opens a cell
 // editor over it (artist and song name 30 characters, genre 10, year 4); moving to another
 // cell, pressing on the list or closing the window commits a change: the song's file's
