@@ -30,6 +30,21 @@ STRING_CAPACITY.update({2100: 259, 2101: 259})
 STRING_CAPACITY.update({2600: 31, 2601: 255, 2602: 255, 2603: 255, 2604: 63, 2605: 63, 2606: 7})
 # Sound notices (server or device gone, back, fallen back) and the device status line.
 STRING_CAPACITY.update({2800: 259, 2801: 259, 2802: 259, 2803: 259, 2804: 259})
+# Controls and menus the program builds itself from numbered strings. Each entry is one
+# place where Alt+letter must be unique: the texts of a dialog template join the controls
+# the code adds to it, and a row or menu made wholly in code is listed with its strings.
+# A new button or menu item made from the pack belongs here.
+CODE_ADDED_TO_DIALOG = {
+    "DEVICEDLG": [918, 919, 920],   # OK, Cancel, Help made by the device dialog
+    "MIXERDLG": [2600],             # the record button below the mixer's controls
+}
+CODE_ROWS = {
+    # The playlist window's buttons from left to right (start, save, close, help); the
+    # start button's string joins the row once its text comes from the pack.
+    "the playlist window's buttons": [922, 919, 920],
+    "the record button's format menu": [2604, 2605],
+    "the deck window's buttons": [914],
+}
 PLACEHOLDER = re.compile(r"\{\{([A-Za-z0-9_.]+)\}\}")
 ESCAPES = {'"': '"', '\\': '\\', 't': '\t', 'n': '\n'}
 
@@ -155,6 +170,104 @@ def show_keys(menu, keys, texts, used):
     return "\n".join(out) + "\n"
 
 
+def mnemonic(text):
+    """The letter Alt selects for a text, as Qt finds it: the first character after a
+    single & (&& is a plain ampersand), upper case; None when there is none. The key shown
+    after a tab does not count."""
+    text = text.split("\t")[0]
+    i = 0
+    while True:
+        i = text.find("&", i) + 1
+        if i <= 0 or i >= len(text):
+            return None
+        if text[i] != "&":
+            return text[i].upper() if text[i].isprintable() and not text[i].isspace() else None
+        i += 1
+
+
+class Item:
+    """A text of a menu level, dialog or button row, named for messages by its keys."""
+
+    def __init__(self, template, texts):
+        self.keys = PLACEHOLDER.findall(template)
+        self.text = PLACEHOLDER.sub(lambda m: texts.get(m.group(1), ""), template)
+
+    def __str__(self):
+        name = quote(self.text.split("\t")[0])
+        return f"{name} ({', '.join(self.keys)})" if self.keys else name
+
+
+def string_items(ids, texts):
+    return [Item("{{%d}}" % number, texts) for number in ids]
+
+
+def clashes(place, items):
+    """Messages for the items of one place that share a mnemonic."""
+    seen, out = {}, []
+    for item in items:
+        letter = mnemonic(item.text)
+        if letter is None:
+            continue
+        if letter in seen:
+            out.append(f"{place}: {seen[letter]} and {item} share the mnemonic {letter}")
+        else:
+            seen[letter] = item
+    return out
+
+
+def menu_levels(path, texts):
+    """(place, items) of every level of a menu file: the top level and each submenu."""
+    levels, stack = [], [("", [])]
+    for toks, where in resource_lines(path):
+        word = toks[0][0] if not toks[0][1] else ""
+        if word == "POPUP" and len(toks) >= 2 and toks[1][1]:
+            item = Item(toks[1][0], texts)
+            stack[-1][1].append(item)
+            stack.append((item.text.split("\t")[0], []))
+        elif word == "MENUITEM" and len(toks) >= 2 and toks[1][1]:
+            stack[-1][1].append(Item(toks[1][0], texts))
+        elif word == "END" and len(stack) > 1:
+            levels.append(stack.pop())
+    levels.extend(reversed(stack))
+    name = os.path.splitext(os.path.basename(path))[0]
+    return [(f"{name} {quote(title)}" if title else f"{name} (top level)", items) for title, items in levels]
+
+
+def rich_text(text):
+    return re.search(r"<[A-Za-z/!]", text) is not None
+
+
+def dialog_items(path, texts):
+    """The texts with a mnemonic role in a dialog template: text and title properties."""
+    import xml.etree.ElementTree as ET
+    items = []
+    for prop in ET.parse(path).getroot().iter("property"):
+        value = prop.find("string")
+        if prop.get("name") in ("text", "title") and value is not None and value.text:
+            item = Item(value.text, texts)
+            if not rich_text(item.text):
+                items.append(item)
+    return items
+
+
+def check_mnemonics(common, texts, texts_path):
+    """Fails when two items of one menu level, one dialog or one button row the program
+    builds share the letter Alt selects (compared as Qt does: case-insensitively)."""
+    problems = []
+    for name in sorted(os.listdir(os.path.join(common, "menus"))):
+        for place, items in menu_levels(os.path.join(common, "menus", name), texts):
+            problems += clashes(place, items)
+    for name in sorted(os.listdir(os.path.join(common, "dialogs"))):
+        dialog = os.path.splitext(name)[0]
+        items = dialog_items(os.path.join(common, "dialogs", name), texts)
+        items += string_items(CODE_ADDED_TO_DIALOG.get(dialog, []), texts)
+        problems += clashes(f"dialog {dialog}", items)
+    for place, ids in CODE_ROWS.items():
+        problems += clashes(place, string_items(ids, texts))
+    if problems:
+        raise BuildError(f"{texts_path}: " + "; ".join(problems))
+
+
 def build(common, texts_path, out):
     texts = read_texts(texts_path)
     used = set(k for k in texts if k.isdigit())
@@ -163,6 +276,7 @@ def build(common, texts_path, out):
     os.makedirs(out)
     with open(os.path.join(out, "strings.txt"), "w", encoding="utf-8") as f:
         f.write(string_table(texts, texts_path))
+    check_mnemonics(common, texts, texts_path)
     keys = accelerator_keys(os.path.join(common, "accelerators", "MAINACCELERATOR.acc"))
     for folder in ("dialogs", "menus", "accelerators", "bitmaps"):
         os.makedirs(os.path.join(out, folder))
