@@ -3,13 +3,19 @@
 language's text table; rcc then turns the folder into the pack (see README.md).
 
     mkpack.py COMMON_DIR TEXTS_FILE OUT_DIR
+    mkpack.py --code SOURCE_DIR STAMP_FILE TEXTS_FILE...
 
 COMMON_DIR holds pack.qrc, dialogs/*.ui, menus/*.menu, accelerators/*.acc and
 bitmaps/*.png; placeholders {{key}} in the dialogs and menus are replaced by the texts
 of TEXTS_FILE. Numbered entries of TEXTS_FILE form the pack's string table. Every menu
 command of MAINMENU that MAINACCELERATOR binds gets its key shown after a tab, spelled
 with the language's key names (key.Ctrl, key.Shift, ...). Any unknown or unused key, a
-missing string or a string longer than the program keeps stops the build.
+missing string or a string longer than the program keeps stops the build, and so do two
+texts of one menu level, one dialog or one button row with the same Alt letter.
+
+With --code, the program's sources in SOURCE_DIR are read for the strings they ask a
+pack for; a string STRING_CAPACITY or one of the TEXTS_FILEs lacks stops the build, and
+STAMP_FILE is written when none does.
 """
 import os
 import re
@@ -39,9 +45,8 @@ CODE_ADDED_TO_DIALOG = {
     "MIXERDLG": [2600],             # the record button below the mixer's controls
 }
 CODE_ROWS = {
-    # The playlist window's buttons from left to right (start, save, close, help); the
-    # start button's string joins the row once its text comes from the pack.
-    "the playlist window's buttons": [922, 919, 920],
+    # The playlist window's buttons from left to right: start, save, close, help.
+    "the playlist window's buttons": [3103, 922, 919, 920],
     "the record button's format menu": [2604, 2605],
     "the deck window's buttons": [914],
 }
@@ -268,6 +273,217 @@ def check_mnemonics(common, texts, texts_path):
         raise BuildError(f"{texts_path}: " + "; ".join(problems))
 
 
+# Reading the program's sources for the strings it asks the pack for: every call
+# pack.text(ID, capacity) (also pack_.text, app.pack().text). ID is followed to numbers:
+# a literal (or several, as in a ? b : c), a constant kName = number, a constant array,
+# a field of a table of structs (spec.text over kButtons[] = {{kOk, 918, 5}, ...}) or a
+# parameter of the function the call is in (followed to that function's calls in the
+# same file). 0 in a table means "no string".
+PACK_TEXT_CALL = re.compile(r"\bpack(?:_|\(\))?\s*\.\s*text\s*\(")
+CONSTANT = re.compile(r"\b(k\w+)\s*=\s*(\d+)\b")
+CONSTANT_ARRAY = re.compile(r"\b(k\w+)\s*\[\s*\d*\s*\]\s*=\s*\{")
+
+
+def without_comments(source):
+    """The source with comments and string literals blanked; line numbers kept."""
+    def blank(match):
+        text = match.group(0)
+        if text.startswith(("'", '"')):
+            return '""'
+        return re.sub(r"[^\n]", " ", text)
+    return re.sub(r'//[^\n]*|/\*.*?\*/|"(?:[^"\\\n]|\\.)*"|\'(?:[^\'\\\n]|\\.)*\'', blank, source, flags=re.S)
+
+
+def balanced(source, start):
+    """The text from the bracket at start to its partner (exclusive of both)."""
+    pairs = {"(": ")", "[": "]", "{": "}"}
+    stack = [pairs[source[start]]]
+    for i in range(start + 1, len(source)):
+        c = source[i]
+        if c in pairs:
+            stack.append(pairs[c])
+        elif stack and c == stack[-1]:
+            stack.pop()
+            if not stack:
+                return source[start + 1:i]
+    return source[start + 1:]
+
+
+def split_top(text):
+    """text split at the commas outside any brackets."""
+    parts, depth, start = [], 0, 0
+    for i, c in enumerate(text):
+        if c in "([{<" and not (c == "<" and text[i + 1:i + 2] in "<="):
+            depth += c != "<"
+        elif c in ")]}":
+            depth -= 1
+        elif c == "," and depth == 0:
+            parts.append(text[start:i])
+            start = i + 1
+    parts.append(text[start:])
+    return [part.strip() for part in parts]
+
+
+class Sources:
+    def __init__(self, folder):
+        self.files = {}
+        for root, _, names in os.walk(folder):
+            for name in sorted(names):
+                if name.endswith((".cpp", ".h")):
+                    path = os.path.join(root, name)
+                    with open(path, encoding="utf-8", errors="replace") as f:
+                        self.files[path] = without_comments(f.read())
+        self.local = {code: self.constants_of(code) for code in self.files.values()}
+        self.constants = {}
+        for constants in self.local.values():
+            for name, values in constants.items():
+                self.constants.setdefault(name, set()).update(values)
+
+    @staticmethod
+    def constants_of(code):
+        """kName = number and kName[] = {numbers...} of one file."""
+        constants = {}
+        for name, value in CONSTANT.findall(code):
+            constants.setdefault(name, set()).add(int(value))
+        for match in CONSTANT_ARRAY.finditer(code):
+            body = balanced(code, match.end() - 1)
+            if "{" not in body:   # a list of numbers, not a table of structs
+                constants.setdefault(match.group(1), set()).update(
+                    int(n) for n in re.findall(r"(?<![\w.])\d+(?![\w.])", body))
+        return constants
+
+    def numbers(self, expression, code, at, depth):
+        """The string numbers an expression names; None when it cannot be told."""
+        expression = re.sub(r"\[[^\]]*\]", "", expression).strip()
+        field = re.fullmatch(r"[\w:]+(?:\s*(?:\.|->)\s*\w+)+", expression)
+        if field:
+            name = re.split(r"\.|->", expression)[-1].strip()
+            found = self.field_numbers(name, [code], depth)   # a struct of the same file first
+            return found if found is not None else self.field_numbers(name, self.files.values(), depth)
+        found = set(int(n) for n in re.findall(r"(?<![\w.])\d+(?![\w.])", expression))
+        known = False
+        for name in re.findall(r"\bk\w+", expression):
+            values = self.local[code].get(name, self.constants.get(name))   # this file's own first
+            if values is not None:
+                found |= values
+                known = True
+        found.discard(0)
+        if found or known:
+            return found
+        if re.fullmatch(r"[a-z]\w*", expression) and depth < 3:
+            loop = re.search(r"\bfor\s*\([^;:]*\b" + expression + r"\b[^;:]*:(?!:)", code)
+            if loop:   # a range-for variable: the strings of the range
+                paren = code.index("(", loop.start())
+                return self.range_numbers(expression, loop.group(0), balanced(code, paren)[loop.end() - paren - 1:],
+                                          code, at, depth + 1)
+            return self.parameter_numbers(expression, code, at, depth + 1)
+        return None
+
+    def range_numbers(self, name, declaration, range_text, code, at, depth):
+        """The numbers a range-for variable takes; for one name of a structured binding
+        ([id, choice]) only its part of each element ({kFlacText, RecordFormat::Flac})."""
+        binding = re.search(r"\[([^\]]*)\]", declaration)
+        range_text = range_text.strip()
+        if not binding or not range_text.startswith("{"):
+            return self.numbers(range_text, code, at, depth)
+        column = [n.strip() for n in binding.group(1).split(",")].index(name)
+        found = set()
+        for element in split_top(range_text[1:-1]):
+            opening = re.search(r"[{(]", element)
+            cells = split_top(balanced(element, opening.start())) if opening else []
+            numbers = self.numbers(cells[column], code, at, depth) if column < len(cells) else None
+            if numbers is None:
+                return None
+            found |= numbers
+        return found
+
+    def field_numbers(self, field, codes, depth):
+        """The numbers in column `field` of every table of a struct of `codes` that has
+        that field."""
+        found = None
+        for code in codes:
+            for struct in re.finditer(r"\bstruct\s+(\w+)\s*\{", code):
+                members = [m.strip() for m in balanced(code, struct.end() - 1).split(";") if m.strip()]
+                names = []
+                for member in members:
+                    pointer = re.search(r"\(\s*(?:\w+::)?\*\s*(\w+)\s*\)", member)
+                    if pointer:
+                        names.append(pointer.group(1))
+                    else:
+                        names += [re.match(r"[^=\[]*?(\w+)\s*(?:\[|=|$)", d).group(1)
+                                  for d in split_top(member) if re.match(r"[^=\[]*?(\w+)\s*(?:\[|=|$)", d)]
+                if field not in names:
+                    continue
+                column = names.index(field)
+                table = re.compile(r"\b" + struct.group(1) + r"\s*(?:,\s*\d+\s*>)?\s*\w+\s*(?:\[[^\]]*\])?\s*=\s*\{")
+                for other in self.files.values():
+                    for match in table.finditer(other):
+                        rows = split_top(balanced(other, match.end() - 1))
+                        if len(rows) == 1 and rows[0].startswith("{"):
+                            rows = split_top(rows[0][1:-1])   # std::array's double braces
+                        for row in rows:
+                            cells = split_top(row.strip()[1:-1]) if row.startswith("{") else []
+                            if column < len(cells):
+                                numbers = self.numbers(cells[column], other, match.start(), depth)
+                                found = (found or set()) | (numbers or set())
+        return found
+
+    def parameter_numbers(self, name, code, at, depth):
+        """The numbers passed for the int parameter `name` of the function whose body
+        holds position `at`, in that function's plain calls (not obj.f(), obj->f())."""
+        for definition in re.finditer(r"(\w+)\s*\(([^()]*\bint\s+" + name + r"\b[^()]*)\)\s*(?:const\s*)?\{", code):
+            body_start = definition.end() - 1
+            if not body_start < at < body_start + len(balanced(code, body_start)) + 1:
+                continue
+            params = split_top(definition.group(2))
+            position = next(i for i, p in enumerate(params) if re.search(r"\b" + name + r"$", p))
+            found = set()
+            for call in re.finditer(r"(?<![\w.>:])" + definition.group(1) + r"\s*\(", code):
+                if call.start() == definition.start(1):
+                    continue
+                args = split_top(balanced(code, call.end() - 1))
+                if position < len(args):
+                    numbers = self.numbers(args[position], code, call.start(), depth)
+                    if numbers is None:
+                        return None
+                    found |= numbers
+            return found
+        return None
+
+    def reads(self):
+        """[(where, numbers or None)] for every pack.text call."""
+        out = []
+        for path, code in sorted(self.files.items()):
+            for call in PACK_TEXT_CALL.finditer(code):
+                argument = split_top(balanced(code, call.end() - 1))[0]
+                where = f"{path}:{code.count(chr(10), 0, call.start()) + 1}"
+                out.append((where, argument, self.numbers(argument, code, call.start(), 0)))
+        return out
+
+
+def check_code_strings(source_folder, texts_paths):
+    """Fails when the program reads a string STRING_CAPACITY or a language lacks, or when
+    it reads a string in a way this check cannot follow."""
+    problems = []
+    packs = {path: read_texts(path) for path in texts_paths}
+    reads = Sources(source_folder).reads()
+    for where, argument, numbers in reads:
+        if numbers is None:
+            problems.append(f"{where}: cannot tell which string pack.text({argument}, ...) reads; "
+                            "name it with a number, a constant or a table of constants")
+            continue
+        for number in sorted(numbers):
+            if number not in STRING_CAPACITY:
+                problems.append(f"{where}: reads string {number}, which STRING_CAPACITY lacks")
+                continue
+            for path, texts in packs.items():
+                if str(number) not in texts:
+                    problems.append(f"{where}: reads string {number}, which {path} lacks")
+    if problems:
+        raise BuildError("\n".join(problems))
+    return reads
+
+
 def build(common, texts_path, out):
     texts = read_texts(texts_path)
     used = set(k for k in texts if k.isdigit())
@@ -302,11 +518,21 @@ def build(common, texts_path, out):
         raise BuildError(f"{texts_path}: texts no template uses: {', '.join(unused)}")
 
 
+def check_code(source_folder, stamp, *texts_paths):
+    check_code_strings(source_folder, texts_paths)
+    with open(stamp, "w", encoding="utf-8") as f:
+        f.write("every string the program reads is in every pack\n")
+
+
 def main():
-    if len(sys.argv) != 4:
+    code = sys.argv[1:2] == ["--code"]
+    if (code and len(sys.argv) < 5) or (not code and len(sys.argv) != 4):
         sys.exit(__doc__)
     try:
-        build(*sys.argv[1:])
+        if code:
+            check_code(*sys.argv[2:])
+        else:
+            build(*sys.argv[1:])
     except (BuildError, OSError) as error:
         sys.exit(f"mkpack: {error}")
 
