@@ -21,6 +21,7 @@ import os
 import re
 import shutil
 import sys
+from xml.etree import ElementTree
 from xml.sax.saxutils import escape
 
 # The string table the program reads: number -> characters it keeps.
@@ -45,10 +46,12 @@ CODE_ADDED_TO_DIALOG = {
     "MIXERDLG": [2600],             # the record button below the mixer's controls
 }
 CODE_ROWS = {
-    # The playlist window's buttons from left to right: start, save, close, help.
-    "the playlist window's buttons": [3103, 922, 919, 920],
+    # The playlist window's buttons from left to right: start, save, close (its text was
+    # "Cancel", 919, and is "Close", 3250), help. A string a pack lacks is left out.
+    "the playlist window's buttons": [3103, 922, 919, 3250, 920],
     "the record button's format menu": [2604, 2605],
-    "the deck window's buttons": [914],
+    # The deck window's load, Time, Zero and CUE buttons and its Cue-Load box.
+    "the deck window's buttons": [914, 3000, 3003, 3011, 3012],
 }
 PLACEHOLDER = re.compile(r"\{\{([A-Za-z0-9_.]+)\}\}")
 ESCAPES = {'"': '"', '\\': '\\', 't': '\t', 'n': '\n'}
@@ -244,9 +247,8 @@ def rich_text(text):
 
 def dialog_items(path, texts):
     """The texts with a mnemonic role in a dialog template: text and title properties."""
-    import xml.etree.ElementTree as ET
     items = []
-    for prop in ET.parse(path).getroot().iter("property"):
+    for prop in ElementTree.parse(path).getroot().iter("property"):
         value = prop.find("string")
         if prop.get("name") in ("text", "title") and value is not None and value.text:
             item = Item(value.text, texts)
@@ -313,8 +315,8 @@ def split_top(text):
     """text split at the commas outside any brackets."""
     parts, depth, start = [], 0, 0
     for i, c in enumerate(text):
-        if c in "([{<" and not (c == "<" and text[i + 1:i + 2] in "<="):
-            depth += c != "<"
+        if c in "([{":
+            depth += 1
         elif c in ")]}":
             depth -= 1
         elif c == "," and depth == 0:
@@ -324,7 +326,23 @@ def split_top(text):
     return [part.strip() for part in parts]
 
 
+def member_names(body):
+    """The data members of a struct body in order: "int id, text, x;" gives three, a
+    pointer to a member function "std::string_view (Song::*text)() const;" one."""
+    names = []
+    for member in filter(None, (m.strip() for m in body.split(";"))):
+        pointer = re.search(r"\(\s*(?:\w+::)?\*\s*(\w+)\s*\)", member)
+        declarators = [pointer.group(0)] if pointer else split_top(member)
+        for declarator in declarators:
+            name = pointer or re.match(r"[^=\[]*?(\w+)\s*(?:\[|=|$)", declarator)
+            if name:
+                names.append(name.group(1))
+    return names
+
+
 class Sources:
+    """The program's sources, read for the strings they ask a pack for."""
+
     def __init__(self, folder):
         self.files = {}
         for root, _, names in os.walk(folder):
@@ -403,15 +421,7 @@ class Sources:
         found = None
         for code in codes:
             for struct in re.finditer(r"\bstruct\s+(\w+)\s*\{", code):
-                members = [m.strip() for m in balanced(code, struct.end() - 1).split(";") if m.strip()]
-                names = []
-                for member in members:
-                    pointer = re.search(r"\(\s*(?:\w+::)?\*\s*(\w+)\s*\)", member)
-                    if pointer:
-                        names.append(pointer.group(1))
-                    else:
-                        names += [re.match(r"[^=\[]*?(\w+)\s*(?:\[|=|$)", d).group(1)
-                                  for d in split_top(member) if re.match(r"[^=\[]*?(\w+)\s*(?:\[|=|$)", d)]
+                names = member_names(balanced(code, struct.end() - 1))
                 if field not in names:
                     continue
                 column = names.index(field)
@@ -451,7 +461,7 @@ class Sources:
         return None
 
     def reads(self):
-        """[(where, numbers or None)] for every pack.text call."""
+        """[(where, argument, numbers or None)] for every pack.text call."""
         out = []
         for path, code in sorted(self.files.items()):
             for call in PACK_TEXT_CALL.finditer(code):
