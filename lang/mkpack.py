@@ -3,21 +3,28 @@
 language's text table; rcc then turns the folder into the pack (see README.md).
 
     mkpack.py COMMON_DIR TEXTS_FILE OUT_DIR [QT_TRANSLATIONS_DIR]
+    mkpack.py --code SOURCE_DIR STAMP_FILE TEXTS_FILE...
 
 COMMON_DIR holds pack.qrc, dialogs/*.ui, menus/*.menu, accelerators/*.acc and
 bitmaps/*.png; placeholders {{key}} in the dialogs and menus are replaced by the texts
 of TEXTS_FILE. Numbered entries of TEXTS_FILE form the pack's string table. Every menu
 command of MAINMENU that MAINACCELERATOR binds gets its key shown after a tab, spelled
 with the language's key names (key.Ctrl, key.Shift, ...). Any unknown or unused key, a
-missing string or a string longer than the program keeps stops the build.
+missing string or a string longer than the program keeps stops the build, and so do two
+texts of one menu level, one dialog or one button row with the same Alt letter.
 With QT_TRANSLATIONS_DIR (Qt's own catalogues, /usr/share/qt6/translations), the pack
 also carries qtbase_<language>.qm as qt/qtbase.qm for the language string 3150 names
 (none for English, Qt's own language); a language without its catalogue stops the build.
+
+With --code, the program's sources in SOURCE_DIR are read for the strings they ask a
+pack for; a string STRING_CAPACITY or one of the TEXTS_FILEs lacks stops the build, and
+STAMP_FILE is written when none does.
 """
 import os
 import re
 import shutil
 import sys
+from xml.etree import ElementTree
 from xml.sax.saxutils import escape
 
 # The string table the program reads: number -> characters it keeps.
@@ -45,6 +52,22 @@ STRING_CAPACITY.update({3250: 49})
 STRING_CAPACITY.update({3100: 49, 3101: 49, 3102: 49, 3103: 64, 3104: 49, 3105: 100, 3106: 100,
                         3107: 100, 3108: 100, 3109: 100, 3110: 100, 3111: 100, 3112: 254, 3113: 200,
                         3114: 200, 3115: 200, 3116: 200, 3117: 200, 3118: 200, 3119: 1})
+# Controls and menus the program builds itself from numbered strings. Each entry is one
+# place where Alt+letter must be unique: the texts of a dialog template join the controls
+# the code adds to it, and a row or menu made wholly in code is listed with its strings.
+# A new button or menu item made from the pack belongs here.
+CODE_ADDED_TO_DIALOG = {
+    "DEVICEDLG": [918, 919, 920],   # OK, Cancel, Help made by the device dialog
+    "MIXERDLG": [2600],             # the record button below the mixer's controls
+}
+CODE_ROWS = {
+    # The playlist window's buttons from left to right: start, save, close (its text was
+    # "Cancel", 919, and is "Close", 3250), help. A string a pack lacks is left out.
+    "the playlist window's buttons": [3103, 922, 919, 3250, 920],
+    "the record button's format menu": [2604, 2605],
+    # The deck window's load, Time, Zero and CUE buttons and its Cue-Load box.
+    "the deck window's buttons": [914, 3000, 3003, 3011, 3012],
+}
 PLACEHOLDER = re.compile(r"\{\{([A-Za-z0-9_.]+)\}\}")
 ESCAPES = {'"': '"', '\\': '\\', 't': '\t', 'n': '\n'}
 
@@ -195,6 +218,323 @@ def add_qt_catalogue(texts, texts_path, translations, out):
         f.write(files.replace("</qresource>", f"  <file>{QT_CATALOGUE}</file>\n  </qresource>", 1))
 
 
+
+def mnemonic(text):
+    """The letter Alt selects for a text, as Qt finds it: the first character after a
+    single & (&& is a plain ampersand), upper case; None when there is none. The key shown
+    after a tab does not count."""
+    text = text.split("\t")[0]
+    i = 0
+    while True:
+        i = text.find("&", i) + 1
+        if i <= 0 or i >= len(text):
+            return None
+        if text[i] != "&":
+            return text[i].upper() if text[i].isprintable() and not text[i].isspace() else None
+        i += 1
+
+
+class Item:
+    """A text of a menu level, dialog or button row, named for messages by its keys."""
+
+    def __init__(self, template, texts):
+        self.keys = PLACEHOLDER.findall(template)
+        self.text = PLACEHOLDER.sub(lambda m: texts.get(m.group(1), ""), template)
+
+    def __str__(self):
+        name = quote(self.text.split("\t")[0])
+        return f"{name} ({', '.join(self.keys)})" if self.keys else name
+
+
+def string_items(ids, texts):
+    return [Item("{{%d}}" % number, texts) for number in ids]
+
+
+def clashes(place, items):
+    """Messages for the items of one place that share a mnemonic."""
+    seen, out = {}, []
+    for item in items:
+        letter = mnemonic(item.text)
+        if letter is None:
+            continue
+        if letter in seen:
+            out.append(f"{place}: {seen[letter]} and {item} share the mnemonic {letter}")
+        else:
+            seen[letter] = item
+    return out
+
+
+def menu_levels(path, texts):
+    """(place, items) of every level of a menu file: the top level and each submenu."""
+    levels, stack = [], [("", [])]
+    for toks, where in resource_lines(path):
+        word = toks[0][0] if not toks[0][1] else ""
+        if word == "POPUP" and len(toks) >= 2 and toks[1][1]:
+            item = Item(toks[1][0], texts)
+            stack[-1][1].append(item)
+            stack.append((item.text.split("\t")[0], []))
+        elif word == "MENUITEM" and len(toks) >= 2 and toks[1][1]:
+            stack[-1][1].append(Item(toks[1][0], texts))
+        elif word == "END" and len(stack) > 1:
+            levels.append(stack.pop())
+    levels.extend(reversed(stack))
+    name = os.path.splitext(os.path.basename(path))[0]
+    return [(f"{name} {quote(title)}" if title else f"{name} (top level)", items) for title, items in levels]
+
+
+def rich_text(text):
+    return re.search(r"<[A-Za-z/!]", text) is not None
+
+
+def dialog_items(path, texts):
+    """The texts with a mnemonic role in a dialog template: text and title properties."""
+    items = []
+    for prop in ElementTree.parse(path).getroot().iter("property"):
+        value = prop.find("string")
+        if prop.get("name") in ("text", "title") and value is not None and value.text:
+            item = Item(value.text, texts)
+            if not rich_text(item.text):
+                items.append(item)
+    return items
+
+
+def check_mnemonics(common, texts, texts_path):
+    """Fails when two items of one menu level, one dialog or one button row the program
+    builds share the letter Alt selects (compared as Qt does: case-insensitively)."""
+    problems = []
+    for name in sorted(os.listdir(os.path.join(common, "menus"))):
+        for place, items in menu_levels(os.path.join(common, "menus", name), texts):
+            problems += clashes(place, items)
+    for name in sorted(os.listdir(os.path.join(common, "dialogs"))):
+        dialog = os.path.splitext(name)[0]
+        items = dialog_items(os.path.join(common, "dialogs", name), texts)
+        items += string_items(CODE_ADDED_TO_DIALOG.get(dialog, []), texts)
+        problems += clashes(f"dialog {dialog}", items)
+    for place, ids in CODE_ROWS.items():
+        problems += clashes(place, string_items(ids, texts))
+    if problems:
+        raise BuildError(f"{texts_path}: " + "; ".join(problems))
+
+
+# Reading the program's sources for the strings it asks the pack for: every call
+# pack.text(ID, capacity) (also pack_.text, app.pack().text). ID is followed to numbers:
+# a literal (or several, as in a ? b : c), a constant kName = number, a constant array,
+# a field of a table of structs (spec.text over kButtons[] = {{kOk, 918, 5}, ...}) or a
+# parameter of the function the call is in (followed to that function's calls in the
+# same file). 0 in a table means "no string".
+PACK_TEXT_CALL = re.compile(r"\bpack(?:_|\(\))?\s*\.\s*text\s*\(")
+CONSTANT = re.compile(r"\b(k\w+)\s*=\s*(\d+)\b")
+CONSTANT_ARRAY = re.compile(r"\b(k\w+)\s*\[\s*\d*\s*\]\s*=\s*\{")
+
+
+def without_comments(source):
+    """The source with comments and string literals blanked; line numbers kept."""
+    def blank(match):
+        text = match.group(0)
+        if text.startswith(("'", '"')):
+            return '""'
+        return re.sub(r"[^\n]", " ", text)
+    return re.sub(r'//[^\n]*|/\*.*?\*/|"(?:[^"\\\n]|\\.)*"|\'(?:[^\'\\\n]|\\.)*\'', blank, source, flags=re.S)
+
+
+def balanced(source, start):
+    """The text from the bracket at start to its partner (exclusive of both)."""
+    pairs = {"(": ")", "[": "]", "{": "}"}
+    stack = [pairs[source[start]]]
+    for i in range(start + 1, len(source)):
+        c = source[i]
+        if c in pairs:
+            stack.append(pairs[c])
+        elif stack and c == stack[-1]:
+            stack.pop()
+            if not stack:
+                return source[start + 1:i]
+    return source[start + 1:]
+
+
+def split_top(text):
+    """text split at the commas outside any brackets."""
+    parts, depth, start = [], 0, 0
+    for i, c in enumerate(text):
+        if c in "([{":
+            depth += 1
+        elif c in ")]}":
+            depth -= 1
+        elif c == "," and depth == 0:
+            parts.append(text[start:i])
+            start = i + 1
+    parts.append(text[start:])
+    return [part.strip() for part in parts]
+
+
+def member_names(body):
+    """The data members of a struct body in order: "int id, text, x;" gives three, a
+    pointer to a member function "std::string_view (Song::*text)() const;" one."""
+    names = []
+    for member in filter(None, (m.strip() for m in body.split(";"))):
+        pointer = re.search(r"\(\s*(?:\w+::)?\*\s*(\w+)\s*\)", member)
+        declarators = [pointer.group(0)] if pointer else split_top(member)
+        for declarator in declarators:
+            name = pointer or re.match(r"[^=\[]*?(\w+)\s*(?:\[|=|$)", declarator)
+            if name:
+                names.append(name.group(1))
+    return names
+
+
+class Sources:
+    """The program's sources, read for the strings they ask a pack for."""
+
+    def __init__(self, folder):
+        self.files = {}
+        for root, _, names in os.walk(folder):
+            for name in sorted(names):
+                if name.endswith((".cpp", ".h")):
+                    path = os.path.join(root, name)
+                    with open(path, encoding="utf-8", errors="replace") as f:
+                        self.files[path] = without_comments(f.read())
+        self.local = {code: self.constants_of(code) for code in self.files.values()}
+        self.constants = {}
+        for constants in self.local.values():
+            for name, values in constants.items():
+                self.constants.setdefault(name, set()).update(values)
+
+    @staticmethod
+    def constants_of(code):
+        """kName = number and kName[] = {numbers...} of one file."""
+        constants = {}
+        for name, value in CONSTANT.findall(code):
+            constants.setdefault(name, set()).add(int(value))
+        for match in CONSTANT_ARRAY.finditer(code):
+            body = balanced(code, match.end() - 1)
+            if "{" not in body:   # a list of numbers, not a table of structs
+                constants.setdefault(match.group(1), set()).update(
+                    int(n) for n in re.findall(r"(?<![\w.])\d+(?![\w.])", body))
+        return constants
+
+    def numbers(self, expression, code, at, depth):
+        """The string numbers an expression names; None when it cannot be told."""
+        expression = re.sub(r"\[[^\]]*\]", "", expression).strip()
+        field = re.fullmatch(r"[\w:]+(?:\s*(?:\.|->)\s*\w+)+", expression)
+        if field:
+            name = re.split(r"\.|->", expression)[-1].strip()
+            found = self.field_numbers(name, [code], depth)   # a struct of the same file first
+            return found if found is not None else self.field_numbers(name, self.files.values(), depth)
+        found = set(int(n) for n in re.findall(r"(?<![\w.])\d+(?![\w.])", expression))
+        known = False
+        for name in re.findall(r"\bk\w+", expression):
+            values = self.local[code].get(name, self.constants.get(name))   # this file's own first
+            if values is not None:
+                found |= values
+                known = True
+        found.discard(0)
+        if found or known:
+            return found
+        if re.fullmatch(r"[a-z]\w*", expression) and depth < 3:
+            loop = re.search(r"\bfor\s*\([^;:]*\b" + expression + r"\b[^;:]*:(?!:)", code)
+            if loop:   # a range-for variable: the strings of the range
+                paren = code.index("(", loop.start())
+                return self.range_numbers(expression, loop.group(0), balanced(code, paren)[loop.end() - paren - 1:],
+                                          code, at, depth + 1)
+            return self.parameter_numbers(expression, code, at, depth + 1)
+        return None
+
+    def range_numbers(self, name, declaration, range_text, code, at, depth):
+        """The numbers a range-for variable takes; for one name of a structured binding
+        ([id, choice]) only its part of each element ({kFlacText, RecordFormat::Flac})."""
+        binding = re.search(r"\[([^\]]*)\]", declaration)
+        range_text = range_text.strip()
+        if not binding or not range_text.startswith("{"):
+            return self.numbers(range_text, code, at, depth)
+        column = [n.strip() for n in binding.group(1).split(",")].index(name)
+        found = set()
+        for element in split_top(range_text[1:-1]):
+            opening = re.search(r"[{(]", element)
+            cells = split_top(balanced(element, opening.start())) if opening else []
+            numbers = self.numbers(cells[column], code, at, depth) if column < len(cells) else None
+            if numbers is None:
+                return None
+            found |= numbers
+        return found
+
+    def field_numbers(self, field, codes, depth):
+        """The numbers in column `field` of every table of a struct of `codes` that has
+        that field."""
+        found = None
+        for code in codes:
+            for struct in re.finditer(r"\bstruct\s+(\w+)\s*\{", code):
+                names = member_names(balanced(code, struct.end() - 1))
+                if field not in names:
+                    continue
+                column = names.index(field)
+                table = re.compile(r"\b" + struct.group(1) + r"\s*(?:,\s*\d+\s*>)?\s*\w+\s*(?:\[[^\]]*\])?\s*=\s*\{")
+                for other in self.files.values():
+                    for match in table.finditer(other):
+                        rows = split_top(balanced(other, match.end() - 1))
+                        if len(rows) == 1 and rows[0].startswith("{"):
+                            rows = split_top(rows[0][1:-1])   # std::array's double braces
+                        for row in rows:
+                            cells = split_top(row.strip()[1:-1]) if row.startswith("{") else []
+                            if column < len(cells):
+                                numbers = self.numbers(cells[column], other, match.start(), depth)
+                                found = (found or set()) | (numbers or set())
+        return found
+
+    def parameter_numbers(self, name, code, at, depth):
+        """The numbers passed for the int parameter `name` of the function whose body
+        holds position `at`, in that function's plain calls (not obj.f(), obj->f())."""
+        for definition in re.finditer(r"(\w+)\s*\(([^()]*\bint\s+" + name + r"\b[^()]*)\)\s*(?:const\s*)?\{", code):
+            body_start = definition.end() - 1
+            if not body_start < at < body_start + len(balanced(code, body_start)) + 1:
+                continue
+            params = split_top(definition.group(2))
+            position = next(i for i, p in enumerate(params) if re.search(r"\b" + name + r"$", p))
+            found = set()
+            for call in re.finditer(r"(?<![\w.>:])" + definition.group(1) + r"\s*\(", code):
+                if call.start() == definition.start(1):
+                    continue
+                args = split_top(balanced(code, call.end() - 1))
+                if position < len(args):
+                    numbers = self.numbers(args[position], code, call.start(), depth)
+                    if numbers is None:
+                        return None
+                    found |= numbers
+            return found
+        return None
+
+    def reads(self):
+        """[(where, argument, numbers or None)] for every pack.text call."""
+        out = []
+        for path, code in sorted(self.files.items()):
+            for call in PACK_TEXT_CALL.finditer(code):
+                argument = split_top(balanced(code, call.end() - 1))[0]
+                where = f"{path}:{code.count(chr(10), 0, call.start()) + 1}"
+                out.append((where, argument, self.numbers(argument, code, call.start(), 0)))
+        return out
+
+
+def check_code_strings(source_folder, texts_paths):
+    """Fails when the program reads a string STRING_CAPACITY or a language lacks, or when
+    it reads a string in a way this check cannot follow."""
+    problems = []
+    packs = {path: read_texts(path) for path in texts_paths}
+    reads = Sources(source_folder).reads()
+    for where, argument, numbers in reads:
+        if numbers is None:
+            problems.append(f"{where}: cannot tell which string pack.text({argument}, ...) reads; "
+                            "name it with a number, a constant or a table of constants")
+            continue
+        for number in sorted(numbers):
+            if number not in STRING_CAPACITY:
+                problems.append(f"{where}: reads string {number}, which STRING_CAPACITY lacks")
+                continue
+            for path, texts in packs.items():
+                if str(number) not in texts:
+                    problems.append(f"{where}: reads string {number}, which {path} lacks")
+    if problems:
+        raise BuildError("\n".join(problems))
+    return reads
+
+
 def build(common, texts_path, out, translations=None):
     texts = read_texts(texts_path)
     used = set(k for k in texts if k.isdigit())
@@ -203,6 +543,7 @@ def build(common, texts_path, out, translations=None):
     os.makedirs(out)
     with open(os.path.join(out, "strings.txt"), "w", encoding="utf-8") as f:
         f.write(string_table(texts, texts_path))
+    check_mnemonics(common, texts, texts_path)
     keys = accelerator_keys(os.path.join(common, "accelerators", "MAINACCELERATOR.acc"))
     for folder in ("dialogs", "menus", "accelerators", "bitmaps"):
         os.makedirs(os.path.join(out, folder))
@@ -230,11 +571,21 @@ def build(common, texts_path, out, translations=None):
         raise BuildError(f"{texts_path}: texts no template uses: {', '.join(unused)}")
 
 
+def check_code(source_folder, stamp, *texts_paths):
+    check_code_strings(source_folder, texts_paths)
+    with open(stamp, "w", encoding="utf-8") as f:
+        f.write("every string the program reads is in every pack\n")
+
+
 def main():
-    if len(sys.argv) not in (4, 5):
+    code = sys.argv[1:2] == ["--code"]
+    if (code and len(sys.argv) < 5) or (not code and len(sys.argv) not in (4, 5)):
         sys.exit(__doc__)
     try:
-        build(*sys.argv[1:])
+        if code:
+            check_code(*sys.argv[2:])
+        else:
+            build(*sys.argv[1:])
     except (BuildError, OSError) as error:
         sys.exit(f"mkpack: {error}")
 
