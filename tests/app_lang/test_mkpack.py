@@ -66,7 +66,8 @@ class MnemonicClashes(unittest.TestCase):
         ]
         for changes, message in cases:
             with self.subTest(message=message):
-                changes = {"922": "&Save", **changes}
+                # Save takes S back from the start button, so only the case under test clashes.
+                changes = {"922": "&Save", "3103": "S&tart", **changes}
                 code, errors = self.build(changes)
                 self.assertNotEqual(code, 0)
                 self.assertIn(message, errors)
@@ -77,7 +78,7 @@ class MnemonicClashes(unittest.TestCase):
             {"cmd.106": "Print &&setup..."},        # && is a plain ampersand
             {"cmd.106": "Print setup &"},           # a last & selects nothing
             {"cmd.102": "&Scan library...", "cmd.121": "&Sound devices..."},   # two menus
-            {"922": "&Save", "scan.701": "&Scan"},  # the playlist's row and the scan dialog
+            {"922": "&Save", "3103": "S&tart", "scan.701": "&Scan"},  # the playlist's row and the scan dialog
         ]
         for changes in cases:
             with self.subTest(changes=changes):
