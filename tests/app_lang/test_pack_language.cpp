@@ -52,11 +52,6 @@ const QStringList kLiteralsNotYetInThePacks = {
     QStringLiteral("Status"), QStringLiteral("CUE"), QStringLiteral("Cue-Load"), QStringLiteral("Aux"),
     QStringLiteral("Head"), QStringLiteral("Player"), QStringLiteral("loaded"), QStringLiteral("playing"),
     QStringLiteral("paused"), QStringLiteral("ended"),
-    // the main window's title
-    QStringLiteral("Songs"),
-    // the scan's live count and commit steps
-    QStringLiteral("Ordner"), QStringLiteral("Erstelle Indizes"), QStringLiteral("Sortiere"),
-    QStringLiteral("Schreibe Dateien"),
 };
 
 struct Language {
