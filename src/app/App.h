@@ -28,7 +28,6 @@
 #include "ui/CommandIds.h"
 #include "ui/lang/LanguagePack.h"
 
-#include <QFont>
 #include <QPointer>
 #include <QString>
 
@@ -100,7 +99,6 @@ class App {
   QMenuBar* menuBar();
   QWidget* songList() const;
   const std::array<QLineEdit*, 4>& searchBoxes() const;
-  const QFont& mainFont() const;
 
   // The main menu's entry `id` (objectName = decimal id); nullptr without menu or entry.
   QAction* menuAction(int id) const;
@@ -155,7 +153,6 @@ class App {
   bool quitRequested_ = false;
   IniFile ini_;
   LanguagePack pack_;
-  QFont mainFont_;
   std::unique_ptr<SongDatabase> database_;
   std::unique_ptr<MixerDialog> mixer_;
   std::unique_ptr<PlaylistWindow> playlist_;

@@ -4,7 +4,6 @@
 #include "settings/HomeFolder.h"
 
 #include <QApplication>
-#include <QFont>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -17,11 +16,6 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("mixtrel"));
   QApplication::setQuitOnLastWindowClosed(false);  // the main window's end ends the program
-  // The windows are laid out in fixed pixels for "MS Sans Serif" and "Arial"; on Linux
-  // their metric twins keep the texts inside the controls made for them.
-  QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                             {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("Arial")});
-  QFont::insertSubstitutions(QStringLiteral("Arial"), {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo")});
   // The system's own dialogs (open, save, print) and edit menus speak the system's
   // language, as they do on any desktop; the language pack covers the program's texts.
   QTranslator systemDialogs;
