@@ -1,7 +1,7 @@
 // The one font of every window: the dialogs built from the language packs' templates,
 // the controls the windows make in code, menus, message boxes and the help viewer.
-// Liberation Sans (shipped with the program's package, the metric twin of the Arial and
-// "MS Sans Serif" measures the layouts were made for), 11 pixels, normal weight. Texts
+// Liberation Sans (fonts-liberation, a dependency of the program's package; the metric
+// twin of the Arial measures the layouts were made for), 11 pixels, normal weight. Texts
 // that differ on purpose (the deck's sized texts, the playlist's bold next entry) start
 // from uiFont() and change only size or weight.
 //
