@@ -7,8 +7,8 @@ install(FILES ${CMAKE_SOURCE_DIR}/dist/mixtrel.desktop DESTINATION share/applica
 install(FILES ${CMAKE_SOURCE_DIR}/dist/mixtrel.svg DESTINATION share/icons/hicolor/scalable/apps)
 
 # The Debian packages the installed program needs at run time, one a line (Debian 12
-# names). The Qt platform plugins (xcb, offscreen) and a font with the metrics of the
-# windows' "Arial" are not linked, so they are named here too.
+# names). The Qt platform plugins (xcb, offscreen) and the windows' font (Liberation
+# Sans, src/ui/UiFont.h) are not linked, so they are named here too.
 set(MIXTREL_DEB_DEPENDS
   libc6
   libstdc++6

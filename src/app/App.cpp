@@ -7,6 +7,7 @@
 #include "app/SingleInstance.h"
 #include "ui/lang/SystemLanguage.h"
 #include "ui/CommandIds.h"
+#include "ui/UiFont.h"
 #include "ui/help/Help.h"
 #include "ui/lang/PackLocale.h"
 #include "ui/lang/RuntimeFile.h"
@@ -51,6 +52,7 @@ App::App()
     : quitSignals_(std::make_unique<QuitSignals>([this] { requestQuit(); })),
       ini_(QDir::current().absoluteFilePath(QStringLiteral("mxl.ini")).toStdString()),
       prelisten_(std::make_unique<OutputDevice>()) {
+  applyUiFont();  // one font in every window, dialog and menu, before the first of them
   const QString detected = defaultLanguagePack();
   // What a killed write left behind goes before anything reads the folder; only the
   // holder of the lock removes it, as another running instance may be writing it now.
@@ -160,7 +162,6 @@ OutputDevice& App::prelistenDevice() { return *prelisten_; }
 QMenuBar* App::menuBar() { return menuBar_; }
 QWidget* App::songList() const { return songList_; }
 const std::array<QLineEdit*, 4>& App::searchBoxes() const { return searchBoxes_; }
-const QFont& App::mainFont() const { return mainFont_; }
 
 QAction* App::menuAction(int id) const {
   if (!menuBar_) return nullptr;

@@ -29,7 +29,6 @@
 #include "ui/CommandIds.h"
 #include "ui/lang/LanguagePack.h"
 
-#include <QFont>
 #include <QPointer>
 #include <QString>
 
@@ -104,7 +103,6 @@ class App {
   QMenuBar* menuBar();
   QWidget* songList() const;
   const std::array<QLineEdit*, 4>& searchBoxes() const;
-  const QFont& mainFont() const;
   // The printer of "Print..." and "Print setup..." (the print and print-setup commands,
   // 105 and 106), made at its first use and kept, so that both work on one printer.
   SongListPrinter& songListPrinter();
@@ -164,7 +162,6 @@ class App {
   IniFile ini_;
   LanguagePack pack_;
   std::unique_ptr<PackLocale> packLocale_;  // Qt's own texts and number formats follow pack_
-  QFont mainFont_;
   std::unique_ptr<SongDatabase> database_;
   std::unique_ptr<MixerDialog> mixer_;
   std::unique_ptr<PlaylistWindow> playlist_;

@@ -22,7 +22,6 @@ SongList* asSongList(QWidget* widget) { return qobject_cast<SongList*>(widget); 
 
 QWidget* App::createSongList(QWidget* parent, const std::array<QLineEdit*, 4>& searchBoxes) {
   auto* list = new SongList(database(), pack(), parent);
-  list->setFont(mainFont());
   list->resize(528, 327);
   list->attachSearchBoxes(searchBoxes);
   QObject::connect(list, &SongList::sendRequested, list, [this] { sendCurrentSong(); });

@@ -14,17 +14,6 @@
 
 namespace {
 
-constexpr int kFontPixels = 11;
-
-QFont makeMainFont() {
-  QFont font;
-  font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("sans-serif")});
-  font.setStyleHint(QFont::SansSerif);
-  font.setPixelSize(kFontPixels);
-  font.setWeight(QFont::Normal);
-  return font;
-}
-
 // Every command entry of `menu` and its submenus runs `run(id)`. Qt flips a checkable
 // entry before it reports the trigger; the flip is undone so that the command decides
 // the check mark (the mixer command, 131, reads it to know whether to show or hide the mixer).
@@ -47,12 +36,11 @@ void connectMenu(const QList<QAction*>& actions, QObject* context, const Run& ru
 }  // namespace
 
 void App::createMainWindow() {
-  // 1. Menu, accelerators and the main font.
+  // 1. Menu and accelerators (the windows' font is the application's, ui/UiFont.h).
   auto* window = new MainWindow(helpFileName_);
   mainWindow_ = window;
   QMenuBar* menu = pack_.createMenuBar(QStringLiteral("MAINMENU"), window);
   const QList<Accelerator> accelerators = pack_.accelerators(QStringLiteral("MAINACCELERATOR"));
-  mainFont_ = makeMainFont();
 
   // 2. The stored place and size.
   window->setWindowTitle(QStringLiteral("Mixtrel  (Alpha 4)"));
@@ -74,7 +62,7 @@ void App::createMainWindow() {
     const int id = accelerator.command;
     QObject::connect(shortcut, &QShortcut::activated, window, [this, id] { dispatch(id); });
   }
-  searchBoxes_ = window->createSearchBoxes(mainFont_);
+  searchBoxes_ = window->createSearchBoxes();
 
   // 4. The database, the mixer window, the song list and the title.
   if (database_->load() == SongDatabase::kIndexesMissing) database_->rebuildIndexes();

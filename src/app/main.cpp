@@ -4,7 +4,6 @@
 #include "settings/HomeFolder.h"
 
 #include <QApplication>
-#include <QFont>
 
 #include <cstring>
 
@@ -14,11 +13,6 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("mixtrel"));
   QApplication::setQuitOnLastWindowClosed(false);  // the main window's end ends the program
-  // The windows are laid out in fixed pixels for "MS Sans Serif" and "Arial"; on Linux
-  // their metric twins keep the texts inside the controls made for them.
-  QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                             {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("Arial")});
-  QFont::insertSubstitutions(QStringLiteral("Arial"), {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo")});
   // Qt's own dialogs (open, save, print, message boxes) speak the language pack's
   // language, not the system's: App installs the pack's copy of Qt's catalogue.
   int code = 0;

@@ -13,7 +13,7 @@ enum class DeckControl : std::size_t {
 };
 inline constexpr std::size_t kDeckControlCount = 24;
 
-// The six fonts, all "Arial".
+// The six fonts: the windows' one font (ui/UiFont.h) in these sizes and weights.
 enum class DeckFont : std::size_t { Load, Bend, Time, ZeroStatus, Cue, Small, None };
 
 struct PixelRect {

@@ -1,5 +1,8 @@
-// The five language packs the build makes, with what each must name.
+// The five language packs the build makes, with what each must name; the dialog
+// templates every pack holds.
 #pragma once
+
+#include <QString>
 
 struct PackRow {
   const char* language;  // display name, the row's tag
@@ -15,3 +18,15 @@ inline constexpr PackRow kPacks[] = {
     {"Italiano", "lita.dll", "mxl_i.hlp", "Annulla"},
     {"Español", "lesp.dll", "mxl_s.hlp", "Cancelar"},
 };
+
+inline const char* const kDialogs[] = {"DEVICEDLG", "LANGUAGEDLG", "SCANDLG", "MIXERDLG", "AboutBox"};
+
+// A control's text as it is drawn: "&&" is an ampersand, a single "&" marks the mnemonic.
+inline QString shownText(const QString& text) {
+  QString shown;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == QLatin1Char('&') && i + 1 < text.size()) ++i;
+    shown += text[i];
+  }
+  return shown;
+}

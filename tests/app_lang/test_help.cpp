@@ -32,6 +32,16 @@ QList<int> markedTopics(const HelpViewer& viewer) {
   return contexts;
 }
 
+// The row of the index entry for `keyword` (alone, or followed by its topic's title);
+// -1 when the index has none.
+int indexRow(const HelpViewer& viewer, const QString& keyword) {
+  for (int row = 0; row < viewer.indexList()->count(); ++row) {
+    const QString text = viewer.indexList()->item(row)->text();
+    if (text == keyword || text.startsWith(keyword + QStringLiteral(" \u2013 "))) return row;
+  }
+  return -1;
+}
+
 }  // namespace
 
 class HelpTest : public QObject {
@@ -135,6 +145,50 @@ class HelpTest : public QObject {
     QVERIFY(shown >= 1 && shown < all);
     QTest::keyClick(viewer.searchField(), Qt::Key_Return);
     QCOMPARE(viewer.currentContext(), 70);
+  }
+
+  // The index follows the alphabet of the help file's language: Spanish "ñ" is a letter
+  // of its own after "n", German umlauts sort with their plain vowels.
+  void indexFollowsTheLanguagesAlphabet_data() {
+    QTest::addColumn<QString>("helpFile");
+    QTest::addColumn<QString>("earlier");
+    QTest::addColumn<QString>("later");
+    QTest::newRow("es: l before ñ") << "mxl_s.hlp" << "alemán" << "añadir canciones";
+    QTest::newRow("es: añadir before año") << "mxl_s.hlp" << "añadir canciones" << "año";
+    QTest::newRow("es: ñ before r") << "mxl_s.hlp" << "año" << "archivos MP3";
+    QTest::newRow("es: año before auriculares") << "mxl_s.hlp" << "año" << "auriculares";
+    QTest::newRow("de: Ü after T") << "mxl_g.hlp" << "Titelliste" << "Überblenden";
+    QTest::newRow("de: Üb before Um") << "mxl_g.hlp" << "Übersetzung" << "Umschalten";
+    QTest::newRow("de: ö as o") << "mxl_g.hlp" << "Titel löschen" << "Titelleiste";
+  }
+
+  void indexFollowsTheLanguagesAlphabet() {
+    QFETCH(QString, helpFile);
+    QFETCH(QString, earlier);
+    QFETCH(QString, later);
+    HelpViewer viewer;
+    QVERIFY(viewer.open(helpFile));
+    const int first = indexRow(viewer, earlier);
+    const int second = indexRow(viewer, later);
+    QVERIFY2(first >= 0 && second >= 0, qPrintable(earlier + QStringLiteral(" / ") + later));
+    QVERIFY2(first < second, qPrintable(earlier + QStringLiteral(" / ") + later));
+  }
+
+  // A file of made-up keywords: the whole order, with umlauts and case, in German.
+  void germanIndexSortsUmlautsWithTheirVowels() {
+    QTemporaryDir dir;
+    QDir::setCurrent(dir.path());
+    writeFile(QStringLiteral("mxl_g.hlp"),
+              "@title T\n@topic 60 Haupt\n@keywords Zeit; Übersicht; Uhr; Ärger; Auto; Arger; öffnen; Ordner; ändern\n"
+              "Text.\n");
+    HelpViewer viewer;
+    QVERIFY(viewer.open(QStringLiteral("mxl_g.hlp")));
+    QStringList shown;
+    for (int row = 0; row < viewer.indexList()->count(); ++row) shown << viewer.indexList()->item(row)->text();
+    const QStringList expected = {QStringLiteral("ändern"), QStringLiteral("Arger"),     QStringLiteral("Ärger"),
+                                  QStringLiteral("Auto"),   QStringLiteral("öffnen"),    QStringLiteral("Ordner"),
+                                  QStringLiteral("Übersicht"), QStringLiteral("Uhr"),    QStringLiteral("Zeit")};
+    QCOMPARE(shown, expected);
   }
 
   void linkOpensItsTopic() {

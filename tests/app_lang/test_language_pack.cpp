@@ -99,18 +99,6 @@ void packFiles() {
   for (const PackRow& row : kPacks) QTest::newRow(row.language) << QString::fromUtf8(row.file);
 }
 
-const char* const kDialogs[] = {"DEVICEDLG", "LANGUAGEDLG", "SCANDLG", "MIXERDLG", "AboutBox"};
-
-// A control's text as it is drawn: "&&" is an ampersand, a single "&" marks the mnemonic.
-QString shownText(const QString& text) {
-  QString shown;
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    if (text[i] == QLatin1Char('&') && i + 1 < text.size()) ++i;
-    shown += text[i];
-  }
-  return shown;
-}
-
 // Command actions of a menu and its submenus.
 void collectActions(const QList<QAction*>& actions, QList<QAction*>& out) {
   for (QAction* action : actions) {

@@ -97,7 +97,7 @@ class DeviceSetupTest : public QObject {
     QCOMPARE(d->height(), height);
     for (int id : {kOk, kCancel, kHelp}) {
       QVERIFY(button(d, id) != nullptr);
-      QCOMPARE(button(d, id)->geometry(), QRect(id == kOk ? 5 : id == kCancel ? 80 : 155, buttonY, 60, 25));
+      QCOMPARE(button(d, id)->geometry(), QRect(id == kOk ? 5 : id == kCancel ? 85 : 165, buttonY, 75, 25));
     }
     QVERIFY(button(d, checked)->isChecked());
     QCOMPARE(button(d, kMainAndPrelistenRadio)->isEnabled(), othersEnabled);

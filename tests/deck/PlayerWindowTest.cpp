@@ -20,6 +20,7 @@
 #include "settings/IniFile.h"
 #include "ui/CommandIds.h"
 #include "ui/ControlIds.h"
+#include "ui/UiFont.h"
 #include "ui/help/HelpViewer.h"
 #include "windows/mixer/MixerDialog.h"
 
@@ -246,7 +247,7 @@ void PlayerWindowTest::layoutAtStandardAndDoubleSize() {
     QCOMPARE(controls[i]->geometry(), QRect(r.left, r.top, r.width, r.height));
   }
   QCOMPARE(controls[8]->font().pixelSize(), 25);  // the time display
-  QCOMPARE(controls[8]->font().family(), QStringLiteral("Arial"));
+  QCOMPARE(controls[8]->font().family(), uiFont().family());  // the windows' font, larger
   QVERIFY(controls[8]->font().bold());
   QCOMPARE(controls[2]->objectName(), QString::number(control::deck::kBendUpButton));
   QCOMPARE(controls[13]->objectName(), QString::number(control::deck::kPlayButton));

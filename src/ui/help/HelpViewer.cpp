@@ -3,10 +3,13 @@
 #include "ui/help/HelpHtml.h"
 #include "ui/lang/RuntimeFile.h"
 
+#include <QCollator>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QMap>
 #include <QPushButton>
 #include <QScrollBar>
@@ -23,6 +26,30 @@ namespace {
 
 // Shown when the help file cannot be read; the file cannot give this text itself.
 const char* const kMissingFile = "The help file \"%1\" cannot be found or read.";
+
+// The language of a help file, from the last letter of its name (mxl_e, mxl_g, mxl_f,
+// mxl_i, mxl_s); any other name is taken as English.
+QLocale helpFileLanguage(const QString& helpFile) {
+  const QString base = QFileInfo(helpFile).completeBaseName().toLower();
+  const QChar letter = base.isEmpty() ? QChar() : base.back();
+  if (letter == QLatin1Char('g')) return QLocale(QLocale::German, QLocale::Germany);
+  if (letter == QLatin1Char('f')) return QLocale(QLocale::French, QLocale::France);
+  if (letter == QLatin1Char('i')) return QLocale(QLocale::Italian, QLocale::Italy);
+  if (letter == QLatin1Char('s')) return QLocale(QLocale::Spanish, QLocale::Spain);
+  return QLocale(QLocale::English, QLocale::UnitedStates);
+}
+
+// The keywords in the order of the help file's language ("año" after "anual" and before
+// "auriculares" in Spanish, "Ärger" beside "Arger" in German); case only breaks ties.
+QStringList sortedKeywords(QStringList keywords, const QString& helpFile) {
+  QCollator collator(helpFileLanguage(helpFile));
+  collator.setCaseSensitivity(Qt::CaseInsensitive);
+  std::sort(keywords.begin(), keywords.end(), [&collator](const QString& a, const QString& b) {
+    const int order = collator.compare(a, b);
+    return order != 0 ? order < 0 : a < b;
+  });
+  return keywords;
+}
 
 }  // namespace
 
@@ -108,17 +135,18 @@ void HelpViewer::fillLists() {
   contents_->clear();
   index_->clear();
   search_->clear();
-  // Keywords in alphabetical order; one that several topics share names each topic.
+  // Keywords in the alphabetical order of the file's language; one that several topics
+  // share names each topic.
   QMap<QString, QList<const HelpTopic*>> keywords;
   for (const HelpTopic& topic : file_.topics()) {
     auto* item = new QListWidgetItem(topic.title, contents_);
     item->setData(Qt::UserRole, topic.context);
-    for (const QString& keyword : topic.keywords) keywords[keyword.toCaseFolded() + QChar(0) + keyword] << &topic;
+    for (const QString& keyword : topic.keywords) keywords[keyword] << &topic;
   }
-  for (auto it = keywords.cbegin(); it != keywords.cend(); ++it) {
-    const QString keyword = it.key().section(QChar(0), 1);
-    for (const HelpTopic* topic : it.value()) {
-      const QString text = it.value().size() > 1 ? keyword + QStringLiteral(" \u2013 ") + topic->title : keyword;
+  for (const QString& keyword : sortedKeywords(keywords.keys(), fileName_)) {
+    const QList<const HelpTopic*>& topics = keywords[keyword];
+    for (const HelpTopic* topic : topics) {
+      const QString text = topics.size() > 1 ? keyword + QStringLiteral(" \u2013 ") + topic->title : keyword;
       auto* item = new QListWidgetItem(text, index_);
       item->setData(Qt::UserRole, topic->context);
       item->setToolTip(text);  // an entry wider than the pane the user left is still readable

@@ -23,6 +23,7 @@
 
 #include "ui/CommandIds.h"
 #include "ui/ControlIds.h"
+#include "ui/UiFont.h"
 #include "ui/help/Help.h"
 #include "ui/lang/LanguagePack.h"
 #include "ui/lang/WriteMessages.h"
@@ -42,11 +43,6 @@ namespace {
 constexpr int kHelpContext = 20;
 constexpr int kBendPeriodMs = 100;
 constexpr int kRefreshPollMs = 25;  // a quarter of the deck timer's period
-
-// "Arial", then the fonts made to its measures, so that texts fit where Arial fits.
-const QStringList kArialFamilies = {QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
-                                    QStringLiteral("Arimo"), QStringLiteral("Nimbus Sans"),
-                                    QStringLiteral("Helvetica")};
 
 // QAbstractSlider's actions as the deck's scroll codes (none: not a code).
 std::optional<ScrollCode> scrollCodeOf(int action) {
@@ -302,9 +298,7 @@ void PlayerWindow::layoutControls(int outerWidth, int outerHeight) {
     control->setGeometry(r.left, r.top, r.width, r.height);
     if (place.font != DeckFont::None) {
       const FontSpec& spec = deckFontTable()[static_cast<std::size_t>(place.font)];
-      QFont font;
-      font.setFamilies(kArialFamilies);
-      font.setStyleHint(QFont::SansSerif);
+      QFont font = uiFont();  // the windows' font in the deck's own sizes
       font.setPixelSize(std::max(1, deckFontPixels(place.font, outerHeight)));
       font.setWeight(spec.weight >= 700 ? QFont::Bold : QFont::Normal);
       control->setFont(font);

@@ -32,7 +32,7 @@ constexpr Layout kLayouts[3] = {
 constexpr int kWidth = 245, kBaseHeight = 145, kRowPitch = 40;
 constexpr int kLabelY = 69, kComboY = 85, kLeft = 5;
 constexpr int kLabelW = 180, kLabelH = 16, kComboW = 220, kComboH = 21;
-constexpr int kButtonW = 60, kButtonH = 25;
+constexpr int kButtonW = 75, kButtonH = 25;  // "Abbrechen" and "Cancelar" with air beside them
 constexpr int kStatusGap = 6, kStatusPitch = 28, kStatusW = 235;   // two lines of the status per device
 constexpr int kLatencyText = 2803, kWaitingText = 2804, kStatusCapacity = 259;
 constexpr int kStatusRefreshMs = 1000;
@@ -40,7 +40,7 @@ constexpr int kDeckRowText = 3104, kLabelCapacity = 49;
 struct Button {
   int id, text, x;
 };
-constexpr Button kButtons[3] = {{kOk, 918, 5}, {kCancel, 919, 80}, {kHelp, 920, 155}};
+constexpr Button kButtons[3] = {{kOk, 918, 5}, {kCancel, 919, 85}, {kHelp, 920, 165}};
 
 // A description as stored: at most 48 characters (never a split UTF-8 sequence), and
 // without the characters that would break a key of mxl.ini.
@@ -61,12 +61,7 @@ QString DeviceSetup::deckRowLabel(const LanguagePack& pack, int number) {
 DeviceSetup::DeviceSetup(const LanguagePack& pack, IniFile& ini) : DeviceSetup(pack, ini, SoundSystem::shared()) {}
 
 DeviceSetup::DeviceSetup(const LanguagePack& pack, IniFile& ini, SoundSystem& sound)
-    : pack_(pack), settings_(ini), sound_(sound), helpFile_(resolveHelpFileName(pack)) {
-  font_.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Sans Serif")});
-  font_.setStyleHint(QFont::SansSerif);
-  font_.setPixelSize(11);
-  font_.setWeight(QFont::Normal);
-}
+    : pack_(pack), settings_(ini), sound_(sound), helpFile_(resolveHelpFileName(pack)) {}
 
 DeviceSetup::~DeviceSetup() { delete dialog_.data(); }
 
@@ -87,7 +82,6 @@ QDialog* DeviceSetup::create(QWidget* owner) {
   if (!opened_.empty()) {
     status_ = new QLabel(dialog_);
     status_->setObjectName(QString::number(kStatus));
-    status_->setFont(font_);
     status_->setWordWrap(true);
     status_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     connect(&statusTimer_, &QTimer::timeout, this, &DeviceSetup::showStatus, Qt::UniqueConnection);
@@ -190,10 +184,8 @@ void DeviceSetup::addRow(int row, const QString& label, const QString& text) {
   c->setMaxVisibleItems(6);
   for (const auto& d : descriptions_) c->addItem(QString::fromStdString(d));
   c->setEditText(text);
-  for (QWidget* w : {static_cast<QWidget*>(l), static_cast<QWidget*>(c)}) {
-    w->setFont(font_);
-    w->show();
-  }
+  l->show();
+  c->show();
   labels_[row] = l;
   combos_[row] = c;
 }
@@ -204,7 +196,6 @@ void DeviceSetup::addButtons(int rows) {
     auto* b = new QPushButton(pack_.text(spec.text, 255), dialog_);
     b->setObjectName(QString::number(spec.id));
     b->setGeometry(spec.x, kComboY + kRowPitch * rows, kButtonW, kButtonH);
-    b->setFont(font_);
     b->setFocusPolicy(Qt::StrongFocus);
     b->setAutoDefault(false);
     b->show();

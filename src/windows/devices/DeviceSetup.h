@@ -18,7 +18,6 @@
 #pragma once
 
 #include <QDialog>
-#include <QFont>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -95,7 +94,6 @@ class DeviceSetup : public QObject {
   DeviceSettings settings_;
   SoundSystem& sound_;
   QString helpFile_;
-  QFont font_;
   std::vector<std::string> descriptions_;
   int mode_ = 0;
   QPointer<QDialog> dialog_;

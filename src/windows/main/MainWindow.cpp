@@ -45,11 +45,10 @@ MainWindow::MainWindow(const QString& helpFileName) : helpFileName_(helpFileName
 
 QWidget* MainWindow::client() const { return client_; }
 
-const std::array<QLineEdit*, 4>& MainWindow::createSearchBoxes(const QFont& font) {
+const std::array<QLineEdit*, 4>& MainWindow::createSearchBoxes() {
   for (std::size_t i = 0; i < searchBoxes_.size(); ++i) {
     auto* box = new QLineEdit(client_);
     box->setObjectName(QString::number(kSearchBoxes[i].id));
-    box->setFont(font);
     box->setGeometry(kSearchBoxes[i].rect);
     box->setFocusPolicy(Qt::StrongFocus);
     searchBoxes_[i] = box;

@@ -14,7 +14,6 @@
 
 #include <array>
 
-class QFont;
 class QLineEdit;
 
 class MainWindow : public QMainWindow {
@@ -26,8 +25,9 @@ class MainWindow : public QMainWindow {
   // The client area: parent of the search boxes, the song list and nothing else.
   QWidget* client() const;
 
-  // Creates the four search boxes (objectName "191".."194", control::mainwindow) in `font`.
-  const std::array<QLineEdit*, 4>& createSearchBoxes(const QFont& font);
+  // Creates the four search boxes (objectName "191".."194", control::mainwindow), in the
+  // application's font (ui/UiFont.h).
+  const std::array<QLineEdit*, 4>& createSearchBoxes();
 
   // Puts `songList` (a child of client()) at (0, 22), sized to the client area now and on
   // every size change.

@@ -18,6 +18,7 @@
 #include "ui/CommandIds.h"
 #include "ui/ControlIds.h"
 #include "settings/WindowSettings.h"
+#include "ui/UiFont.h"
 #include "ui/WindowPlacement.h"
 #include "ui/help/Help.h"
 #include "ui/lang/LanguagePack.h"
@@ -69,10 +70,9 @@ constexpr ButtonSpec kButtons[] = {
     {control::playlist::kHelpButton, 920, ""},
 };
 
+// The entries' fonts: the windows' font (ui/UiFont.h), normal or bold.
 QFont playlistFont(int weight) {
-  QFont font(QStringLiteral("MS Sans Serif"));
-  font.setStyleHint(QFont::SansSerif);
-  font.setPixelSize(11);
+  QFont font = uiFont();
   font.setWeight(static_cast<QFont::Weight>(weight));
   return font;
 }
@@ -139,7 +139,6 @@ void PlaylistWindow::buildWindow() {
   list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   list_->setFrameShape(QFrame::StyledPanel);
   list_->setFrameShadow(QFrame::Sunken);
-  list_->setFont(normalFont_);
   listViewport_ = list_->viewport();
   listViewport_->installEventFilter(this);
 
@@ -147,7 +146,6 @@ void PlaylistWindow::buildWindow() {
     const QString caption = spec.string != 0 ? pack_.text(spec.string, kCaptionCapacity) : QString::fromUtf8(spec.fixedText);
     auto* button = new QPushButton(caption, window_);
     button->setObjectName(QString::number(spec.id));
-    button->setFont(normalFont_);
     button->setAutoDefault(false);
     connect(button, &QPushButton::clicked, this, [this, id = spec.id] { carryOut(id); });
   }

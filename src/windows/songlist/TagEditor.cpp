@@ -55,14 +55,6 @@ constexpr RowMove kRowMoves[] = {
     {Qt::Key_PageDown, [](int r, int n, int page) { return r + page < n ? r + page : n - 1; }},
 };
 
-QFont editorFont() {
-  QFont font(QStringLiteral("MS Sans Serif"));
-  font.setStyleHint(QFont::SansSerif);
-  font.setPixelSize(11);
-  font.setWeight(QFont::Normal);
-  return font;
-}
-
 }  // namespace
 
 TagEditor::TagEditor(SongDatabase& database, const LanguagePack& pack, QWidget* owner)
@@ -75,14 +67,12 @@ TagEditor::TagEditor(SongDatabase& database, const LanguagePack& pack, QWidget* 
   QPalette palette = this->palette();
   palette.setColor(QPalette::Window, kBackground);
   setPalette(palette);
-  setFont(editorFont());
   resize(500, 300);
 
   list_ = new QTableView(this);
   model_ = new SongListModel(database_, pack, list_);
   model_->setRowCount(database_.count());
   list_->setModel(model_);
-  list_->setFont(font());
   setUpSongView(list_);
   list_->viewport()->installEventFilter(this);
   connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &TagEditor::placeEditor);
@@ -192,7 +182,6 @@ void TagEditor::openCellEditor(int column, int row) {
   const SongColumn& field = kSongColumns[static_cast<std::size_t>(column_)];
   auto* editor = new QLineEdit(this);
   editor->setObjectName(QString::number(control::tags::kEditor));
-  editor->setFont(font());
   editor->setValidator(new StoredTextValidator(field.capacity, editor));  // bytes as stored
   editor->setText(SongListModel::displayText((database_.copyCurrent().*field.text)()));
   editor->selectAll();

@@ -1,0 +1,122 @@
+// Every button, check box and radio button of every dialog shows its whole text in all
+// five language packs, in the program's one font: the dialog templates, the device
+// dialog's and the playlist window's button rows and the mixer's record button, all
+// made in code.
+#include "ui/UiFont.h"
+#include "ui/lang/LanguagePack.h"
+#include "settings/IniFile.h"
+#include "library/SongDatabase.h"
+#include "audio/sound/SoundSystem.h"
+#include "windows/devices/DeviceSetup.h"
+#include "windows/mixer/MixerDialog.h"
+#include "windows/playlist/PlaylistWindow.h"
+#include "Packs.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDir>
+#include <QFontMetrics>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// Room a push button's text needs beside it: on each side its 2-pixel frame and 6 pixels
+// of air.
+constexpr int kPushButtonMargin = 16;
+
+// The width `button` needs for its whole text.
+int neededWidth(const QAbstractButton* button) {
+  const QStyle* style = button->style();
+  const int text = QFontMetrics(button->font()).horizontalAdvance(shownText(button->text()));
+  if (qobject_cast<const QCheckBox*>(button) != nullptr)
+    return style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, button) +
+           style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, button) + text;
+  if (qobject_cast<const QRadioButton*>(button) != nullptr)
+    return style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, button) +
+           style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, button) + text;
+  return text + kPushButtonMargin;
+}
+
+// "name: text needs N, has M" for every button under `root` whose text does not fit.
+QStringList tooNarrow(const QWidget* root, const QString& where) {
+  QStringList faults;
+  for (const QAbstractButton* button : root->findChildren<QAbstractButton*>()) {
+    if (button->text().isEmpty()) continue;
+    const int needed = neededWidth(button);
+    if (needed > button->width())
+      faults << QStringLiteral("%1 %2 \"%3\": needs %4, has %5")
+                    .arg(where, button->objectName(), button->text())
+                    .arg(needed)
+                    .arg(button->width());
+  }
+  return faults;
+}
+
+}  // namespace
+
+class ButtonFitTest : public QObject {
+  Q_OBJECT
+
+ private:
+  QTemporaryDir dir_;
+
+ private slots:
+  void initTestCase() {
+    applyUiFont();
+    QVERIFY(dir_.isValid());
+    QVERIFY(QDir::setCurrent(QStringLiteral(MIXTREL_TEST_RUNTIME_DIR)));  // the packs and help files
+  }
+
+  void buttonsShowTheirWholeText_data() {
+    QTest::addColumn<QString>("pack");
+    for (const PackRow& row : kPacks) QTest::newRow(row.language) << QString::fromUtf8(row.file);
+  }
+
+  void buttonsShowTheirWholeText() {
+    QFETCH(QString, pack);
+    const LanguagePack language = LanguagePack::load(pack);
+    QVERIFY(language.isLoaded());
+    QStringList faults;
+    int checked = 0;
+    for (const char* name : kDialogs) {
+      std::unique_ptr<QDialog> dialog(language.createDialog(QString::fromLatin1(name), nullptr));
+      QVERIFY2(dialog != nullptr, name);
+      checked += static_cast<int>(dialog->findChildren<QAbstractButton*>().size());
+      faults << tooNarrow(dialog.get(), QString::fromLatin1(name));
+    }
+
+    IniFile ini(QDir(dir_.path()).filePath(QStringLiteral("mxl.ini")).toStdString());
+    // The device dialog with two devices: the rows and the OK, Cancel and Help buttons.
+    std::unique_ptr<SoundSystem> sound = SoundSystem::create("manual:2");
+    DeviceSetup devices(language, ini, *sound);
+    QDialog* deviceDialog = devices.create(nullptr);
+    QVERIFY(deviceDialog != nullptr);
+    faults << tooNarrow(deviceDialog, QStringLiteral("device dialog"));
+
+    // The mixer with its record button, and the playlist window's button row.
+    SongDatabase database(dir_.filePath(QStringLiteral("Data")).toStdString());
+    QVERIFY(QDir(dir_.path()).mkpath(QStringLiteral("Data")));
+    database.load();
+    MixerDialog mixer(language, ini, database);
+    QVERIFY(mixer.create());
+    faults << tooNarrow(mixer.dialog(), QStringLiteral("mixer"));
+    PlaylistWindow playlist(mixer.autoMixer(), language, ini);
+    playlist.create();
+    QVERIFY(playlist.window() != nullptr);
+    playlist.window()->show();  // the buttons are placed at the window's size
+    faults << tooNarrow(playlist.window(), QStringLiteral("playlist"));
+
+    QVERIFY(checked >= 10);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+  }
+};
+
+QTEST_MAIN(ButtonFitTest)
+#include "test_button_fit.moc"
