@@ -30,6 +30,9 @@ STRING_CAPACITY.update({2100: 259, 2101: 259})
 STRING_CAPACITY.update({2600: 31, 2601: 255, 2602: 255, 2603: 255, 2604: 63, 2605: 63, 2606: 7})
 # Sound notices (server or device gone, back, fallen back) and the device status line.
 STRING_CAPACITY.update({2800: 259, 2801: 259, 2802: 259, 2803: 259, 2804: 259})
+# The deck window: Time, Pitch:, No Song, Zero, the seven status words, CUE, Cue-Load, Aux,
+# Head and the title with the deck's number.
+STRING_CAPACITY.update({number: 63 for number in range(3000, 3016)})
 PLACEHOLDER = re.compile(r"\{\{([A-Za-z0-9_.]+)\}\}")
 ESCAPES = {'"': '"', '\\': '\\', 't': '\t', 'n': '\n'}
 
