@@ -52,6 +52,9 @@ STRING_CAPACITY.update({3250: 49})
 STRING_CAPACITY.update({3100: 49, 3101: 49, 3102: 49, 3103: 64, 3104: 49, 3105: 100, 3106: 100,
                         3107: 100, 3108: 100, 3109: 100, 3110: 100, 3111: 100, 3112: 254, 3113: 200,
                         3114: 200, 3115: 200, 3116: 200, 3117: 200, 3118: 200, 3119: 1})
+# The deck window: Time, Pitch:, No Song, Zero, the seven status words, CUE, Cue-Load, Aux,
+# Head and the title with the deck's number.
+STRING_CAPACITY.update({number: 63 for number in range(3000, 3016)})
 # Controls and menus the program builds itself from numbered strings. Each entry is one
 # place where Alt+letter must be unique: the texts of a dialog template join the controls
 # the code adds to it, and a row or menu made wholly in code is listed with its strings.

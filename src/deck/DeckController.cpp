@@ -166,7 +166,7 @@ void DeckController::run(const DeckTransition& row, Pending& pending) {
     // The decoder refused a file it had accepted a moment ago: the deck has no song.
     title1_.clear();
     title2_.clear();
-    time_ = "No Song";
+    time_ = kNoSongTime;
     setState(DeckState::Status, ButtonLook::Up, ButtonLook::Up);
   } else {
     setState(row.to.value_or(state()), row.play, row.cue);

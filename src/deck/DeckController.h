@@ -55,6 +55,8 @@ class DeckController {
   static constexpr int kBendLimit = 30;  // periods of 100 ms, one percent each
 
   enum class LoadOutcome { Ignored, Loaded, Warning };
+  // The time a deck without a song shows; the window shows its language's words for it.
+  static constexpr const char* kNoSongTime = "No Song";
 
   // What the window shows. Copied out whole.
   struct View {
@@ -63,7 +65,7 @@ class DeckController {
     bool cueDown = false;
     int position = 0;      // position bar, centiseconds
     int rangeMax = 0;      // position bar maximum
-    std::string time = "No Song";
+    std::string time = kNoSongTime;  // the time display without a song
     std::string title1;
     std::string title2;
   };
@@ -166,7 +168,7 @@ class DeckController {
   int rangeMax_ = 0;
   bool playDown_ = false;
   bool cueDown_ = false;
-  std::string time_ = "No Song";
+  std::string time_ = kNoSongTime;
   std::string title1_;
   std::string title2_;
   bool timerThread_ = false;  // the running transition is a period

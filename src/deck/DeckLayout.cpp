@@ -1,5 +1,7 @@
 #include "deck/DeckLayout.h"
 
+#include <algorithm>
+
 namespace {
 
 using C = DeckControl;
@@ -62,3 +64,7 @@ int deckFontPixels(DeckFont font, int outerHeight) {
 }
 
 int proportionalWidth(int outerHeight) { return outerHeight * 5 / 6; }
+
+int deckScaledPixels(int standardPixels, int outerHeight) {
+  return std::max(1, standardPixels * outerHeight / kStandardHeight);
+}

@@ -48,3 +48,8 @@ int proportionalWidth(int outerHeight);
 
 inline constexpr int kStandardWidth = 250;
 inline constexpr int kStandardHeight = 300;
+
+// The parts the controls draw at a size of their own (the LED image, the check box's
+// square, the scroll bars' arrows) grow and shrink with the deck: a part that measures
+// `standardPixels` on the standard deck measures standardPixels x H / 300 (at least 1).
+int deckScaledPixels(int standardPixels, int outerHeight);

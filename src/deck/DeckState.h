@@ -11,7 +11,8 @@
 
 enum class DeckState : std::uint8_t { Status, Loaded, Playing, Paused, Seeking, Cued, Ended };
 
-// The exact text the status field shows for a state ("Status", "loaded", "playing", ...).
+// A state's name ("Status", "loaded", "playing", ...), as the English pack words it; the
+// window shows the language pack's status word for the state instead.
 std::string_view statusText(DeckState state);
 // The state whose status text is `text`; none for any other text.
 std::optional<DeckState> stateFromText(std::string_view text);

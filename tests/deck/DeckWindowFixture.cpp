@@ -9,7 +9,7 @@
 #include "deck/DeckController.h"
 #include "deck/EnginePlayback.h"
 
-DeckWindowFixture::DeckWindowFixture(bool withPrelisten) : pack(LanguagePack::load(QStringLiteral("leng.dll"))) {
+DeckWindowFixture::DeckWindowFixture(bool withPrelisten, const QString& packFile) : pack(LanguagePack::load(packFile)) {
   sound_ = SoundSystem::create("manual");
   main_ = sound_->open("");
   if (withPrelisten) {

@@ -19,7 +19,8 @@ class DeckWindowFixture {
  public:
   enum Song { Missing = 0, Short = 1, Tone = 2 };  // record numbers (sorted by path)
 
-  explicit DeckWindowFixture(bool withPrelisten = false);
+  // The deck speaks the language of `packFile` (a built pack in the working directory).
+  explicit DeckWindowFixture(bool withPrelisten = false, const QString& packFile = QStringLiteral("leng.dll"));
   ~DeckWindowFixture();
 
   PlayerWindow& deck() { return *deck_; }

@@ -36,6 +36,8 @@ HERE = Path(__file__).resolve().parent
 
 # language tag -> pack
 LANGUAGES = {"en": "leng.dll", "de": "lger.dll", "fr": "lfra.dll", "it": "lita.dll", "es": "lesp.dll"}
+# language tag -> the word before the number in a deck's title (string 3015 of the pack)
+DECK_TITLE_WORDS = {"en": "Player", "de": "Player", "fr": "Platine", "it": "Deck", "es": "Plato"}
 
 # Every shoot uses this home (HOME, working directory, song paths): paths show in the
 # scan dialog, the tag editor and the playlist.
@@ -341,7 +343,8 @@ class Shooter:
         s.write_ini(e2e.make_ini(language=LANGUAGES[self.tag], sections=LAYOUT))
         p = self.program = s.start()
         self.main = p.main_window()
-        decks = [p.wait_window("^Player 00$"), p.wait_window("^Player 01$")]
+        word = DECK_TITLE_WORDS[self.tag]
+        decks = [p.wait_window(f"^{word} 00$"), p.wait_window(f"^{word} 01$")]
         mixer = e2e.wait_until(lambda: self.all_windows() - {self.main, *decks}, 20, what="the mixer")
         mixer = sorted(mixer)
         self.save("main", [self.main])

@@ -1,5 +1,7 @@
 #include "windows/deck/DeckFaderBar.h"
 
+#include "windows/deck/DeckFocusFrame.h"
+
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -17,7 +19,8 @@ const FaderColours kDisabled = {QColor(180, 180, 180), QColor(170, 170, 170), QC
 
 }  // namespace
 
-DeckFaderBar::DeckFaderBar(Qt::Orientation orientation, QWidget* parent) : QScrollBar(orientation, parent) {}
+DeckFaderBar::DeckFaderBar(Qt::Orientation orientation, QWidget* parent, Face face)
+    : QScrollBar(orientation, parent), face_(face) {}
 
 void DeckFaderBar::paintEvent(QPaintEvent* event) {
   QScrollBar::paintEvent(event);
@@ -25,10 +28,12 @@ void DeckFaderBar::paintEvent(QPaintEvent* event) {
   initStyleOption(&option);
   const QRect groove = style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarGroove, this);
   const QRect thumb = style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
-  if (groove.isEmpty() || thumb.isEmpty()) return;
   QPainter painter(this);
-  paintSlot(painter, groove);
-  paintCap(painter, thumb);
+  if (face_ == Face::Fader && !groove.isEmpty() && !thumb.isEmpty()) {
+    paintSlot(painter, groove);
+    paintCap(painter, thumb);
+  }
+  if (hasFocus()) paintDeckFocusFrame(painter, rect(), palette().color(QPalette::Highlight));
 }
 
 void DeckFaderBar::paintSlot(QPainter& painter, const QRect& groove) const {

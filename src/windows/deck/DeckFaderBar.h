@@ -1,8 +1,10 @@
 #pragma once
-// DeckFaderBar: the scroll bar of the deck's pitch and volume controls. It is Qt's scroll
-// bar of the current style in every respect (size, arrows, hit areas, actions, keys) and
-// paints a fader over it: a dark slot along the groove and a dark cap with a light index
-// line where the thumb is, so that a DJ reads the setting at a glance. Greyed while disabled.
+// DeckFaderBar: the scroll bar of the deck's pitch, volume and position controls. It is
+// Qt's scroll bar of the current style in every respect (size, arrows, hit areas, actions,
+// keys). The pitch and volume bars (Face::Fader) paint a fader over it: a dark slot along
+// the groove and a dark cap with a light index line where the thumb is, so that a DJ reads
+// the setting at a glance; greyed while disabled. The position bar (Face::Plain) keeps the
+// style's look. Both draw the deck's focus frame while they have the keyboard focus.
 // UI thread only; owned by its parent widget.
 #include <QScrollBar>
 
@@ -10,7 +12,8 @@ class DeckFaderBar : public QScrollBar {
   Q_OBJECT
 
  public:
-  DeckFaderBar(Qt::Orientation orientation, QWidget* parent);
+  enum class Face { Fader, Plain };
+  DeckFaderBar(Qt::Orientation orientation, QWidget* parent, Face face = Face::Fader);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -20,4 +23,6 @@ class DeckFaderBar : public QScrollBar {
   void paintSlot(QPainter& painter, const QRect& groove) const;
   // The cap over the thumb's rectangle, with its index line across the middle.
   void paintCap(QPainter& painter, const QRect& thumb) const;
+
+  Face face_;
 };

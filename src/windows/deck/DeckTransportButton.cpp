@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPolygon>
 
+#include "windows/deck/DeckFocusFrame.h"
+
 DeckTransportButton::DeckTransportButton(Kind kind, QWidget* parent) : QAbstractButton(parent), kind_(kind) {
   setFocusPolicy(Qt::TabFocus);
 }
@@ -40,11 +42,12 @@ void DeckTransportButton::paintEvent(QPaintEvent*) {
   if (kind_ == Kind::Cue) {
     painter.setPen(Qt::black);
     painter.setFont(font());
-    painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, QStringLiteral("CUE"));
+    painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
   } else {
     drawPlaySign(painter);
   }
   drawFrame(painter);
+  if (hasFocus()) paintDeckFocusFrame(painter, rect(), Qt::black);
 }
 
 // Bottom-left up to top-left and across to top-right with a 1-pixel pen, then down to

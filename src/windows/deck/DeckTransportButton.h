@@ -1,8 +1,9 @@
 #pragma once
 // DeckTransportButton: the deck's owner-drawn play button (green, play-and-pause sign) and
-// CUE button (red, "CUE"). A press of the left mouse button is reported by pressedDown()
+// CUE button (red, its text() from the language pack). A press of the left mouse button is reported by pressedDown()
 // and never turns into a click: the look (raised or pushed) is only what setPushed() set,
-// which the deck's state machine does. UI thread only.
+// which the deck's state machine does. The button takes the focus by Tab; Space presses it
+// as the mouse does, and a dotted frame shows the focus. UI thread only.
 #include <QAbstractButton>
 
 class DeckTransportButton : public QAbstractButton {

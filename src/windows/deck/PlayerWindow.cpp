@@ -32,6 +32,7 @@
 #include "deck/DatabaseSongSource.h"
 #include "deck/DeckController.h"
 #include "windows/deck/DeckFaderBar.h"
+#include "windows/deck/DeckStyle.h"
 #include "deck/DeckLayout.h"
 #include "windows/deck/DeckTransportButton.h"
 #include "deck/EnginePlayback.h"
@@ -43,6 +44,19 @@ namespace {
 constexpr int kHelpContext = 20;
 constexpr int kBendPeriodMs = 100;
 constexpr int kRefreshPollMs = 25;  // a quarter of the deck timer's period
+
+// The deck's words in the language pack.
+constexpr int kTimeText = 3000;
+constexpr int kPitchText = 3001;
+constexpr int kNoSongText = 3002;
+constexpr int kZeroText = 3003;
+constexpr int kFirstStatusText = 3004;  // the status words follow in DeckState's order
+constexpr int kCueText = 3011;
+constexpr int kCueLoadText = 3012;
+constexpr int kAuxText = 3013;
+constexpr int kHeadText = 3014;
+constexpr int kTitleText = 3015;  // %1: the deck's number
+constexpr int kDeckTextCapacity = 63;
 
 // QAbstractSlider's actions as the deck's scroll codes (none: not a code).
 std::optional<ScrollCode> scrollCodeOf(int action) {
@@ -82,6 +96,18 @@ void fitText(QLabel* label) {
 
 void setId(QWidget* widget, int id) { widget->setObjectName(QString::number(id)); }
 
+// The visible title for a deck named "Player NN": the pack's word with the number. Other
+// names (a deck of a test or benchmark) are shown as they are.
+QString deckTitle(const LanguagePack& pack, const QString& deckName) {
+  static const QString kPrefix = QStringLiteral("Player ");
+  const QString number = deckName.mid(kPrefix.size());
+  bool isNumber = false;
+  number.toInt(&isNumber);
+  const QString format = pack.text(kTitleText, kDeckTextCapacity);
+  if (!deckName.startsWith(kPrefix) || !isNumber || !format.contains(QLatin1String("%1"))) return deckName;
+  return format.arg(number);
+}
+
 void colour(QWidget* widget, const QColor& text, const QColor& background) {
   QPalette palette = widget->palette();
   palette.setColor(QPalette::WindowText, text);
@@ -103,6 +129,9 @@ PlayerWindow::~PlayerWindow() {
   // The timer first: after this no period wakes this window. Then leave the mixer's
   // deck lists, so nobody reaches a deck that is going.
   if (controller_) controller_->shutdown();
+  // The controls go after the controller: a button still held (a bend button pressed with
+  // Space) lets go as it loses the focus and must no longer reach this window.
+  for (QObject* child : children()) child->disconnect(this);
   delete refreshWatch_;  // before its descriptor closes with refreshWake_
   leaveMixer();
 }
@@ -140,7 +169,7 @@ bool PlayerWindow::create(QWidget* owner, std::unique_ptr<DeckPlayback> playback
   watchRefreshWake();
   controller_->setChangeListener([this] { scheduleRefresh(); });
   if (owner) setParent(owner, Qt::Window);
-  setWindowTitle(deckName);
+  setWindowTitle(deckTitle(pack_, deckName));
   setObjectName(deckName);
   createControls();
   createPopup();
@@ -173,21 +202,21 @@ void PlayerWindow::createControls() {
   displayBackground_ = new QFrame(this);
   displayBackground_->setFrameStyle(QFrame::Box | QFrame::Sunken);
   colour(displayBackground_, Qt::yellow, Qt::black);
-  timeButton_ = new QPushButton(QStringLiteral("Time"), this);
-  timeButton_->setFocusPolicy(Qt::NoFocus);
+  timeButton_ = new QPushButton(text(kTimeText), this);
   setId(timeButton_, control::deck::kTimeButton);
-  pitchLabel_ = new QLabel(QStringLiteral("Pitch:"), this);
+  pitchLabel_ = new QLabel(text(kPitchText), this);
   pitchDisplay_ = new QLabel(QStringLiteral("0"), this);
   pitchDisplay_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  timeDisplay_ = new QLabel(QStringLiteral("No Song"), this);
-  positionBar_ = setUpBar(new QScrollBar(Qt::Horizontal, this), 0, 0, 0, 1, 10);
+  timeDisplay_ = new QLabel(text(kNoSongText), this);
+  positionBar_ = setUpBar(new DeckFaderBar(Qt::Horizontal, this, DeckFaderBar::Face::Plain), 0, 0, 0, 1, 10);
   positionBar_->installEventFilter(this);  // its arrow keys, see eventFilter
   setId(positionBar_, control::deck::kPositionBar);
-  zeroButton_ = new QPushButton(QStringLiteral("Zero"), this);
+  zeroButton_ = new QPushButton(text(kZeroText), this);
   setId(zeroButton_, control::deck::kZeroButton);
-  statusField_ = new QLabel(QStringLiteral("Status"), this);
+  statusField_ = new QLabel(text(kFirstStatusText), this);
   colour(statusField_, QColor(255, 0, 0), QColor(192, 192, 192));
   cueButton_ = new DeckTransportButton(DeckTransportButton::Kind::Cue, this);
+  cueButton_->setText(text(kCueText));
   setId(cueButton_, control::deck::kCueButton);
   playButton_ = new DeckTransportButton(DeckTransportButton::Kind::Play, this);
   setId(playButton_, control::deck::kPlayButton);
@@ -202,15 +231,19 @@ void PlayerWindow::createControls() {
   titleFrame_ = new QFrame(this);
   titleFrame_->setFrameStyle(QFrame::Box | QFrame::Sunken);
   colour(titleFrame_, Qt::yellow, Qt::black);
-  cueLoad_ = new QCheckBox(QStringLiteral("Cue-Load"), this);
-  cueLoad_->setFocusPolicy(Qt::NoFocus);
+  cueLoad_ = new QCheckBox(text(kCueLoadText), this);
   setId(cueLoad_, control::deck::kCueLoadBox);
-  auxLabel_ = new QLabel(QStringLiteral("Aux"), this);
-  headLabel_ = new QLabel(QStringLiteral("Head"), this);
+  auxLabel_ = new QLabel(text(kAuxText), this);
+  headLabel_ = new QLabel(text(kHeadText), this);
   titleLine1_ = new QLabel(this);
   titleLine2_ = new QLabel(this);
   for (QLabel* label : {pitchLabel_, pitchDisplay_, timeDisplay_, titleLine1_, titleLine2_})
     colour(label, Qt::yellow, Qt::black);
+  setKeyboardOrder();
+  // Made after the controls, so that it is destroyed after them.
+  style_ = new DeckStyle(this);
+  for (QWidget* w : scaledControls())
+    w->setStyle(style_);
 
   connect(loadButton_, &QPushButton::clicked, this, &PlayerWindow::loadSong);
   connect(playButton_, &DeckTransportButton::pressedDown, this, &PlayerWindow::onPlay);
@@ -275,7 +308,29 @@ void PlayerWindow::runPopupCommand(int id) {
 
 void PlayerWindow::setLedImage(bool on) {
   const QPixmap& image = on ? ledOn_ : ledOff_;
-  ledButton_->setIcon(image.isNull() ? QIcon() : QIcon(image));
+  if (image.isNull()) {
+    ledButton_->setIcon(QIcon());
+    return;
+  }
+  // The image grows and shrinks with the deck (a QIcon never shows a pixmap larger than it is).
+  const int height = style_ ? style_->outerHeight() : kStandardHeight;
+  const QSize size(deckScaledPixels(image.width(), height), deckScaledPixels(image.height(), height));
+  ledButton_->setIcon(QIcon(size == image.size() ? image : image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
+
+std::array<QWidget*, 5> PlayerWindow::scaledControls() const {
+  return {cueLoad_, pitchBar_, positionBar_, mainVolumeBar_, prelistenBar_};
+}
+
+QString PlayerWindow::text(int id) const { return pack_.text(id, kDeckTextCapacity); }
+
+// Tab goes through the controls as they are read: the top row (load, bend, pitch), the
+// display (Time, position), Zero, CUE and play, then the lower half (volume, LED,
+// pre-listening volume, Cue-Load).
+void PlayerWindow::setKeyboardOrder() {
+  QWidget* const order[] = {loadButton_, bendDown_,  bendUp_,        pitchBar_,  timeButton_,    positionBar_, zeroButton_,
+                            cueButton_,  playButton_, mainVolumeBar_, ledButton_, prelistenBar_, cueLoad_};
+  for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 }
 
 // --- layout -----------------------------------------------------------------------------
@@ -306,6 +361,10 @@ void PlayerWindow::layoutControls(int outerWidth, int outerHeight) {
   }
   for (QLabel* label : {pitchLabel_, auxLabel_, headLabel_}) fitText(label);
   ledButton_->setIconSize(ledButton_->size());
+  style_->setOuterHeight(outerHeight);
+  for (QWidget* w : scaledControls())
+    w->update();
+  setLedImage(controller_->prelistenOn());
   layingOut_ = false;
   update();
 }
@@ -460,7 +519,7 @@ void PlayerWindow::watchRefreshWake() {
 void PlayerWindow::refreshFromController() {
   if (!controller_) return;
   const DeckController::View view = controller_->view();
-  statusField_->setText(QString::fromLatin1(::statusText(view.state).data(), static_cast<int>(::statusText(view.state).size())));
+  statusField_->setText(text(kFirstStatusText + static_cast<int>(view.state)));
   playButton_->setPushed(view.playDown);
   cueButton_->setPushed(view.cueDown);
   {
@@ -468,7 +527,7 @@ void PlayerWindow::refreshFromController() {
     if (positionBar_->maximum() != view.rangeMax) positionBar_->setRange(0, view.rangeMax);
     if (!positionBar_->isSliderDown()) positionBar_->setValue(view.position);
   }
-  timeDisplay_->setText(QString::fromStdString(view.time));
+  timeDisplay_->setText(view.time == DeckController::kNoSongTime ? text(kNoSongText) : QString::fromStdString(view.time));
   titleLine1_->setText(QString::fromStdString(displayUtf8(view.title1)));
   titleLine2_->setText(QString::fromStdString(displayUtf8(view.title2)));
 }
@@ -493,7 +552,7 @@ int PlayerWindow::deckValueOf(const QScrollBar* bar) const {
 // --- readings ---------------------------------------------------------------------------
 
 DeckState PlayerWindow::state() const { return controller_ ? controller_->state() : DeckState::Status; }
-QString PlayerWindow::statusText() const { return statusField_ ? statusField_->text() : QStringLiteral("Status"); }
+QString PlayerWindow::statusText() const { return statusField_ ? statusField_->text() : text(kFirstStatusText); }
 bool PlayerWindow::isLoaded() const { return controller_ && controller_->loaded(); }
 bool PlayerWindow::nearEnd() const { return controller_ && controller_->nearEnd(); }
 void PlayerWindow::setLeadFromSoundEnd(bool on) {

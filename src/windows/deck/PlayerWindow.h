@@ -18,6 +18,7 @@
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
+#include <array>
 #include <memory>
 #include <thread>
 
@@ -28,6 +29,7 @@
 class DeckController;
 class DeckPlayback;
 class DeckSongSource;
+class DeckStyle;
 class DeckTransportButton;
 class LanguagePack;
 class AutoMixer;
@@ -144,7 +146,10 @@ class PlayerWindow : public QWidget, public MixerDeck {
   int deckValueOf(const QScrollBar* bar) const;  // the position the deck holds for a bar
   void showLoadWarning();
   void runPopupCommand(int id);
-  void setLedImage(bool on);
+  void setLedImage(bool on);           // at the deck's size
+  QString text(int id) const;          // a deck word of the language pack
+  void setKeyboardOrder();             // the Tab order of the controls
+  std::array<QWidget*, 5> scaledControls() const;  // those drawn by style_
   void leaveMixer();
 
   const LanguagePack& pack_;
@@ -181,6 +186,7 @@ class PlayerWindow : public QWidget, public MixerDeck {
   QLabel* titleLine2_ = nullptr;
 
   QMenu* popup_ = nullptr;
+  DeckStyle* style_ = nullptr;         // the check box's and bars' style, scaled with the deck
   QPixmap ledOn_;
   QPixmap ledOff_;
   QTimer* bendTimer_ = nullptr;

@@ -1,0 +1,241 @@
+// The deck window in each language pack and by keyboard: every word on the deck is the
+// pack's, Tab walks every control in reading order, Space presses each button, the
+// self-painted controls show the focus, and the LED, check box and scroll arrows grow
+// with the deck.
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QLabel>
+#include <QScrollBar>
+#include <QStyleOptionButton>
+#include <QStyleOptionSlider>
+#include <QtTest>
+
+#include "DeckWindowFixture.h"
+#include "audio/sound/SoundBuffer.h"
+#include "deck/DeckLayout.h"
+
+namespace {
+
+// The five packs the build makes.
+const char* const kPackFiles[] = {"leng.dll", "lger.dll", "lfra.dll", "lita.dll", "lesp.dll"};
+
+QString word(const LanguagePack& pack, int id) { return pack.text(id, 63); }
+
+// The controls the fixture lists, by their place in the order of creation.
+enum Control { Load = 0, BendDown = 1, BendUp = 2, Pitch = 3, Time = 5, PitchLabel = 6, TimeDisplay = 8,
+               Position = 9, Zero = 10, Status = 11, Cue = 12, Play = 13, MainVolume = 15, Led = 16,
+               Prelisten = 17, CueLoad = 19, Aux = 20, Head = 21 };
+
+QString shownText(QWidget* w) {
+  if (auto* label = qobject_cast<QLabel*>(w)) return label->text();
+  if (auto* button = qobject_cast<QAbstractButton*>(w)) return button->text();
+  return {};
+}
+
+void addPackRows() {
+  QTest::addColumn<QString>("packFile");
+  for (const char* file : kPackFiles) QTest::newRow(file) << QString::fromLatin1(file);
+}
+
+bool activate(QWidget* window) {
+  window->activateWindow();
+  return QTest::qWaitForWindowActive(window);
+}
+
+QImage looks(QWidget* w) {
+  QCoreApplication::processEvents();
+  return w->grab().toImage();
+}
+
+}  // namespace
+
+class DeckWordsAndKeysTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void theDeckShowsThePacksWords_data() { addPackRows(); }
+  void theDeckShowsThePacksWords();
+  void statusWordsComeFromThePack_data() { addPackRows(); }
+  void statusWordsComeFromThePack();
+  void tabWalksEveryControlInReadingOrder();
+  void spacePressesEveryButton();
+  void aDeckDestroyedWhileABendIsHeldGoesQuietly();
+  void selfPaintedControlsShowTheFocus();
+  void ledCheckBoxAndArrowsGrowWithTheDeck();
+};
+
+void DeckWordsAndKeysTest::theDeckShowsThePacksWords() {
+  QFETCH(QString, packFile);
+  DeckWindowFixture f(true, packFile);
+  QVERIFY(f.pack.isLoaded());
+  const QList<QWidget*> c = f.controls();
+  const LanguagePack& p = f.pack;
+  QCOMPARE(shownText(c[Time]), word(p, 3000));
+  QCOMPARE(shownText(c[PitchLabel]), word(p, 3001));
+  QCOMPARE(shownText(c[TimeDisplay]), word(p, 3002));
+  QCOMPARE(shownText(c[Zero]), word(p, 3003));
+  QCOMPARE(shownText(c[Status]), word(p, 3004));
+  QCOMPARE(shownText(c[Cue]), word(p, 3011));
+  QCOMPARE(shownText(c[CueLoad]), word(p, 3012));
+  QCOMPARE(shownText(c[Aux]), word(p, 3013));
+  QCOMPARE(shownText(c[Head]), word(p, 3014));
+  // The title carries the pack's word and the number; the deck keeps its stored name.
+  QCOMPARE(f.deck().windowTitle(), word(p, 3015).arg(QStringLiteral("00")));
+  QCOMPARE(f.deck().name(), QStringLiteral("Player 00"));
+  // Every text the deck shows is one of the pack's (or a sign, a number, a song's tag).
+  QStringList packWords;
+  for (int id = 3000; id <= 3015; ++id) packWords << word(p, id);
+  packWords << p.text(914, 64) << QStringLiteral("-") << QStringLiteral("+") << QStringLiteral("0") << QString();
+  for (QWidget* w : c) QVERIFY2(packWords.contains(shownText(w)), qPrintable(shownText(w)));
+  if (packFile == QLatin1String("leng.dll")) {
+    // English looks as it always has.
+    QCOMPARE(shownText(c[Time]), QStringLiteral("Time"));
+    QCOMPARE(shownText(c[TimeDisplay]), QStringLiteral("No Song"));
+    QCOMPARE(shownText(c[Cue]), QStringLiteral("CUE"));
+    QCOMPARE(f.deck().windowTitle(), QStringLiteral("Player 00"));
+  } else {
+    QVERIFY(shownText(c[Time]) != QStringLiteral("Time"));
+    QVERIFY(shownText(c[TimeDisplay]) != QStringLiteral("No Song"));
+    QVERIFY(shownText(c[CueLoad]) != QStringLiteral("Cue-Load"));
+  }
+}
+
+void DeckWordsAndKeysTest::statusWordsComeFromThePack() {
+  QFETCH(QString, packFile);
+  DeckWindowFixture f(false, packFile);
+  QVERIFY(f.loadCurrent() || f.status() == word(f.pack, 3005));
+  QCOMPARE(f.status(), word(f.pack, 3005));  // loaded
+  f.deck().onPlay();
+  QCOMPARE(f.status(), word(f.pack, 3006));  // playing
+  f.deck().onPlay();
+  QCOMPARE(f.status(), word(f.pack, 3007));  // paused
+  f.deck().onCue();
+  QCOMPARE(f.status(), word(f.pack, 3009));  // cued
+  f.deck().onPosition(ScrollCode::LineDown, 0);
+  QCOMPARE(f.status(), word(f.pack, 3008));  // seeking
+  f.deck().onCue();
+  f.deck().onPlay();
+  for (int i = 0; i < 400 && f.status() == word(f.pack, 3006); ++i) f.advance(100);
+  QCOMPARE(f.status(), word(f.pack, 3010));  // ended
+  QVERIFY(f.deck().timeDisplayText() != word(f.pack, 3002));
+}
+
+void DeckWordsAndKeysTest::tabWalksEveryControlInReadingOrder() {
+  DeckWindowFixture f(true);
+  QVERIFY(activate(&f.deck()));
+  const QList<QWidget*> c = f.controls();
+  const QList<QWidget*> expected = {c[Load], c[BendDown], c[BendUp], c[Pitch], c[Time], c[Position], c[Zero],
+                                    c[Cue], c[Play], c[MainVolume], c[Led], c[Prelisten], c[CueLoad]};
+  c[Load]->setFocus(Qt::TabFocusReason);
+  QList<QWidget*> walked = {QApplication::focusWidget()};
+  for (int i = 1; i < expected.size() + 1; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    walked << QApplication::focusWidget();
+  }
+  QCOMPARE(walked.mid(0, expected.size()), expected);
+  // Round again, through the window itself (where the letter keys work).
+  QVERIFY(walked.last() == &f.deck() || walked.last() == c[Load]);
+}
+
+void DeckWordsAndKeysTest::spacePressesEveryButton() {
+  DeckWindowFixture f(true);
+  QVERIFY(activate(&f.deck()));
+  QVERIFY(f.loadCurrent());
+  const QList<QWidget*> c = f.controls();
+  const auto space = [&](Control control) {
+    c[control]->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(c[control], Qt::Key_Space);
+  };
+  space(Play);
+  QCOMPARE(f.status(), QStringLiteral("playing"));
+  QVERIFY(f.deck().playLooksPushed());
+  space(Cue);
+  QCOMPARE(f.status(), QStringLiteral("cued"));
+  QVERIFY(f.deck().cueLooksPushed());
+  const bool elapsed = f.deck().showElapsed();
+  space(Time);
+  QCOMPARE(f.deck().showElapsed(), !elapsed);
+  space(CueLoad);
+  QVERIFY(f.deck().cueLoadChecked());
+  space(Led);
+  QVERIFY(f.deck().prelistenOn());
+  f.deck().onPitch(ScrollCode::ThumbPosition, 250);
+  space(Zero);
+  QCOMPARE(f.deck().pitchPosition(), 200);
+  // The bend buttons bend while Space is held.
+  c[BendUp]->setFocus(Qt::TabFocusReason);
+  const unsigned frequency = f.mainPlayBuffer()->frequency();
+  QTest::keyPress(c[BendUp], Qt::Key_Space);
+  f.deck().bendTick();
+  QVERIFY(f.mainPlayBuffer()->frequency() > frequency);
+  QTest::keyRelease(c[BendUp], Qt::Key_Space);
+  QCOMPARE(f.mainPlayBuffer()->frequency(), frequency);
+  space(Load);
+  QCOMPARE(f.status(), QStringLiteral("loaded"));
+}
+
+void DeckWordsAndKeysTest::aDeckDestroyedWhileABendIsHeldGoesQuietly() {
+  auto f = std::make_unique<DeckWindowFixture>(true);
+  QVERIFY(activate(&f->deck()));
+  QVERIFY(f->loadCurrent());
+  QWidget* bend = f->controls()[BendDown];
+  bend->setFocus(Qt::TabFocusReason);
+  QTest::keyPress(bend, Qt::Key_Space);
+  f.reset();  // the held button lets go as the deck goes: nothing reaches the deck any more
+}
+
+void DeckWordsAndKeysTest::selfPaintedControlsShowTheFocus() {
+  DeckWindowFixture f(true);
+  QVERIFY(activate(&f.deck()));
+  const QList<QWidget*> c = f.controls();
+  for (Control control : {Cue, Play, Pitch, Position, MainVolume, Prelisten}) {
+    c[Load]->setFocus(Qt::TabFocusReason);
+    const QImage without = looks(c[control]);
+    c[control]->setFocus(Qt::TabFocusReason);
+    QVERIFY(c[control]->hasFocus());
+    const QImage with = looks(c[control]);
+    QVERIFY2(with != without, qPrintable(QString::number(control)));
+    c[Load]->setFocus(Qt::TabFocusReason);
+    QCOMPARE(looks(c[control]), without);  // the frame goes with the focus
+  }
+}
+
+void DeckWordsAndKeysTest::ledCheckBoxAndArrowsGrowWithTheDeck() {
+  DeckWindowFixture f(true);
+  const QList<QWidget*> c = f.controls();
+  auto* box = qobject_cast<QCheckBox*>(c[CueLoad]);
+  auto* bar = qobject_cast<QScrollBar*>(c[MainVolume]);
+  auto* led = qobject_cast<QAbstractButton*>(c[Led]);
+  const auto indicator = [box] {
+    QStyleOptionButton option;
+    option.initFrom(box);
+    return box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box).size();
+  };
+  const auto arrow = [bar] {
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = bar->orientation();
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = bar->sliderPosition();
+    option.pageStep = bar->pageStep();
+    option.singleStep = bar->singleStep();
+    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarAddLine, bar).size();
+  };
+  const auto ledImage = [led] { return led->icon().availableSizes().value(0); };
+  f.deck().layoutControls(kStandardWidth, kStandardHeight);
+  const QSize smallBox = indicator(), smallArrow = arrow(), smallLed = ledImage();
+  QCOMPARE(smallLed, f.pack.bitmap(QStringLiteral("LED_ON")).size());  // the standard deck as before
+  const QImage smallBar = bar->grab().toImage();
+  f.deck().layoutControls(2 * kStandardWidth, 2 * kStandardHeight);
+  QCOMPARE(indicator(), 2 * smallBox);
+  QCOMPARE(arrow().height(), 2 * smallArrow.height());
+  QCOMPARE(ledImage(), 2 * smallLed);
+  QVERIFY(bar->grab().toImage() != smallBar);
+  f.deck().layoutControls(kStandardWidth, kStandardHeight);
+  QCOMPARE(indicator(), smallBox);
+  QCOMPARE(ledImage(), smallLed);
+}
+
+QTEST_MAIN(DeckWordsAndKeysTest)
+#include "DeckWordsAndKeysTest.moc"
