@@ -46,13 +46,7 @@ namespace {
 // Texts the windows show today that are not yet the pack's. Each one still shown is an
 // expected failure (XFAIL, with the widget); once the windows take them from the packs,
 // this list is emptied and any of them shown again fails the test.
-const QStringList kLiteralsNotYetInThePacks = {
-    // the deck
-    QStringLiteral("Time"), QStringLiteral("Pitch:"), QStringLiteral("No Song"), QStringLiteral("Zero"),
-    QStringLiteral("Status"), QStringLiteral("CUE"), QStringLiteral("Cue-Load"), QStringLiteral("Aux"),
-    QStringLiteral("Head"), QStringLiteral("Player"), QStringLiteral("loaded"), QStringLiteral("playing"),
-    QStringLiteral("paused"), QStringLiteral("ended"),
-};
+const QStringList kLiteralsNotYetInThePacks = {};
 
 struct Language {
   const char* folder;  // lang/<folder>/texts.txt

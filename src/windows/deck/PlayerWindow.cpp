@@ -25,6 +25,7 @@
 #include "ui/ControlIds.h"
 #include "ui/UiFont.h"
 #include "ui/help/Help.h"
+#include "ui/lang/DeckTitle.h"
 #include "ui/lang/LanguagePack.h"
 #include "ui/lang/WriteMessages.h"
 #include "library/SongDatabase.h"
@@ -55,7 +56,6 @@ constexpr int kCueText = 3011;
 constexpr int kCueLoadText = 3012;
 constexpr int kAuxText = 3013;
 constexpr int kHeadText = 3014;
-constexpr int kTitleText = 3015;  // %1: the deck's number
 constexpr int kDeckTextCapacity = 63;
 
 // QAbstractSlider's actions as the deck's scroll codes (none: not a code).
@@ -95,18 +95,6 @@ void fitText(QLabel* label) {
 }
 
 void setId(QWidget* widget, int id) { widget->setObjectName(QString::number(id)); }
-
-// The visible title for a deck named "Player NN": the pack's word with the number. Other
-// names (a deck of a test or benchmark) are shown as they are.
-QString deckTitle(const LanguagePack& pack, const QString& deckName) {
-  static const QString kPrefix = QStringLiteral("Player ");
-  const QString number = deckName.mid(kPrefix.size());
-  bool isNumber = false;
-  number.toInt(&isNumber);
-  const QString format = pack.text(kTitleText, kDeckTextCapacity);
-  if (!deckName.startsWith(kPrefix) || !isNumber || !format.contains(QLatin1String("%1"))) return deckName;
-  return format.arg(number);
-}
 
 void colour(QWidget* widget, const QColor& text, const QColor& background) {
   QPalette palette = widget->palette();

@@ -22,6 +22,7 @@
 #include "settings/IniFile.h"
 #include "settings/MixerSettings.h"
 #include "ui/help/Help.h"
+#include "ui/lang/DeckTitle.h"
 #include "ui/lang/LanguagePack.h"
 #include "library/SongDatabase.h"
 #include "library/SongRecord.h"
@@ -248,13 +249,14 @@ void MixerDialog::selectRight(int index) { mixer_.selectRight(index); }
 
 // The two combo boxes mirror the deck list and the pair.
 void MixerDialog::updateSelectors() {
-  const QStringList names = deckNames();
+  QStringList titles;
+  for (const QString& name : deckNames()) titles << deckTitle(pack_, name);
   const std::pair<QComboBox*, MixerDeck*> sides[] = {{leftList_, mixer_.left()}, {rightList_, mixer_.right()}};
   for (const auto& [list, deck] : sides) {
     if (list == nullptr) continue;
     const QSignalBlocker block(list);
     list->clear();
-    list->addItems(names);
+    list->addItems(titles);
     list->setCurrentIndex(mixer_.indexOf(deck));
   }
 }

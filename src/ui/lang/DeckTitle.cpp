@@ -1,0 +1,20 @@
+#include "ui/lang/DeckTitle.h"
+
+#include "ui/lang/LanguagePack.h"
+
+namespace {
+
+constexpr int kTitleText = 3015;  // %1: the deck's number
+constexpr int kTitleCapacity = 63;
+
+}  // namespace
+
+QString deckTitle(const LanguagePack& pack, const QString& deckName) {
+  static const QString kPrefix = QStringLiteral("Player ");
+  const QString number = deckName.mid(kPrefix.size());
+  bool isNumber = false;
+  number.toInt(&isNumber);
+  const QString format = pack.text(kTitleText, kTitleCapacity);
+  if (!deckName.startsWith(kPrefix) || !isNumber || !format.contains(QLatin1String("%1"))) return deckName;
+  return format.arg(number);
+}
