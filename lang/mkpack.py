@@ -71,6 +71,8 @@ CODE_ROWS = {
     # The deck window's load, Time, Zero and CUE buttons and its Cue-Load box.
     "the deck window's buttons": [914, 3000, 3003, 3011, 3012],
 }
+# The help viewer's message for a help file that cannot be read.
+STRING_CAPACITY.update({3160: 259})
 PLACEHOLDER = re.compile(r"\{\{([A-Za-z0-9_.]+)\}\}")
 ESCAPES = {'"': '"', '\\': '\\', 't': '\t', 'n': '\n'}
 

@@ -252,6 +252,24 @@ class HelpTest : public QObject {
     showHelpIndex(&owner, QStringLiteral("mxl_x.hlp"));
     QCOMPARE(owner.findChildren<HelpViewer*>().size(), 1);
   }
+
+  // The message is the pack's, in the pack's language, once an object offering help has
+  // resolved its help file with that pack.
+  void missingHelpFileIsReportedInThePacksWords() {
+    const QString runtime = QDir::currentPath();
+    const LanguagePack german = LanguagePack::load(QStringLiteral("lger.dll"));
+    QVERIFY(german.isLoaded());
+    resolveHelpFileName(german);
+    QTemporaryDir dir;
+    QDir::setCurrent(dir.path());
+    QWidget owner;
+    showHelpTopic(&owner, QStringLiteral("mxl_x.hlp"), 60);
+    auto* viewer = owner.findChild<HelpViewer*>();
+    QVERIFY(viewer != nullptr);
+    QVERIFY2(viewer->pageText().contains(QStringLiteral("Die Hilfedatei „mxl_x.hlp“ ist nicht zu finden")),
+             qPrintable(viewer->pageText()));
+    QDir::setCurrent(runtime);
+  }
 };
 
 QTEST_MAIN(HelpTest)

@@ -10,6 +10,8 @@ namespace {
 
 constexpr int kHelpNameString = 921;
 constexpr int kHelpNameCapacity = 9;
+constexpr int kMissingFileString = 3160;  // a help file that cannot be read; %1 its name
+constexpr int kMissingFileCapacity = 259;
 const QLatin1String kDefaultHelpFile("mxl_e.hlp");
 
 // The viewer of `owner`'s window, made on first use. A viewer is a window of the owner's
@@ -32,8 +34,16 @@ HelpViewer* viewerFor(QWidget* owner) {
   return viewer;
 }
 
+// The pack's message for a help file that cannot be read, taken by resolveHelpFileName,
+// which every object that offers help calls with its pack first. UI thread only.
+QString& missingFileText() {
+  static QString text;
+  return text;
+}
+
 HelpViewer* openViewer(QWidget* owner, const QString& helpFile) {
   HelpViewer* viewer = viewerFor(owner);
+  viewer->setMissingFileText(missingFileText());
   viewer->open(helpFile);
   viewer->show();
   viewer->raise();
@@ -44,6 +54,7 @@ HelpViewer* openViewer(QWidget* owner, const QString& helpFile) {
 }  // namespace
 
 QString resolveHelpFileName(const LanguagePack& pack) {
+  missingFileText() = pack.text(kMissingFileString, kMissingFileCapacity);
   const QString name = pack.text(kHelpNameString, kHelpNameCapacity);
   if (!locateRuntimeFile(name).isEmpty()) return name;
   return kDefaultHelpFile;

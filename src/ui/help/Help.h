@@ -20,7 +20,9 @@ class QWidget;
 
 // The help file name the pack names: the first 9 characters of string 921 if a file of
 // that name opens for reading (working directory, then beside the executable, then
-// ../share/mixtrel), else "mxl_e.hlp". Resolved once by each object that offers help.
+// ../share/mixtrel), else "mxl_e.hlp". Resolved once by each object that offers help. It
+// also takes the pack's message for a help file that cannot be read (string 3160), which
+// every viewer opened after it shows.
 QString resolveHelpFileName(const LanguagePack& pack);
 
 // Shows topic `context` of `helpFile`.

@@ -25,7 +25,6 @@
 namespace {
 
 // Shown when the help file cannot be read; the file cannot give this text itself.
-const char* const kMissingFile = "The help file \"%1\" cannot be found or read.";
 
 // The language of a help file, from the last letter of its name (mxl_e, mxl_g, mxl_f,
 // mxl_i, mxl_s); any other name is taken as English.
@@ -119,7 +118,10 @@ bool HelpViewer::open(const QString& helpFile) {
   fillLists();
   fitListPane();
   setWindowTitle(file_.isValid() && !file_.title().isEmpty() ? file_.title() : helpFile);
-  if (!file_.isValid()) showPage(messageHtml(QString::fromLatin1(kMissingFile).arg(helpFile)), 0);
+  if (!file_.isValid()) {
+    const bool worded = missingFileText_.contains(QLatin1String("%1"));
+    showPage(messageHtml(worded ? missingFileText_.arg(helpFile) : helpFile), 0);
+  }
   return file_.isValid();
 }
 

@@ -34,6 +34,9 @@ class HelpViewer : public QWidget {
   // beside the executable, then in ../share/mixtrel). Returns false, and shows that the
   // file is missing, when it cannot be read.
   bool open(const QString& helpFile);
+  // The message shown for a help file that cannot be read; %1 is the file's name. Without
+  // one (no language pack) the name alone is shown.
+  void setMissingFileText(const QString& text) { missingFileText_ = text; }
   const QString& helpFileName() const { return fileName_; }
   bool hasFile() const { return file_.isValid(); }
 
@@ -69,6 +72,7 @@ class HelpViewer : public QWidget {
 
   HelpFile file_;
   QString fileName_;
+  QString missingFileText_;
   int context_ = 0;
   bool pageShown_ = false;  // a topic or the contents is shown (not a message)
   QList<int> history_;      // pages shown before: contexts, 0 for the contents
