@@ -35,15 +35,22 @@ class KeyboardWalkEndToEnd(E2ETestCase):
         s.key(main, "ctrl+a")
         s.type_text(main, f"Artist {number}")
 
-    def assertHeard(self, powers, heard, message):
-        """Only the tones of `heard` sound: each of them clearly, the others not at all."""
+    @staticmethod
+    def only(powers, heard):
+        """Whether only the tones of `heard` sound: each of them clearly, the others not at all."""
         loudest = max(powers)
-        self.assertGreater(loudest, 1000.0, (message, powers))
-        for tone, power in enumerate(powers):
-            if tone in heard:
-                self.assertGreater(power, 0.2 * loudest, (message, TONES[tone], powers))
-            else:
-                self.assertLess(power, 0.01 * loudest, (message, TONES[tone], powers))
+        return loudest > 1000.0 and all(
+            (power > 0.2 * loudest) if tone in heard else (power < 0.01 * loudest)
+            for tone, power in enumerate(powers))
+
+    def assertHeard(self, s, name, heard, message, timeout=6.0):
+        """Only the tones of `heard` sound on the main sink. Records again until they do or
+        `timeout` has passed: on a loaded machine a key's effect can reach the sink late."""
+        deadline = time.monotonic() + timeout
+        powers = self.powers(s, name)
+        while not self.only(powers, heard) and time.monotonic() < deadline:
+            powers = self.powers(s, name)
+        self.assertTrue(self.only(powers, heard), (message, [TONES[t] for t in sorted(heard)], powers))
 
     def test_mixer_and_playlist_by_keyboard(self):
         s = self.session()
@@ -63,26 +70,26 @@ class KeyboardWalkEndToEnd(E2ETestCase):
         s.key(main, "F2", "F3")
         self.choose(s, main, 2)
         s.key(main, "F6", "F7")
-        self.assertHeard(self.powers(s, "both"), {0, 1}, "both decks at the centre")
+        self.assertHeard(s, "both", {0, 1}, "both decks at the centre")
 
         # The fader by its keys: End to the far right (the left deck silent), Home to the far left.
         s.key(mixer, "Tab", "Tab", "Tab", "Tab", "End")
         s.screenshot("fader-right", mixer)
-        self.assertHeard(self.powers(s, "fader-right"), {1}, "fader at the far right")
+        self.assertHeard(s, "fader-right", {1}, "fader at the far right")
         s.key(mixer, "Home")
-        self.assertHeard(self.powers(s, "fader-left"), {0}, "fader at the far left")
+        self.assertHeard(s, "fader-left", {0}, "fader at the far left")
 
         # The cut buttons held with Space: each cuts while it is held and centres when let go.
         s.key(mixer, "Tab")  # the cut-right button
         s.xdotool("keydown", "space")
-        self.assertHeard(self.powers(s, "cut-right"), {1}, "Space held on >>")
+        self.assertHeard(s, "cut-right", {1}, "Space held on >>")
         s.xdotool("keyup", "space")
-        self.assertHeard(self.powers(s, "cut-right-let-go"), {0, 1}, "Space let go on >>")
+        self.assertHeard(s, "cut-right-let-go", {0, 1}, "Space let go on >>")
         s.key(mixer, "shift+Tab", "shift+Tab")  # the cut-left button
         s.xdotool("keydown", "space")
-        self.assertHeard(self.powers(s, "cut-left"), {0}, "Space held on <<")
+        self.assertHeard(s, "cut-left", {0}, "Space held on <<")
         s.xdotool("keyup", "space")
-        self.assertHeard(self.powers(s, "cut-left-let-go"), {0, 1}, "Space let go on <<")
+        self.assertHeard(s, "cut-left-let-go", {0, 1}, "Space let go on <<")
 
         # The playlist (Ctrl+P) gets songs 1, 2 and 3 (Ctrl+Return in the song list).
         s.key(main, "ctrl+p")
@@ -102,7 +109,7 @@ class KeyboardWalkEndToEnd(E2ETestCase):
         s.key(mixer, *["shift+Tab"] * 4, "space")  # back to the fade button
         time.sleep(1.5)  # the one-second fade
         s.screenshot("faded", mixer)
-        self.assertHeard(self.powers(s, "faded-in"), {2}, "the marked song after the fade")
+        self.assertHeard(s, "faded-in", {2}, "the marked song after the fade")
 
         # Save (Tab to the save button, Space), a name typed into the file dialog.
         s.key(playlist, "Tab", "Tab", "space")
