@@ -37,10 +37,7 @@ constexpr int kMaxDecks = DeckSettings::kMostDecks;
 constexpr QSize kMinDeckSize(125, 150);
 constexpr QSize kStandardDeckSize(DeckSettings::kDefaultWidth, DeckSettings::kDefaultHeight);
 
-// "Player " and the number, two digits below 10.
-QString deckName(int number) {
-  return QStringLiteral("Player ") + (number < 10 ? QStringLiteral("0") : QString()) + QString::number(number);
-}
+QString deckName(int number) { return QString::fromStdString(DeckSettings::deckName(number)); }
 
 // Each stream has a name of its own in the desktop's mixer, which also keeps its volume
 // apart: the main output, the pre-listening, or deck n's own device.

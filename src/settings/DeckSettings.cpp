@@ -4,6 +4,10 @@
 
 #include "settings/IniFile.h"
 
+std::string DeckSettings::deckName(int number) {
+  return std::string(kNamePrefix) + (number < 10 ? "0" : "") + std::to_string(number);
+}
+
 DeckSettings::DeckSettings(IniFile& ini) : ini_(ini) {}
 
 int DeckSettings::count() const { return std::clamp(ini_.readInt("Player", "Count", kDefaultCount), 0, kMostDecks); }

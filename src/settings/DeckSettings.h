@@ -10,6 +10,7 @@
 // Threads: UI thread only (like IniFile). Ownership: the IniFile must outlive the object.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "settings/WindowSettings.h"
@@ -30,6 +31,11 @@ class DeckSettings {
     int elapse = 1;    // as stored, any int
     int autoCue = 0;   // as stored, any int
   };
+
+  // A deck's name, which is also its section: this prefix and its number, two digits
+  // below 10 ("Player 00", "Player 12").
+  static constexpr std::string_view kNamePrefix = "Player ";
+  static std::string deckName(int number);
 
   explicit DeckSettings(IniFile& ini);
 

@@ -238,24 +238,9 @@ class HelpTest : public QObject {
     QVERIFY(viewer.pageText().contains(QLatin1String("55")));
   }
 
+  // A help file that cannot be read is reported inside the viewer, in the words of the pack
+  // an object offering help resolved its help file with.
   void missingHelpFileIsReportedInTheViewer() {
-    QTemporaryDir dir;
-    QDir::setCurrent(dir.path());
-    QWidget owner;
-    showHelpTopic(&owner, QStringLiteral("mxl_x.hlp"), 60);
-    auto* viewer = owner.findChild<HelpViewer*>();
-    QVERIFY(viewer != nullptr);
-    QVERIFY(viewer->isWindow());
-    QVERIFY(!viewer->hasFile());
-    QVERIFY(viewer->pageText().contains(QLatin1String("mxl_x.hlp")));
-    // The same owner reuses its viewer.
-    showHelpIndex(&owner, QStringLiteral("mxl_x.hlp"));
-    QCOMPARE(owner.findChildren<HelpViewer*>().size(), 1);
-  }
-
-  // The message is the pack's, in the pack's language, once an object offering help has
-  // resolved its help file with that pack.
-  void missingHelpFileIsReportedInThePacksWords() {
     const QString runtime = QDir::currentPath();
     const LanguagePack german = LanguagePack::load(QStringLiteral("lger.dll"));
     QVERIFY(german.isLoaded());
@@ -266,8 +251,14 @@ class HelpTest : public QObject {
     showHelpTopic(&owner, QStringLiteral("mxl_x.hlp"), 60);
     auto* viewer = owner.findChild<HelpViewer*>();
     QVERIFY(viewer != nullptr);
+    QVERIFY(viewer->isWindow());
+    QVERIFY(!viewer->hasFile());
+    QVERIFY(viewer->pageText().contains(QLatin1String("mxl_x.hlp")));
     QVERIFY2(viewer->pageText().contains(QStringLiteral("Die Hilfedatei „mxl_x.hlp“ ist nicht zu finden")),
              qPrintable(viewer->pageText()));
+    // The same owner reuses its viewer.
+    showHelpIndex(&owner, QStringLiteral("mxl_x.hlp"));
+    QCOMPARE(owner.findChildren<HelpViewer*>().size(), 1);
     QDir::setCurrent(runtime);
   }
 };

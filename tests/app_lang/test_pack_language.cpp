@@ -43,11 +43,6 @@
 
 namespace {
 
-// Texts the windows show today that are not yet the pack's. Each one still shown is an
-// expected failure (XFAIL, with the widget); once the windows take them from the packs,
-// this list is emptied and any of them shown again fails the test.
-const QStringList kLiteralsNotYetInThePacks = {};
-
 struct Language {
   const char* folder;  // lang/<folder>/texts.txt
   const char* pack;
@@ -191,12 +186,11 @@ bool fromPack(const QString& text, const QStringList& phrases) {
   return true;
 }
 
-// Checks every text: a text of the pack (or a number, path or name) passes; one that only
-// the list of today's literals explains is an expected failure; anything else fails.
+// Checks every text: a text of the pack (or a number, path or name) passes; anything else
+// fails, named with its widget.
 void checkShown(const std::vector<Shown>& shown, const QStringList& pack) {
   QVERIFY(!shown.empty());
   const QStringList phrases = pack + kNames;
-  const QStringList lenient = phrases + kLiteralsNotYetInThePacks;
   QStringList wrong;
   QSet<QString> reported;
   for (const Shown& item : shown) {
@@ -204,12 +198,7 @@ void checkShown(const std::vector<Shown>& shown, const QStringList& pack) {
     const QString report = item.where + QStringLiteral(": \"") + item.text + QLatin1Char('"');
     if (reported.contains(report)) continue;
     reported.insert(report);
-    if (fromPack(item.text, lenient)) {
-      QEXPECT_FAIL("", qPrintable(QStringLiteral("a literal not yet in the packs: ") + report), Continue);
-      QVERIFY2(false, qPrintable(report));
-    } else {
-      wrong << report;
-    }
+    wrong << report;
   }
   QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("texts not from the pack:\n") + wrong.join(QLatin1Char('\n'))));
 }

@@ -1,5 +1,6 @@
 #include "ui/lang/DeckTitle.h"
 
+#include "settings/DeckSettings.h"
 #include "ui/lang/LanguagePack.h"
 
 namespace {
@@ -10,7 +11,8 @@ constexpr int kTitleCapacity = 63;
 }  // namespace
 
 QString deckTitle(const LanguagePack& pack, const QString& deckName) {
-  static const QString kPrefix = QStringLiteral("Player ");
+  static const QString kPrefix = QString::fromUtf8(DeckSettings::kNamePrefix.data(),
+                                                   static_cast<qsizetype>(DeckSettings::kNamePrefix.size()));
   const QString number = deckName.mid(kPrefix.size());
   bool isNumber = false;
   number.toInt(&isNumber);

@@ -56,18 +56,16 @@ QShortcut* listKey(QListView* list, const QKeySequence& key) {
   return shortcut;
 }
 
-// The four buttons from left to right: identifier and caption (a string of the pack, or
-// the fixed text when the string is 0).
+// The four buttons from left to right: identifier and the pack's string for its caption.
 struct ButtonSpec {
   int id;
   int string;
-  const char* fixedText;
 };
 constexpr ButtonSpec kButtons[] = {
-    {control::playlist::kStartButton, 3103, ""},
-    {control::playlist::kSaveButton, 922, ""},
-    {control::playlist::kCloseButton, 3250, ""},
-    {control::playlist::kHelpButton, 920, ""},
+    {control::playlist::kStartButton, 3103},
+    {control::playlist::kSaveButton, 922},
+    {control::playlist::kCloseButton, 3250},
+    {control::playlist::kHelpButton, 920},
 };
 
 // The entries' fonts: the windows' font (ui/UiFont.h), normal or bold.
@@ -143,8 +141,7 @@ void PlaylistWindow::buildWindow() {
   listViewport_->installEventFilter(this);
 
   for (const ButtonSpec& spec : kButtons) {
-    const QString caption = spec.string != 0 ? pack_.text(spec.string, kCaptionCapacity) : QString::fromUtf8(spec.fixedText);
-    auto* button = new QPushButton(caption, window_);
+    auto* button = new QPushButton(pack_.text(spec.string, kCaptionCapacity), window_);
     button->setObjectName(QString::number(spec.id));
     button->setAutoDefault(false);
     connect(button, &QPushButton::clicked, this, [this, id = spec.id] { carryOut(id); });
