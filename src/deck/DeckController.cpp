@@ -268,10 +268,12 @@ void DeckController::setState(DeckState next, ButtonLook play, ButtonLook cue) {
 
 // Inside a transition (engineMutex_ held). A period does not wait for the view's lock,
 // which the UI thread holds while it copies the view: when it is taken, the period leaves
-// the copy to the next reader (viewStale_) and only tells the listener. Copying into the
-// view allocates nothing in a period: the time text is short, and the titles change only
-// on the UI thread, whose publish() has already made room for them.
+// the copy to the next reader (viewStale_) and only tells the listener. A period that
+// left the view as it was (the engine's cursor did not move) tells nobody. Copying into
+// the view allocates nothing in a period: the time text is short, and the titles change
+// only on the UI thread, whose publish() has already made room for them.
 void DeckController::publish() {
+  bool tell = true;
   {
     std::unique_lock<std::mutex> lock(viewMutex_, std::defer_lock);
     if (timerThread_) {
@@ -279,9 +281,19 @@ void DeckController::publish() {
     } else {
       lock.lock();
     }
-    if (lock.owns_lock()) copyIntoView();
+    if (lock.owns_lock()) {
+      if (timerThread_ && viewMatchesFields()) tell = false;
+      else copyIntoView();
+    }
   }
-  if (changed_) changed_();
+  if (tell && changed_) changed_();
+}
+
+// engineMutex_ and viewMutex_ held. Compares without allocating.
+bool DeckController::viewMatchesFields() const {
+  return view_.state == state() && view_.playDown == playDown_ && view_.cueDown == cueDown_ &&
+         view_.position == position_ && view_.rangeMax == rangeMax_ && view_.time == time_ &&
+         view_.title1 == title1_ && view_.title2 == title2_;
 }
 
 void DeckController::copyIntoView() const {

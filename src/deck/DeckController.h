@@ -28,9 +28,11 @@
 // What the window shows (state, button looks, position bar, time text, titles) is kept in
 // a view snapshot under `viewMutex_`, held only while copying it. A period only try-locks
 // it: when a reader holds it, the period marks the snapshot stale and the next view()
-// copies it from the fields under the engine's lock. After every change the controller
-// calls the change listener on the thread that made the change; from the timer thread
-// the window only raises its WakeSignal, and the UI thread refreshes when it wakes.
+// copies it from the fields under the engine's lock. After every transition on the UI
+// thread, and after every period that changed the view (a period that left it as it was
+// tells nobody), the controller calls the change listener on the thread that made the
+// change; from the timer thread the window only posts to the decks' refresh tick, and the
+// UI thread refreshes on the tick.
 // A period neither allocates nor waits (the timer thread is marked real-time, see
 // DeckTimer.h); the listener must not either.
 //
@@ -78,8 +80,8 @@ class DeckController {
   DeckController& operator=(const DeckController&) = delete;
 
   // UI thread, before the timer first runs. Called after every change, on the thread
-  // that made it (the timer thread after a period). Must not block; on the timer thread
-  // it must not allocate either.
+  // that made it (the timer thread after a period that changed the view). Must not
+  // block; on the timer thread it must not allocate either.
   void setChangeListener(std::function<void()> listener);
   // UI thread. Where the lead time for loads comes from (the mixer's play-start value).
   void setPlayStartSource(std::function<int()> seconds);
@@ -152,6 +154,7 @@ class DeckController {
   int clampPosition(int position) const;
   void publish();
   void copyIntoView() const;  // engineMutex_ and viewMutex_ held
+  bool viewMatchesFields() const;  // engineMutex_ and viewMutex_ held
   void setState(DeckState state, ButtonLook play, ButtonLook cue);
   int leadSeconds() const;
 

@@ -11,10 +11,12 @@ WakeSignal::~WakeSignal() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-// The flag first: a watcher woken by the write finds it set. A full counter (EAGAIN)
-// already wakes the watcher, so a failed write loses nothing.
+// The flag first: a watcher woken by the write finds it set. Only the raise that set the
+// flag writes: a flag already set has its write in the counter, which take() empties
+// before it clears the flag. A full counter (EAGAIN) already wakes the watcher, so a
+// failed write loses nothing.
 void WakeSignal::raise() {
-  raised_.store(true, std::memory_order_release);
+  if (raised_.exchange(true, std::memory_order_acq_rel)) return;
   if (fd_ < 0) return;
   const std::uint64_t one = 1;
   const ssize_t ignored = ::write(fd_, &one, sizeof one);

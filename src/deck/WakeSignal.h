@@ -1,13 +1,15 @@
 #pragma once
-// WakeSignal: "something to show" from the deck timer's thread to the UI thread, raised
+// WakeSignal: "something to show" from the deck timers' threads to the UI thread, raised
 // without allocating and without waiting. It is an atomic flag and an eventfd: raise()
-// sets the flag and adds one to the eventfd's counter; the UI thread's event loop watches
-// fd() (a QSocketNotifier in the deck window), and take() empties the counter and answers
-// whether the flag was set. Raises that come before the UI thread takes them are taken
-// together, so the UI thread refreshes once and reads the latest view.
+// sets the flag and, when it was not set yet, adds one to the eventfd's counter; the UI
+// thread's event loop watches fd() (a QSocketNotifier of the decks' refresh tick), and
+// take() empties the counter and answers whether the flag was set. Raises that come
+// before the UI thread takes them are taken together and write to the eventfd once, so
+// the UI thread wakes once and reads the latest views.
 //
-// Threads: raise() from any thread, also a real-time one (one atomic store and one
-// write(2) to a non-blocking eventfd). take() and fd() on the watching thread only.
+// Threads: raise() from any thread, also a real-time one (one atomic exchange and at
+// most one write(2) to a non-blocking eventfd). take() and fd() on the watching thread
+// only.
 // Where no eventfd can be made (no descriptor left), fd() is -1: the watcher then polls
 // take() on a timer of its own.
 // Ownership: the object owns its descriptor; it must outlive every thread that raises it.

@@ -24,6 +24,7 @@ DeckFaderBar::DeckFaderBar(Qt::Orientation orientation, QWidget* parent, Face fa
 
 void DeckFaderBar::paintEvent(QPaintEvent* event) {
   QScrollBar::paintEvent(event);
+  painted_ = look();
   QStyleOptionSlider option;
   initStyleOption(&option);
   const QRect groove = style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarGroove, this);
@@ -34,6 +35,20 @@ void DeckFaderBar::paintEvent(QPaintEvent* event) {
     paintCap(painter, thumb);
   }
   if (hasFocus()) paintDeckFocusFrame(painter, rect(), palette().color(QPalette::Highlight));
+}
+
+// A value that leaves the look of the last paint as it is asks for no repaint; every
+// other change (range, steps, a look not painted yet) repaints as the scroll bar does.
+void DeckFaderBar::sliderChange(SliderChange change) {
+  if (change == SliderValueChange && painted_ && *painted_ == look()) return;
+  QScrollBar::sliderChange(change);
+}
+
+DeckFaderBar::Look DeckFaderBar::look() const {
+  QStyleOptionSlider option;
+  initStyleOption(&option);
+  const QRect thumb = style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
+  return {thumb, value() == minimum(), value() == maximum()};
 }
 
 void DeckFaderBar::paintSlot(QPainter& painter, const QRect& groove) const {

@@ -5,8 +5,13 @@
 // the groove and a dark cap with a light index line where the thumb is, so that a DJ reads
 // the setting at a glance; greyed while disabled. The position bar (Face::Plain) keeps the
 // style's look. Both draw the deck's focus frame while they have the keyboard focus.
+// A new value repaints the bar only when it changes what the bar shows (the thumb's
+// rectangle in pixels, or the value reaching or leaving an end of the range): a playing
+// deck's position moves every period, its thumb seldom.
 // UI thread only; owned by its parent widget.
+#include <QRect>
 #include <QScrollBar>
+#include <optional>
 
 class DeckFaderBar : public QScrollBar {
   Q_OBJECT
@@ -17,6 +22,7 @@ class DeckFaderBar : public QScrollBar {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void sliderChange(SliderChange change) override;
 
  private:
   // The slot: a narrow dark strip along the middle of the groove.
@@ -24,5 +30,15 @@ class DeckFaderBar : public QScrollBar {
   // The cap over the thumb's rectangle, with its index line across the middle.
   void paintCap(QPainter& painter, const QRect& thumb) const;
 
+  // What a value shows: the thumb's place and whether the value is at an end.
+  struct Look {
+    QRect thumb;
+    bool atMinimum = false;
+    bool atMaximum = false;
+    bool operator==(const Look&) const = default;
+  };
+  Look look() const;
+
   Face face_;
+  std::optional<Look> painted_;  // the look of the last paint
 };

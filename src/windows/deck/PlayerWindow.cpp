@@ -16,7 +16,6 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QSocketNotifier>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
@@ -37,14 +36,12 @@
 #include "deck/DeckLayout.h"
 #include "windows/deck/DeckTransportButton.h"
 #include "deck/EnginePlayback.h"
-#include "deck/WakeSignal.h"
 #include "mixer/AutoMixer.h"
 
 namespace {
 
 constexpr int kHelpContext = 20;
 constexpr int kBendPeriodMs = 100;
-constexpr int kRefreshPollMs = 25;  // a quarter of the deck timer's period
 
 // The deck's words in the language pack.
 constexpr int kTimeText = 3000;
@@ -120,7 +117,7 @@ PlayerWindow::~PlayerWindow() {
   // The controls go after the controller: a button still held (a bend button pressed with
   // Space) lets go as it loses the focus and must no longer reach this window.
   for (QObject* child : children()) child->disconnect(this);
-  delete refreshWatch_;  // before its descriptor closes with refreshWake_
+  if (refreshTick_) refreshTick_->remove(refreshClient_);  // no period posts any more
   leaveMixer();
 }
 
@@ -136,7 +133,8 @@ bool PlayerWindow::create(QWidget* owner, SoundDevice* mainDevice, SoundDevice* 
 }
 
 bool PlayerWindow::create(QWidget* owner, std::unique_ptr<DeckPlayback> playback, bool hasPrelistenDevice, int left,
-                          int top, int width, int height, const QString& deckName, int autoCue, int elapse) {
+                          int top, int width, int height, const QString& deckName, int autoCue, int elapse,
+                          std::unique_ptr<DeckTimer> timer) {
   if (controller_ || !playback) return false;
   name_ = deckName;
   helpFile_ = resolveHelpFileName(pack_);
@@ -151,10 +149,10 @@ bool PlayerWindow::create(QWidget* owner, std::unique_ptr<DeckPlayback> playback
     });
     songSource_ = std::move(source);
   }
-  controller_ = std::make_unique<DeckController>(std::move(playback), songSource_.get());
+  controller_ = std::make_unique<DeckController>(std::move(playback), songSource_.get(), std::move(timer));
   controller_->setHasPrelistenDevice(hasPrelistenDevice);
   controller_->setPlayStartSource([this] { return mixer_ ? mixer_->playStartSeconds() : 7; });
-  watchRefreshWake();
+  joinRefreshTick();
   controller_->setChangeListener([this] { scheduleRefresh(); });
   if (owner) setParent(owner, Qt::Window);
   setWindowTitle(deckTitle(pack_, deckName));
@@ -471,43 +469,33 @@ void PlayerWindow::showLoadWarning() {
 
 // --- what the window shows --------------------------------------------------------------
 
-// Any thread. Thread crossing: from the timer thread this only raises the wake signal
-// (the period neither allocates nor waits); the UI thread's refresh reads the latest view,
-// so changes that come before it wakes are shown together. The thread is told by its id,
-// which asks nothing of Qt on the timer thread.
+// Any thread. Thread crossing: from the timer thread this only posts to the refresh tick
+// (an atomic flag and the tick's wake signal; the period neither allocates nor waits); the
+// tick's refresh reads the latest view, so changes that come before it are shown
+// together. The thread is told by its id, which asks nothing of Qt on the timer thread.
 void PlayerWindow::scheduleRefresh() {
   if (std::this_thread::get_id() == uiThread_) {
     refreshFromController();
     return;
   }
-  refreshWake_->raise();
+  refreshTick_->post(refreshClient_);
 }
 
-// The UI thread wakes as soon as the descriptor is readable, as a posted call would; the
-// poll, only where no descriptor could be made, comes four times a period.
-void PlayerWindow::watchRefreshWake() {
-  refreshWake_ = std::make_unique<WakeSignal>();
+void PlayerWindow::joinRefreshTick() {
   uiThread_ = std::this_thread::get_id();
-  const auto takeWake = [this] {
-    if (refreshWake_->take()) refreshFromController();
-  };
-  if (refreshWake_->fd() >= 0) {
-    auto* notifier = new QSocketNotifier(refreshWake_->fd(), QSocketNotifier::Read, this);
-    connect(notifier, &QSocketNotifier::activated, this, takeWake);
-    refreshWatch_ = notifier;
-    return;
-  }
-  auto* poll = new QTimer(this);
-  poll->setInterval(kRefreshPollMs);
-  connect(poll, &QTimer::timeout, this, takeWake);
-  poll->start();
-  refreshWatch_ = poll;
+  refreshClient_.refresh = [this] { refreshFromController(); };
+  refreshTick_ = DeckRefreshTick::shared();
+  refreshTick_->add(refreshClient_);
 }
 
+// Sets only what differs from what the controls show (the first refresh sets all): an
+// unchanged text is not set again, and the position bar repaints only when its thumb
+// moves by a pixel (DeckFaderBar), so a period costs the repaint of what it changed.
 void PlayerWindow::refreshFromController() {
   if (!controller_) return;
-  const DeckController::View view = controller_->view();
-  statusField_->setText(text(kFirstStatusText + static_cast<int>(view.state)));
+  DeckController::View view = controller_->view();
+  const bool all = !shownOnce_;
+  if (all || view.state != shown_.state) statusField_->setText(text(kFirstStatusText + static_cast<int>(view.state)));
   playButton_->setPushed(view.playDown);
   cueButton_->setPushed(view.cueDown);
   {
@@ -515,9 +503,12 @@ void PlayerWindow::refreshFromController() {
     if (positionBar_->maximum() != view.rangeMax) positionBar_->setRange(0, view.rangeMax);
     if (!positionBar_->isSliderDown()) positionBar_->setValue(view.position);
   }
-  timeDisplay_->setText(view.time == DeckController::kNoSongTime ? text(kNoSongText) : QString::fromStdString(view.time));
-  titleLine1_->setText(QString::fromStdString(displayUtf8(view.title1)));
-  titleLine2_->setText(QString::fromStdString(displayUtf8(view.title2)));
+  if (all || view.time != shown_.time)
+    timeDisplay_->setText(view.time == DeckController::kNoSongTime ? text(kNoSongText) : QString::fromStdString(view.time));
+  if (all || view.title1 != shown_.title1) titleLine1_->setText(QString::fromStdString(displayUtf8(view.title1)));
+  if (all || view.title2 != shown_.title2) titleLine2_->setText(QString::fromStdString(displayUtf8(view.title2)));
+  shown_ = std::move(view);
+  shownOnce_ = true;
 }
 
 void PlayerWindow::refreshControls() {

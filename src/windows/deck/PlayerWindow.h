@@ -3,9 +3,12 @@
 // state, its DeckEngine and its DeckTimer) and forwards every user action to it.
 //
 // Threads: every public method is for the UI thread only. The deck's timer thread never
-// calls this class directly; it tells the controller's change listener, which raises this
-// window's WakeSignal (no allocation, no wait); the UI thread's event loop sees its
-// descriptor readable and refreshes the window (see DeckController.h for the protocol).
+// calls this class directly; a period that changed the deck's view tells the controller's
+// change listener, which posts this window's news to the decks' one refresh tick
+// (DeckRefreshTick: no allocation, no wait); on its next tick the UI thread refreshes every
+// deck with news (see DeckController.h for the protocol). A refresh sets only the controls
+// whose shown value changed (texts compared as shown, the position bar's thumb by its
+// pixels, see DeckFaderBar.h), so an unchanged control is not repainted.
 //
 // Ownership: the window is a top-level widget parented to its owner (the main window),
 // so the owner's destruction destroys the deck. The window owns its controller (and so
@@ -22,11 +25,12 @@
 #include <memory>
 #include <thread>
 
+#include "deck/DeckController.h"
 #include "deck/DeckState.h"
 #include "deck/ScrollCodes.h"
 #include "mixer/MixerDeck.h"
+#include "windows/deck/DeckRefreshTick.h"
 
-class DeckController;
 class DeckPlayback;
 class DeckSongSource;
 class DeckStyle;
@@ -42,7 +46,7 @@ class QScrollBar;
 class QTimer;
 class SongDatabase;
 class SoundDevice;
-class WakeSignal;
+class DeckTimer;
 
 class PlayerWindow : public QWidget, public MixerDeck {
   Q_OBJECT
@@ -66,9 +70,11 @@ class PlayerWindow : public QWidget, public MixerDeck {
               int width, int height, const QString& deckName, int autoCue, int elapse);
 
   // The same with the deck's engine given: the program passes an EnginePlayback on the
-  // two devices; a benchmark or test may pass an instrumented or stand-in playback.
+  // two devices; a benchmark or test may pass an instrumented or stand-in playback, and a
+  // timer of its own (null: the controller's 100 ms DeckTimer).
   bool create(QWidget* owner, std::unique_ptr<DeckPlayback> playback, bool hasPrelistenDevice, int left,
-              int top, int width, int height, const QString& deckName, int autoCue, int elapse);
+              int top, int width, int height, const QString& deckName, int autoCue, int elapse,
+              std::unique_ptr<DeckTimer> timer = nullptr);
 
   const QString& name() const { return name_; }
 
@@ -140,8 +146,8 @@ class PlayerWindow : public QWidget, public MixerDeck {
   void createControls();
   void createPopup();
   void refreshFromController();       // UI thread: pull state, bar, time from the controller
-  void scheduleRefresh();             // any thread: refresh now, or wake the UI thread
-  void watchRefreshWake();            // UI thread, at create(): take the wake-ups
+  void scheduleRefresh();             // any thread: refresh now, or post to the tick
+  void joinRefreshTick();             // UI thread, at create()
   void refreshControls();             // UI thread: bars and pitch display from the controller
   int deckValueOf(const QScrollBar* bar) const;  // the position the deck holds for a bar
   void showLoadWarning();
@@ -192,10 +198,13 @@ class PlayerWindow : public QWidget, public MixerDeck {
   QTimer* bendTimer_ = nullptr;
   bool keepProportions_ = false;
   bool layingOut_ = false;
-  // Raised by the timer thread after a period, taken by the UI thread (refreshWatch_, a
-  // descriptor notifier or a poll at a quarter of the period, watches it).
-  std::unique_ptr<WakeSignal> refreshWake_;
-  QObject* refreshWatch_ = nullptr;
+  // Posted to by the timer thread after a period that changed the view; the tick, shared
+  // by all decks, refreshes this window on the UI thread.
+  std::shared_ptr<DeckRefreshTick> refreshTick_;
+  DeckRefreshTick::Client refreshClient_;
   std::thread::id uiThread_;
+  // What the controls show now, to set only what changed (UI thread).
+  DeckController::View shown_;
+  bool shownOnce_ = false;
   std::unique_ptr<DeckSongSource> songSource_;
 };
