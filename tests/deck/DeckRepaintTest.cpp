@@ -160,6 +160,11 @@ void DeckRepaintTest::periodsRepaintOnlyWhatTheyChanged() {
     if (ends && i == 2) deck.fake->endAtNextStep = true;
     deck.period();
   }
+  const bool news = timePainted || barPainted || othersPainted;
+  if (news) {
+    QTRY_VERIFY(tick->ticks() > ticksBefore);
+    QCOMPARE(deck.window.timeDisplayText(), time);  // shown by the first tick
+  }
   settle();
 
   QCOMPARE(deck.window.timeDisplayText(), time);
@@ -168,7 +173,6 @@ void DeckRepaintTest::periodsRepaintOnlyWhatTheyChanged() {
   // The window paints behind its scroll bars, which are not opaque.
   const int others = paints.total() - paints.of(timeDisplay) - paints.of(bar) - paints.of(&deck.window);
   QVERIFY2((others > 0) == othersPainted, qPrintable(paints.describe()));
-  const bool news = timePainted || barPainted || othersPainted;
   QVERIFY2((paints.total() > 0) == news, qPrintable(paints.describe()));
   QCOMPARE(tick->ticks() > ticksBefore, news);
   if (ends) QCOMPARE(deck.window.statusText(), QStringLiteral("ended"));
