@@ -4,7 +4,7 @@ display and PulseAudio server (tests/e2e/mixtrel_e2e.Session), N decks each play
 same 3-minute tone at pitch 0, then the UI thread's CPU (utime+stime) and wake-ups
 (voluntary context switches) over SECONDS, with the whole process's CPU beside it.
 
-    measure_deck_ui.py --build BUILD [--decks 1,2,4,8] [--seconds 40] [--rounds 1]
+    measure_deck_ui.py --build BUILD [--decks 1,2,4,8] [--seconds 40] [--rounds 1] [--env NAME=VALUE ...]
 
 Prints one line per deck count and round, with the load average at the start."""
 import argparse
@@ -30,12 +30,12 @@ def switches(pid, tid):
     return int(values["voluntary_ctxt_switches"]), int(values["nonvoluntary_ctxt_switches"])
 
 
-def measure(e2e, decks, seconds, song_seconds):
+def measure(e2e, decks, seconds, song_seconds, env):
     with e2e.Session(f"measure_ui_{decks}") as s:
         song = s.make_mp3("tone.mp3", seconds=song_seconds, frequency=440)
         s.write_library([("Tester", "Tone", "Test", "2024", str(song))])
         s.write_ini(e2e.make_ini(sections={"Player": {"Count": str(decks)}}))
-        p = s.start()
+        p = s.start(**env)
         p.main_window()
         windows = []
         for n in range(decks):
@@ -65,13 +65,15 @@ def main():
     parser.add_argument("--decks", default="1,2,4,8")
     parser.add_argument("--seconds", type=float, default=40.0)
     parser.add_argument("--rounds", type=int, default=1)
+    parser.add_argument("--env", action="append", default=[], help="NAME=VALUE for the program's environment")
     args = parser.parse_args()
     os.environ["MIXTREL_BUILD_DIR"] = str(Path(args.build).resolve())
     sys.path.insert(0, str(HERE.parent / "tests" / "e2e"))
     import mixtrel_e2e as e2e
+    env = dict(item.split("=", 1) for item in args.env)
     for _ in range(args.rounds):
         for decks in (int(n) for n in args.decks.split(",")):
-            measure(e2e, decks, args.seconds, args.seconds + 60)
+            measure(e2e, decks, args.seconds, args.seconds + 60, env)
 
 
 if __name__ == "__main__":
