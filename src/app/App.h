@@ -139,6 +139,11 @@ class App {
   void openTagEditor();
   void refuseLibraryWrite();
   void sendCurrentSong();
+  // The library's start-up: the files mapped and shown at once (SongDatabase::
+  // loadInBackground), the checks on other threads; their end is handed to the UI thread,
+  // which applies the outcome and, when it changed the rows, redraws the song list.
+  void loadLibrary();
+  void libraryChecked();
   // AppPlaylist.cpp: playlist window (111), open a playlist (112), the mixer command (131).
   void showPlaylistWindow();
   void openPlaylist();

@@ -1,6 +1,8 @@
 // The main window's song list, the library scan, the tag editor and sending the current
 // song to the playlist or the decks. UI thread only.
+#include <QApplication>
 #include <QLineEdit>
+#include <QMetaObject>
 #include <QPointer>
 #include <QWidget>
 
@@ -20,6 +22,22 @@ SongList* asSongList(QWidget* widget) { return qobject_cast<SongList*>(widget); 
 
 }  // namespace
 
+void App::loadLibrary() {
+  // Threads: `checked` runs on the database's last checking thread; it only posts the
+  // call below to the UI thread's event loop (qApp outlives App; an event still queued when
+  // the loop has ended is never delivered, and ~SongDatabase waits for the checks).
+  const auto checked = [this] { QMetaObject::invokeMethod(qApp, [this] { libraryChecked(); }, Qt::QueuedConnection); };
+  // Index files that are missing or of the wrong size are rebuilt now: the rebuild waits
+  // for the records' checks. Indexes the checks reject later are rebuilt by libraryChecked.
+  if (database().loadInBackground(checked) == SongDatabase::kIndexesMissing) database().rebuildIndexes();
+}
+
+void App::libraryChecked() {
+  if (!database_ || !database_->finishChecks()) return;
+  // Repaired or renumbered records, rebuilt indexes: the rows are drawn again.
+  if (SongList* list = asSongList(songList())) list->setRowCount(database_->count());
+}
+
 QWidget* App::createSongList(QWidget* parent, const std::array<QLineEdit*, 4>& searchBoxes) {
   auto* list = new SongList(database(), pack(), parent);
   list->resize(528, 327);
@@ -33,6 +51,7 @@ void App::runLibraryScan() {
     refuseLibraryWrite();
     return;
   }
+  database().waitForChecks();  // the working list copies checked records
   {
     ScanDialog scan(database(), pack());
     scan.run(mainWindow());
@@ -51,6 +70,7 @@ void App::openTagEditor() {
     refuseLibraryWrite();
     return;
   }
+  database().waitForChecks();  // the editor reads checked records
   auto* editor = new TagEditor(database(), pack(), mainWindow());
   QPointer<QWidget> list = songList();
   // After edits the indexes are new: the song list draws its rows in the new order.
