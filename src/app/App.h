@@ -168,6 +168,9 @@ class App {
   LanguagePack pack_;
   std::unique_ptr<PackLocale> packLocale_;  // Qt's own texts and number formats follow pack_
   std::unique_ptr<SongDatabase> database_;
+  // Receives the library checks' end on the UI thread; goes right after database_ (which
+  // waits for the checks), so a call still queued for it is dropped with it.
+  std::unique_ptr<QObject> libraryChecks_;
   std::unique_ptr<MixerDialog> mixer_;
   std::unique_ptr<PlaylistWindow> playlist_;
   std::vector<std::unique_ptr<OutputDevice>> devices_;

@@ -1,8 +1,8 @@
 // The main window's song list, the library scan, the tag editor and sending the current
 // song to the playlist or the decks. UI thread only.
-#include <QApplication>
 #include <QLineEdit>
 #include <QMetaObject>
+#include <QObject>
 #include <QPointer>
 #include <QWidget>
 
@@ -24,9 +24,14 @@ SongList* asSongList(QWidget* widget) { return qobject_cast<SongList*>(widget); 
 
 void App::loadLibrary() {
   // Threads: `checked` runs on the database's last checking thread; it only posts the
-  // call below to the UI thread's event loop (qApp outlives App; an event still queued when
-  // the loop has ended is never delivered, and ~SongDatabase waits for the checks).
-  const auto checked = [this] { QMetaObject::invokeMethod(qApp, [this] { libraryChecked(); }, Qt::QueuedConnection); };
+  // call below to the UI thread's event loop, through libraryChecks_ (a QObject of the UI
+  // thread). ~App resets the database first, which waits for the checks, so nothing posts
+  // while libraryChecks_ goes, and its going drops a call still queued.
+  libraryChecks_ = std::make_unique<QObject>();
+  QObject* context = libraryChecks_.get();
+  const auto checked = [this, context] {
+    QMetaObject::invokeMethod(context, [this] { libraryChecked(); }, Qt::QueuedConnection);
+  };
   // Index files that are missing or of the wrong size are rebuilt now: the rebuild waits
   // for the records' checks. Indexes the checks reject later are rebuilt by libraryChecked.
   if (database().loadInBackground(checked) == SongDatabase::kIndexesMissing) database().rebuildIndexes();
