@@ -62,6 +62,9 @@
 // them only by rename (the old mapping stays whole), and guarding every reader of a
 // mapping would cost the song list's reads; a library damaged while the program is not
 // running is checked as above.
+// For the commit code: records_ and Committed::records are FileArrays (vector-like: assign,
+// size, [], data; assigning a PlainArray moves it in); sortByPath takes the FileArray;
+// commitWorkingList and rewriteFiles begin with settle().
 // Scan commit: commitWorkingList(); sortIndexes(); rewriteFiles(); setSortKey("Artist").
 //
 // Threads: the UI thread owns the object; no method locks; the start-up checks run on
