@@ -52,16 +52,16 @@
 // writes or depends on the path order: updateCurrent, setCuePosition(OfPath),
 // selectByPath, commitWorkingList, rewriteFiles, rebuildIndexes, retireIndexFiles,
 // waitForChecks (the scan and the tag editor call it before they read records). Applying
-// it does what the old copying load did: repairs the records named (in the mapping), sorts
+// it does what a load that waits does: repairs the records named (in the mapping), sorts
 // records out of path order (fileOrder_ keeps their places in the file; the current
 // record keeps its song), ends index texts, and rejects the four indexes when one is not
 // valid; after loadInBackground a rejected set is rebuilt (and its files written) at once,
 // after load() it is reported as kIndexesMissing. load() itself waits for the checks.
 // A Data.sdb truncated from outside while the program runs is not guarded (a touched
 // page past the new end raises SIGBUS): the files are the program's own, it replaces
-// them only by rename (the old mapping stays whole), and guarding every reader of a
-// mapping would cost the song list's reads; a library damaged while the program is not
-// running is checked as above.
+// them only by rename (the old mapping stays whole), guarding every reader of a mapping
+// would cost the song list's reads, and a copy would cost the start-up this storage saves;
+// a library damaged while the program is not running is checked as above.
 // For the commit code: records_ and Committed::records are FileArrays (vector-like: assign,
 // size, [], data; assigning a PlainArray moves it in); sortByPath takes the FileArray;
 // commitWorkingList and rewriteFiles begin with settle().
@@ -77,9 +77,12 @@
 // list is used by one thread at a time. writeTag() is static and may run on any thread.
 //
 // Bounds: no record number or list position from a caller or a file is used unchecked;
-// out of range, record() gives a blank record and writes do nothing (result false). Every
-// text of every record and index entry held here ends with a NUL inside its field, also
-// when the file held none, so a field may be read as a C string.
+// out of range, record() gives a blank record and writes do nothing (result false). Once
+// the checks are applied (always after load(), waitForChecks() or any write), every text
+// of every record and index entry held here ends with a NUL inside its field, also when
+// the file held none, so a field may be read as a C string; before that, read fields only
+// through the record's accessors, fieldView or within the entry's width (copyCurrent()
+// gives a repaired copy at any time).
 
 #include <sys/types.h>
 
