@@ -83,6 +83,7 @@ App::~App() {
   packLocale_.reset();
   pack_ = LanguagePack();
   database_.reset();
+  libraryChecks_.reset();
   destroyRemainingDecks();
   closeDevices();
   if (mixer_) mixer_->autoMixer().setQueue(nullptr);

@@ -139,6 +139,11 @@ class App {
   void openTagEditor();
   void refuseLibraryWrite();
   void sendCurrentSong();
+  // The library's start-up: the files mapped and shown at once (SongDatabase::
+  // loadInBackground), the checks on other threads; their end is handed to the UI thread,
+  // which applies the outcome and, when it changed the rows, redraws the song list.
+  void loadLibrary();
+  void libraryChecked();
   // AppPlaylist.cpp: playlist window (111), open a playlist (112), the mixer command (131).
   void showPlaylistWindow();
   void openPlaylist();
@@ -163,6 +168,9 @@ class App {
   LanguagePack pack_;
   std::unique_ptr<PackLocale> packLocale_;  // Qt's own texts and number formats follow pack_
   std::unique_ptr<SongDatabase> database_;
+  // Receives the library checks' end on the UI thread; goes right after database_ (which
+  // waits for the checks), so a call still queued for it is dropped with it.
+  std::unique_ptr<QObject> libraryChecks_;
   std::unique_ptr<MixerDialog> mixer_;
   std::unique_ptr<PlaylistWindow> playlist_;
   std::vector<std::unique_ptr<OutputDevice>> devices_;

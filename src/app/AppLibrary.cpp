@@ -1,6 +1,8 @@
 // The main window's song list, the library scan, the tag editor and sending the current
 // song to the playlist or the decks. UI thread only.
 #include <QLineEdit>
+#include <QMetaObject>
+#include <QObject>
 #include <QPointer>
 #include <QWidget>
 
@@ -20,6 +22,27 @@ SongList* asSongList(QWidget* widget) { return qobject_cast<SongList*>(widget); 
 
 }  // namespace
 
+void App::loadLibrary() {
+  // Threads: `checked` runs on the database's last checking thread; it only posts the
+  // call below to the UI thread's event loop, through libraryChecks_ (a QObject of the UI
+  // thread). ~App resets the database first, which waits for the checks, so nothing posts
+  // while libraryChecks_ goes, and its going drops a call still queued.
+  libraryChecks_ = std::make_unique<QObject>();
+  QObject* context = libraryChecks_.get();
+  const auto checked = [this, context] {
+    QMetaObject::invokeMethod(context, [this] { libraryChecked(); }, Qt::QueuedConnection);
+  };
+  // Index files that are missing or of the wrong size are rebuilt now: the rebuild waits
+  // for the records' checks. Indexes the checks reject later are rebuilt by libraryChecked.
+  if (database().loadInBackground(checked) == SongDatabase::kIndexesMissing) database().rebuildIndexes();
+}
+
+void App::libraryChecked() {
+  if (!database_ || !database_->finishChecks()) return;
+  // Repaired or renumbered records, rebuilt indexes: the rows are drawn again.
+  if (SongList* list = asSongList(songList())) list->setRowCount(database_->count());
+}
+
 QWidget* App::createSongList(QWidget* parent, const std::array<QLineEdit*, 4>& searchBoxes) {
   auto* list = new SongList(database(), pack(), parent);
   list->resize(528, 327);
@@ -33,6 +56,7 @@ void App::runLibraryScan() {
     refuseLibraryWrite();
     return;
   }
+  database().waitForChecks();  // the working list copies checked records
   {
     ScanDialog scan(database(), pack());
     scan.run(mainWindow());
@@ -51,6 +75,7 @@ void App::openTagEditor() {
     refuseLibraryWrite();
     return;
   }
+  database().waitForChecks();  // the editor reads checked records
   auto* editor = new TagEditor(database(), pack(), mainWindow());
   QPointer<QWidget> list = songList();
   // After edits the indexes are new: the song list draws its rows in the new order.

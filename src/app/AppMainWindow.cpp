@@ -65,7 +65,7 @@ void App::createMainWindow() {
   searchBoxes_ = window->createSearchBoxes();
 
   // 4. The database, the mixer window, the song list and the title.
-  if (database_->load() == SongDatabase::kIndexesMissing) database_->rebuildIndexes();
+  loadLibrary();
   mixer_->create();
   songList_ = createSongList(window->client(), searchBoxes_);
   window->setSongList(songList_);

@@ -2,7 +2,7 @@
 
 #include "base/FileWrite.h"
 #include "library/PieceReader.h"
-#include "library/TextOrder.h"
+#include "library/MappedFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -57,26 +57,20 @@ DatabaseFile::Header DatabaseFile::readHeader() const {
   return header;
 }
 
-PlainArray<SongRecord> DatabaseFile::readRecords(bool& inPathOrder) const {
-  inPathOrder = true;
+FileArray<SongRecord> DatabaseFile::mapRecords() const {
   struct stat st {};
   if (fd_ < 0 || ::fstat(fd_, &st) != 0 || st.st_size < static_cast<off_t>(kHeaderSize)) return {};
   const auto present = static_cast<std::size_t>(st.st_size - static_cast<off_t>(kHeaderSize)) / sizeof(SongRecord);
   // The library can hold no more records than a count can name.
-  PlainArray<SongRecord> records(std::min(present, static_cast<std::size_t>(INT32_MAX)));  // read below
-  std::size_t checked = 0;
-  const std::size_t done = readInPieces(
-      fd_, static_cast<off_t>(kHeaderSize), reinterpret_cast<char*>(records.data()), records.size() * sizeof(SongRecord),
-      [&](std::size_t bytes) {
-        const std::size_t whole = bytes / sizeof(SongRecord);
-        for (std::size_t i = checked; i < whole; ++i) records[i].repair();
-        for (std::size_t i = checked > 0 ? checked : 1; inPathOrder && i < whole; ++i)
-          inPathOrder = textCompare(fieldView(records[i - 1].path), fieldView(records[i].path)) <= 0;
-        checked = whole;
-        return true;
-      });
+  const std::size_t count = std::min(present, static_cast<std::size_t>(INT32_MAX));
+  if (count == 0) return {};
+  if (std::shared_ptr<MappedFile> file = MappedFile::map(fd_); file && file->size() >= kHeaderSize + count * sizeof(SongRecord))
+    return FileArray<SongRecord>(std::move(file), kHeaderSize, count);
+  PlainArray<SongRecord> records(count);  // read below
+  const std::size_t done = readInPieces(fd_, static_cast<off_t>(kHeaderSize), reinterpret_cast<char*>(records.data()),
+                                        count * sizeof(SongRecord), [](std::size_t) { return true; });
   records.resize(done / sizeof(SongRecord));  // the file shrank meanwhile: whole records only
-  return records;
+  return FileArray<SongRecord>(std::move(records));
 }
 
 bool DatabaseFile::writeAt(off_t offset, const void* data, std::size_t size) {

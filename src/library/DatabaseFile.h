@@ -2,6 +2,7 @@
 // Data.sdb opened for reading and in-place writing, held open from the database's
 // construction to its destruction (reopened after each commit, whose rename replaces it).
 // Owned by SongDatabase; same thread (UI). In-place writes are flushed to disk at once.
+// The file stays open for the in-place writes; its records are mapped (mapRecords).
 
 #include <sys/types.h>
 
@@ -10,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "library/NoInitAllocator.h"
+#include "library/FileArray.h"
 #include "library/SongRecord.h"
 
 class DatabaseFile {
@@ -42,10 +43,10 @@ class DatabaseFile {
   Header readHeader() const;
   // Every whole record after the header, whatever count the header gives (a commit writes
   // the count of the records it writes, so a count that differs is damage and the records
-  // present are the library); a trailing partial record is left out. inPathOrder tells
-  // whether their paths are in the text order, as a commit leaves them. Every record is
-  // made sound (SongRecord::repair): texts ended, reserved words and a wild cue cleared.
-  PlainArray<SongRecord> readRecords(bool& inPathOrder) const;
+  // present are the library); a trailing partial record is left out. The records are
+  // mapped from the file (MappedFile), unchecked: LoadChecks.h checks them and the owner
+  // repairs what the check names. Read into memory instead when the file cannot be mapped.
+  FileArray<SongRecord> mapRecords() const;
 
   // Writes size bytes at offset and flushes them to disk; false with error() on failure.
   bool writeAt(off_t offset, const void* data, std::size_t size);

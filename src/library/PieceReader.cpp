@@ -1,6 +1,5 @@
 #include "library/PieceReader.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,9 +20,4 @@ std::size_t readInPieces(int fd, off_t offset, char* out, std::size_t size,
     if (!onPiece(done)) break;
   }
   return done;
-}
-
-bool hasSize(int fd, std::size_t size) {
-  struct stat st {};
-  return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::size_t>(st.st_size) == size;
 }

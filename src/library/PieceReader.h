@@ -1,7 +1,6 @@
 #pragma once
-// Reading a large part of a file into memory in pieces of 1 MiB, so that checks of what
-// was read run while it is still in the cache instead of in a second pass over memory.
-// Stateless; any thread.
+// Reading a large part of a file into memory in pieces of 1 MiB (the records of a
+// Data.sdb that cannot be mapped), with a call after each piece. Stateless; any thread.
 
 #include <sys/types.h>
 
@@ -13,6 +12,3 @@
 // when the file ends first or a read fails).
 std::size_t readInPieces(int fd, off_t offset, char* out, std::size_t size,
                          const std::function<bool(std::size_t)>& onPiece);
-
-// Whether the open file fd is a regular file of exactly size bytes.
-bool hasSize(int fd, std::size_t size);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -12,6 +13,8 @@
 #include "library/AtomicFileSet.h"
 #include "library/DatabaseFile.h"
 #include "library/Id3Tag.h"
+#include "library/LoadChecks.h"
+#include "library/MappedFile.h"
 #include "library/TextKeySort.h"
 #include "library/TextOrder.h"
 
@@ -25,27 +28,30 @@ constexpr const char* kYearName = "y.sdx";
 constexpr std::size_t kSortKeyCapacity = 11;
 constexpr const char* kReadOnly = "the library is read-only";
 
-template <class T>
-std::string_view bytesOf(const PlainArray<T>& v) {
-  return std::string_view(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(T));
+template <class Array>
+std::string_view bytesOf(const Array& v) {
+  return std::string_view(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(typename Array::value_type));
 }
 
-// Reads an index file of a library of count records; false when it is missing or unusable.
+// Maps an index file of a library of count records, unchecked; false when it is missing
+// or not of the size count entries take (an empty library's index files are empty).
 template <class Index>
-bool readIndexFile(const std::string& path, std::size_t count, Index& index) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool ok = index.read(fd, count);
-  ::close(fd);
-  return ok;
+bool mapIndexFile(const std::string& path, std::size_t count, Index& index) {
+  if (count > 0) return index.map(MappedFile::open(path), count);
+  index.clear();
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0;
 }
+
+// Records are checked in this many parts at once, each on a thread of its own.
+constexpr std::size_t kRecordParts = 4;
 
 }  // namespace
 
 // The library as last written to the files, kept between a commit and its rewrite so a
 // failed write can return to it.
 struct SongDatabase::Committed {
-  PlainArray<SongRecord> records;
+  FileArray<SongRecord> records;
   std::vector<std::int32_t> fileOrder;
   SongIndex<TextIndexEntry> artistIndex;
   SongIndex<TextIndexEntry> songnameIndex;
@@ -70,26 +76,29 @@ SongDatabase::SongDatabase(std::string folder) : folder_(std::move(folder)) {
   recordCount_ = std::max(0, header.recordCount);  // load() counts the records themselves
 }
 
-SongDatabase::~SongDatabase() = default;
+// What the start-up checks found; each part is written by its own checking thread and
+// read by the UI thread after it joined them (CheckThreads::wait).
+struct SongDatabase::Findings {
+  std::array<RecordFindings, kRecordParts> records;
+  IndexFindings artist, songname, genre, year;
+};
+
+SongDatabase::~SongDatabase() {
+  if (checks_) checks_->wait();  // the checks read the mappings and write findings_
+}
 
 std::string SongDatabase::databasePath() const { return folder_ + "/" + kDatabaseName; }
 std::string SongDatabase::backupFolder() const { return folder_ + "/Backup"; }
 bool SongDatabase::isOpen() const { return file_ && file_->isOpen(); }
 
 void SongDatabase::readRecords() {
-  bool inPathOrder = true;
-  records_ = file_->readRecords(inPathOrder);
-  recordCount_ = static_cast<int>(records_.size());  // only the whole records present count
-  fileOrder_.clear();
-  if (!inPathOrder) {
-    // A file put out of path order from outside: the lookups by path need the order, so
-    // the records are sorted here, and in-place writes find each one's place in the file.
-    const std::vector<std::uint32_t> order = sortByPath(records_);
-    fileOrder_.assign(order.begin(), order.end());
-  }
+  rebuildRejected_ = false;
+  mapFiles(false, nullptr);
+  settle();
+  viewChanged_ = false;
 }
 
-std::vector<std::uint32_t> SongDatabase::sortByPath(PlainArray<SongRecord>& records) {
+std::vector<std::uint32_t> SongDatabase::sortByPath(FileArray<SongRecord>& records) {
   if (records.empty()) return {};
   const std::vector<std::uint32_t> order =
       sortedOrder(reinterpret_cast<const char*>(records.data()) + offsetof(SongRecord, path), sizeof(SongRecord),
@@ -97,7 +106,7 @@ std::vector<std::uint32_t> SongDatabase::sortByPath(PlainArray<SongRecord>& reco
   PlainArray<SongRecord> sorted;
   sorted.reserve(records.size());
   for (const std::uint32_t i : order) sorted.push_back(records[i]);
-  records.swap(sorted);
+  records = std::move(sorted);
   return order;
 }
 
@@ -108,20 +117,111 @@ off_t SongDatabase::recordOffset(int recordNumber) const {
 }
 
 int SongDatabase::load() {
-  readRecords();
-  const std::size_t n = records_.size();
-  // Any index that is missing or does not index these records makes all four be rebuilt.
-  if (readIndexFile(folder_ + "/" + kSongnameName, n, songnameIndex_) &&
-      readIndexFile(folder_ + "/" + kGenreName, n, genreIndex_) &&
-      readIndexFile(folder_ + "/" + kArtistName, n, artistIndex_) &&
-      readIndexFile(folder_ + "/" + kYearName, n, yearIndex_))
-    return kLoaded;
-  artistIndex_.clear();
-  songnameIndex_.clear();
-  genreIndex_.clear();
-  yearIndex_.clear();
-  return kIndexesMissing;
+  rebuildRejected_ = false;
+  const bool mapped = mapFiles(true, nullptr);
+  const bool rejected = settle();
+  viewChanged_ = false;
+  return mapped && !rejected ? kLoaded : kIndexesMissing;
 }
+
+int SongDatabase::loadInBackground(std::function<void()> checked) {
+  rebuildRejected_ = true;
+  return mapFiles(true, std::move(checked)) ? kLoaded : kIndexesMissing;
+}
+
+bool SongDatabase::mapFiles(bool withIndexes, std::function<void()> checked) {
+  settle();
+  fileOrder_.clear();
+  records_ = file_ ? file_->mapRecords() : FileArray<SongRecord>();
+  const std::size_t n = records_.size();
+  recordCount_ = static_cast<int>(n);  // only the whole records present count
+  // Any index that is missing or does not index these records makes all four be rebuilt.
+  bool indexes = false;
+  if (withIndexes) {
+    indexes = mapIndexFile(folder_ + "/" + kSongnameName, n, songnameIndex_) &&
+              mapIndexFile(folder_ + "/" + kGenreName, n, genreIndex_) &&
+              mapIndexFile(folder_ + "/" + kArtistName, n, artistIndex_) &&
+              mapIndexFile(folder_ + "/" + kYearName, n, yearIndex_);
+    if (!indexes) {
+      artistIndex_.clear();
+      songnameIndex_.clear();
+      genreIndex_.clear();
+      yearIndex_.clear();
+    }
+  }
+  // Threads: the jobs only read the records and entries (their arrays stay as they are
+  // while checksPending_: every call that changes them settles first) and each writes its
+  // own part of findings_; the UI thread reads findings_ only after CheckThreads::wait.
+  findings_ = std::make_unique<Findings>();
+  Findings* found = findings_.get();
+  std::vector<std::function<void()>> jobs;
+  const SongRecord* records = records_.data();
+  for (std::size_t k = 0; k < kRecordParts; ++k)
+    jobs.emplace_back([found, records, k, n] {
+      found->records[k] = checkRecords(records, n * k / kRecordParts, n * (k + 1) / kRecordParts);
+    });
+  if (indexes) {
+    jobs.emplace_back([found, e = artistIndex_.entries().data(), n] { found->artist = checkIndex(e, n); });
+    jobs.emplace_back([found, e = songnameIndex_.entries().data(), n] { found->songname = checkIndex(e, n); });
+    jobs.emplace_back([found, e = genreIndex_.entries().data(), n] { found->genre = checkIndex(e, n); });
+    jobs.emplace_back([found, e = yearIndex_.entries().data(), n] { found->year = checkIndex(e, n); });
+  }
+  if (!checks_) checks_ = std::make_unique<CheckThreads>();
+  indexesChecked_ = indexes;
+  checksPending_ = true;
+  checks_->start(std::move(jobs), std::move(checked));
+  return !withIndexes || indexes;
+}
+
+bool SongDatabase::settle() {
+  if (!checksPending_) return false;
+  checks_->wait();
+  checksPending_ = false;
+  applyRecordFindings();
+  bool rejected = false;
+  if (indexesChecked_) {
+    // Each index ends the texts its check named; one that is not valid rejects all four.
+    const bool valid = artistIndex_.apply(findings_->artist) & songnameIndex_.apply(findings_->songname) &
+                       genreIndex_.apply(findings_->genre) & yearIndex_.apply(findings_->year);
+    rejected = !valid;
+  }
+  findings_.reset();
+  if (rejected) {
+    artistIndex_.clear();
+    songnameIndex_.clear();
+    genreIndex_.clear();
+    yearIndex_.clear();
+    if (rebuildRejected_) rebuildIndexes();  // no longer pending: it does not settle again
+    viewChanged_ = true;
+  }
+  return rejected;
+}
+
+void SongDatabase::applyRecordFindings() {
+  bool inPathOrder = true;
+  for (const RecordFindings& part : findings_->records) {
+    for (const std::uint32_t i : part.repairs) records_[i].repair();  // copies the page
+    if (!part.repairs.empty()) viewChanged_ = true;
+    inPathOrder = inPathOrder && part.inPathOrder;
+  }
+  fileOrder_.clear();
+  if (inPathOrder) return;
+  // A file put out of path order from outside: the lookups by path need the order, so
+  // the records are sorted here, and in-place writes find each one's place in the file.
+  const std::vector<std::uint32_t> order = sortByPath(records_);
+  fileOrder_.assign(order.begin(), order.end());
+  // The current record keeps its song under its new number.
+  const auto it = std::find(order.begin(), order.end(), static_cast<std::uint32_t>(currentRecord_));
+  if (currentRecord_ >= 0 && it != order.end()) currentRecord_ = static_cast<int>(it - order.begin());
+  viewChanged_ = true;
+}
+
+bool SongDatabase::finishChecks() {
+  settle();
+  return std::exchange(viewChanged_, false);
+}
+
+bool SongDatabase::checksPending() const { return checksPending_; }
 
 const SongRecord& SongDatabase::record(int recordNumber) const {
   static const SongRecord blank{};
@@ -129,7 +229,11 @@ const SongRecord& SongDatabase::record(int recordNumber) const {
   return records_[static_cast<std::size_t>(recordNumber)];
 }
 
-SongRecord SongDatabase::copyCurrent() const { return record(currentRecord_ < 0 ? 0 : currentRecord_); }
+SongRecord SongDatabase::copyCurrent() const {
+  SongRecord r = record(currentRecord_ < 0 ? 0 : currentRecord_);
+  r.repair();  // the record may not be checked yet; a checked one is sound already
+  return r;
+}
 
 bool SongDatabase::inFile(int recordNumber) const {
   // Between a commit and its rewrite the records in memory are not those of the file.
@@ -138,6 +242,7 @@ bool SongDatabase::inFile(int recordNumber) const {
 }
 
 bool SongDatabase::updateCurrent(const SongRecord& r) {
+  settle();
   const int n = currentRecord_ < 0 ? 0 : currentRecord_;
   SongRecord stored = r;
   stored.terminateTexts();
@@ -152,17 +257,20 @@ bool SongDatabase::updateCurrent(const SongRecord& r) {
 }
 
 bool SongDatabase::setCuePosition(int recordNumber, std::int32_t centiseconds) {
+  settle();
   if (!inFile(recordNumber) || refusedReadOnly()) return false;
   const off_t offset = recordOffset(recordNumber) + static_cast<off_t>(offsetof(SongRecord, cuePosition));
   if (!file_->writeAt(offset, &centiseconds, sizeof centiseconds)) {
     lastError_ = file_->error();
     return false;
   }
+  // Into the memory too: a mapped page that was copied no longer sees the file.
   records_[static_cast<std::size_t>(recordNumber)].cuePosition = centiseconds;
   return true;
 }
 
 bool SongDatabase::setCuePositionOfPath(std::string_view path, std::int32_t centiseconds) {
+  settle();
   const int n = findPath(path);
   return n >= 0 && setCuePosition(n, centiseconds);
 }
@@ -175,6 +283,7 @@ int SongDatabase::lowerBoundPath(std::string_view path) const {
 }
 
 void SongDatabase::selectByPath(std::string_view path) {
+  settle();
   if (recordCount_ <= 0) return;
   const int n = lowerBoundPath(path);
   if (static_cast<std::size_t>(n) < records_.size()) setCurrent(n);
@@ -195,6 +304,7 @@ int SongDatabase::findPath(std::string_view path) const {
 bool SongDatabase::containsPath(std::string_view path) const { return findPath(path) >= 0; }
 
 void SongDatabase::commitWorkingList() {
+  settle();  // the start-up checks' outcome first (record storage)
   if (!committed_) {
     committed_ = std::make_unique<Committed>();
     committed_->records = std::move(records_);
@@ -241,6 +351,7 @@ bool SongDatabase::writeIndexFiles(bool withDatabase) {
 }
 
 bool SongDatabase::rewriteFiles() {
+  settle();  // the start-up checks' outcome first (record storage)
   lastFailure_ = FileStatus();
   if (refusedReadOnly()) {
     restoreCommitted();
@@ -280,6 +391,7 @@ void SongDatabase::sortIndexes() {
 }
 
 bool SongDatabase::rebuildIndexes() {
+  settle();
   lastFailure_ = FileStatus();
   fillIndexes();
   sortIndexes();
@@ -287,6 +399,7 @@ bool SongDatabase::rebuildIndexes() {
 }
 
 bool SongDatabase::retireIndexFiles() {
+  settle();
   lastFailure_ = FileStatus();
   if (refusedReadOnly()) return false;
   AtomicFileSet files(folder_);

@@ -25,11 +25,50 @@
 // records are out of path order (put so from outside) is sorted in memory, and in-place
 // writes still go to each record's own place in the file.
 //
-// Start-up: SongDatabase db("Data"); if (db.load() == 1) db.rebuildIndexes();
-//           db.setSortKey("Artist"); title count = db.count().
+// Start-up: SongDatabase db("Data");
+//           if (db.loadInBackground(checked) == kIndexesMissing) db.rebuildIndexes();
+//           db.setSortKey("Artist"); title count = db.count(); show the window; when
+//           `checked` has run, on the UI thread: if (db.finishChecks()) redraw the rows.
+//           (Tests and tools: if (db.load() == kIndexesMissing) db.rebuildIndexes().)
+//
+// Record storage and the start-up checks. Data.sdb and the four index files are mapped
+// into memory (MappedFile, MAP_PRIVATE), not copied: records_ and each index's entries are
+// FileArrays pointing into the mappings, so opening costs only the pages that are touched.
+// A commit, a sort or a rebuild gives the array memory of its own (FileArray::own, or
+// assigning a PlainArray); the mapping goes with the last array that points into it.
+// Changing a loaded record in memory (a repair, updateCurrent, a cue point) writes into
+// the private mapping, which copies that page only; the file is written by pwrite beside
+// it, so memory and file both hold the new value (a copied page no longer sees the file).
+// The checks that a load makes (each record's terminators and reserved words, the path
+// order, each index's record numbers and text order; LoadChecks.h) only read the
+// mappings, on threads of their own (CheckThreads: records in four parts and one thread
+// per index), and report what is to be changed. Until their outcome is applied the
+// library is shown as the files hold it, and every reader stays safe on unchecked bytes:
+// record texts are read through the accessors and fieldView (bounded by the field),
+// index texts by their width, and every record number read from an index is kept inside
+// the library (SongIndex). The outcome is applied on the UI thread, in settle(): by
+// finishChecks() when the `checked` callback has told the UI thread (it runs on the
+// checking thread and must only post to the UI thread), and before anything else that
+// writes or depends on the path order: updateCurrent, setCuePosition(OfPath),
+// selectByPath, commitWorkingList, rewriteFiles, rebuildIndexes, retireIndexFiles,
+// waitForChecks (the scan and the tag editor call it before they read records). Applying
+// it does what a load that waits does: repairs the records named (in the mapping), sorts
+// records out of path order (fileOrder_ keeps their places in the file; the current
+// record keeps its song), ends index texts, and rejects the four indexes when one is not
+// valid; after loadInBackground a rejected set is rebuilt (and its files written) at once,
+// after load() it is reported as kIndexesMissing. load() itself waits for the checks.
+// A Data.sdb truncated from outside while the program runs is not guarded (a touched
+// page past the new end raises SIGBUS): the files are the program's own, it replaces
+// them only by rename (the old mapping stays whole), guarding every reader of a mapping
+// would cost the song list's reads, and a copy would cost the start-up this storage saves;
+// a library damaged while the program is not running is checked as above.
+// For the commit code: records_ and Committed::records are FileArrays (vector-like: assign,
+// size, [], data; assigning a PlainArray moves it in); sortByPath takes the FileArray;
+// commitWorkingList and rewriteFiles begin with settle().
 // Scan commit: commitWorkingList(); sortIndexes(); rewriteFiles(); setSortKey("Artist").
 //
-// Threads: the UI thread owns the object; no method locks. While the scan worker runs it
+// Threads: the UI thread owns the object; no method locks; the start-up checks run on
+// threads of their own that only read (above). While the scan worker runs it
 // may call containsPath() and findPath() (const, no scratch state), and the UI thread
 // meanwhile makes no call that changes records or paths (load, readRecords, updateCurrent,
 // commitWorkingList, rewriteFiles, rebuildIndexes, fillIndexes, sortIndexes); calls that
@@ -38,9 +77,12 @@
 // list is used by one thread at a time. writeTag() is static and may run on any thread.
 //
 // Bounds: no record number or list position from a caller or a file is used unchecked;
-// out of range, record() gives a blank record and writes do nothing (result false). Every
-// text of every record and index entry held here ends with a NUL inside its field, also
-// when the file held none, so a field may be read as a C string.
+// out of range, record() gives a blank record and writes do nothing (result false). Once
+// the checks are applied (always after load(), waitForChecks() or any write), every text
+// of every record and index entry held here ends with a NUL inside its field, also when
+// the file held none, so a field may be read as a C string; before that, read fields only
+// through the record's accessors, fieldView or within the entry's width (copyCurrent()
+// gives a repaired copy at any time).
 
 #include <sys/types.h>
 
@@ -55,10 +97,12 @@
 #include <vector>
 
 #include "base/FileStatus.h"
+#include "library/FileArray.h"
 #include "library/IndexEntry.h"
 #include "library/SongIndex.h"
 #include "library/SongRecord.h"
 
+class CheckThreads;
 class DatabaseFile;
 
 class SongDatabase {
@@ -98,9 +142,32 @@ class SongDatabase {
   // Reads the records and, when all four index files are present and valid, the indexes.
   // Returns kLoaded, or kIndexesMissing when an index file is missing or unusable (then
   // only the records are read and the indexes are empty). Call once after construction.
+  // Waits for the checks (they run on several threads) and applies their outcome.
   int load();
   // Reads the records of Data.sdb (after the header) into memory; the indexes are left.
+  // Waits for the records' checks and applies them.
   void readRecords();
+  // The start-up's load: maps the five files and returns at once, the library shown as the
+  // files hold it while the checks run on other threads (see "Record storage" above).
+  // kIndexesMissing when an index file is missing or of the wrong size (the indexes are
+  // then empty: call rebuildIndexes(), which waits for the records' checks). `checked` is
+  // called once on a checking thread when the checks have ended (it must only hand over
+  // to the UI thread, which then calls finishChecks()); it may be empty. Call once after
+  // construction, instead of load().
+  int loadInBackground(std::function<void()> checked);
+  // UI thread: waits for the checks of loadInBackground (at once when they have ended)
+  // and applies their outcome, once: repaired records, records sorted into path order,
+  // rejected indexes rebuilt and their files written (unless read-only). True when that
+  // changed what a view shows since the load (record numbers, texts, the indexes), also
+  // when a write path had applied it already: the song lists must then draw their rows
+  // again. False afterwards and when nothing was pending.
+  bool finishChecks();
+  // Whether checks of a load are still running or their outcome is not yet applied.
+  bool checksPending() const;
+  // Applies the checks' outcome now, as every write path does first (for callers that read
+  // records to write them later: the scan's working list, the tag editor). A view change
+  // is still reported by the next finishChecks().
+  void waitForChecks() { settle(); }
 
   // --- records -----------------------------------------------------------------------
   // Number of songs shown by the song lists and the title (the last committed count).
@@ -137,6 +204,8 @@ class SongDatabase {
   // Whether a record with exactly this path (same letter case) is stored.
   bool containsPath(std::string_view path) const;
   // The record number of the record with exactly this path, or -1.
+  // containsPath and findPath rely on the path order: call them once the checks are
+  // applied (waitForChecks; the scan does so before its worker starts).
   int findPath(std::string_view path) const;
 
   // --- working list (library scan) -------------------------------------------------------
@@ -230,7 +299,7 @@ class SongDatabase {
   bool refusedReadOnly();  // true (and lastError() says so) when the library is read-only
   off_t recordOffset(int recordNumber) const;  // of a record that is inFile()
   // Sorts records by path; the result names each one's place before the sort.
-  static std::vector<std::uint32_t> sortByPath(PlainArray<SongRecord>& records);
+  static std::vector<std::uint32_t> sortByPath(FileArray<SongRecord>& records);
   bool writeIndexFiles(bool withDatabase);
   void restoreCommitted();
   void notifyChange() const;
@@ -242,7 +311,7 @@ class SongDatabase {
   std::unique_ptr<DatabaseFile> file_;
   std::int32_t marker_ = 1;
   int recordCount_ = 0;
-  PlainArray<SongRecord> records_;
+  FileArray<SongRecord> records_;  // mapped from Data.sdb as loaded, own memory after a commit
   // Where record n lies in Data.sdb when the file is out of path order; empty: at place n.
   std::vector<std::int32_t> fileOrder_;
   std::list<SongRecord> workingList_;
@@ -257,4 +326,20 @@ class SongDatabase {
   FileStatus lastFailure_;
   bool readOnly_ = false;
   std::vector<std::pair<const void*, std::function<void()>>> changeListeners_;
+
+  // --- the start-up checks (see "Record storage and the start-up checks" above) --------
+  struct Findings;  // what the checks found, written by the checking threads
+  // Maps Data.sdb's records and, withIndexes, the index files (false: one is missing or of
+  // the wrong size, the indexes are empty); then starts the checks.
+  bool mapFiles(bool withIndexes, std::function<void()> checked);
+  // Waits for running checks and applies their outcome (UI thread; nothing when none are
+  // pending). Returns whether an index was rejected.
+  bool settle();
+  void applyRecordFindings();
+  std::unique_ptr<CheckThreads> checks_;
+  std::unique_ptr<Findings> findings_;
+  bool checksPending_ = false;       // findings_ not applied yet
+  bool indexesChecked_ = false;      // the checks include the four indexes
+  bool rebuildRejected_ = false;     // settle() rebuilds rejected indexes (loadInBackground)
+  bool viewChanged_ = false;         // settle() changed what a view shows; told by finishChecks()
 };

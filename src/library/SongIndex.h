@@ -3,6 +3,11 @@
 // record, sorted by text in the text order (TextOrder.h), plus the position of the last
 // successful find. Owned by SongDatabase; same thread rules as the database (UI thread;
 // const methods may run beside other const methods).
+//
+// The entries are those of the mapped index file as loaded (FileArray), until a fill or
+// sort gives the index entries of its own. A mapped index is used before its check
+// (checkIndex, LoadChecks.h) has ended: every record number read from an entry is kept
+// inside 0 .. size()-1 (0 otherwise), and every text is read within its field.
 
 #include <algorithm>
 #include <cstddef>
@@ -11,9 +16,13 @@
 #include <string_view>
 #include <vector>
 
+#include <memory>
+
+#include "library/FileArray.h"
 #include "library/IndexEntry.h"
+#include "library/LoadChecks.h"
+#include "library/MappedFile.h"
 #include "library/NoInitAllocator.h"
-#include "library/PieceReader.h"
 #include "library/SongRecord.h"
 #include "library/TextCodec.h"
 #include "library/TextKeySort.h"
@@ -28,18 +37,20 @@ class SongIndex {
 
   std::size_t size() const { return entries_.size(); }
   bool empty() const { return entries_.empty(); }
-  const PlainArray<Entry>& entries() const { return entries_; }
+  const FileArray<Entry>& entries() const { return entries_; }
   void clear() { entries_.clear(); }
   int lastFound() const { return lastFound_; }
 
-  // Record number at position p; 0 when p is not a position of the index.
+  // Record number at position p; 0 when p is not a position of the index or its entry
+  // names no record (an unchecked file).
   int recordNumberAt(long long p) const {
     if (p < 0 || p >= static_cast<long long>(entries_.size())) return 0;
-    return entries_[static_cast<std::size_t>(p)].recordNumber;
+    return checkedNumber(entries_[static_cast<std::size_t>(p)].recordNumber);
   }
 
   // One entry per record, in record-number order: recordNumber i, text = field of record i.
-  void fill(const PlainArray<SongRecord>& records, Field field) {
+  template <class Records>
+  void fill(const Records& records, Field field) {
     entries_.assign(records.size(), Entry{});
     for (std::size_t i = 0; i < records.size(); ++i) {
       Entry& e = entries_[i];
@@ -78,49 +89,33 @@ class SongIndex {
     const std::size_t p = lowerBound(key);
     if (p >= entries_.size()) return lastFound_;
     lastFound_ = static_cast<int>(p);
-    current = entries_[p].recordNumber;
+    current = checkedNumber(entries_[p].recordNumber);
     return lastFound_;
   }
 
-  // Reads the entries of an index file of a library of count records. The file is used
-  // only when it holds exactly count entries, each record number 0 .. count-1 once, in
-  // text order; otherwise the index is left empty and the result is false.
-  bool read(int fd, std::size_t count) {
+  // Takes the entries of a mapped index file of a library of count records, unchecked:
+  // false (and the index left empty) unless the file holds exactly count entries.
+  bool map(std::shared_ptr<MappedFile> file, std::size_t count) {
     entries_.clear();
-    if (!hasSize(fd, count * sizeof(Entry))) return false;
-    entries_.resize(count);  // every element is read below
-    std::vector<std::uint64_t> seen((count + 63) / 64, 0);
-    std::size_t checked = 0;
-    bool valid = true;
-    const std::size_t got = readInPieces(fd, 0, reinterpret_cast<char*>(entries_.data()), count * sizeof(Entry),
-                                         [&](std::size_t bytes) {
-                                           valid = checkEntries(checked, bytes / sizeof(Entry), seen);
-                                           checked = bytes / sizeof(Entry);
-                                           return valid;
-                                         });
-    if (valid && got == count * sizeof(Entry)) return true;
-    entries_.clear();
-    return false;
-  }
-
- private:
-  // Entries [from, to): record numbers in range and not seen before, texts in order.
-  // Each text is made to end inside its field, as the records' texts are.
-  bool checkEntries(std::size_t from, std::size_t to, std::vector<std::uint64_t>& seen) {
-    for (std::size_t p = from; p < to; ++p) {
-      entries_[p].text[width - 1] = '\0';
-      const std::int32_t n = entries_[p].recordNumber;
-      if (n < 0 || static_cast<std::size_t>(n) >= entries_.size()) return false;
-      std::uint64_t& word = seen[static_cast<std::size_t>(n) / 64];
-      const std::uint64_t bit = std::uint64_t{1} << (static_cast<std::size_t>(n) % 64);
-      if (word & bit) return false;
-      word |= bit;
-      if (p > 0 && textCompare(std::string_view(entries_[p - 1].text, width), std::string_view(entries_[p].text, width)) > 0)
-        return false;
-    }
+    if (!file || file->size() != count * sizeof(Entry)) return false;
+    entries_ = FileArray<Entry>(std::move(file), 0, count);
     return true;
   }
 
-  PlainArray<Entry> entries_;
+  // Acts on what checkIndex found: ends the texts it named inside their fields (written
+  // into the private mapping, the file is not changed); false when the index was not valid.
+  bool apply(const IndexFindings& found) {
+    if (!found.valid) return false;
+    for (const std::uint32_t p : found.repairs)
+      if (p < entries_.size()) entries_[p].text[width - 1] = '\0';
+    return true;
+  }
+
+ private:
+  int checkedNumber(std::int32_t n) const {
+    return n >= 0 && static_cast<std::size_t>(n) < entries_.size() ? n : 0;
+  }
+
+  FileArray<Entry> entries_;
   int lastFound_ = 0;
 };

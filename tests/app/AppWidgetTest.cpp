@@ -14,6 +14,7 @@
 #include "library/SongRecord.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -28,7 +29,10 @@
 #include <QScreen>
 #include <QTest>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -69,6 +73,7 @@ class AppWidgetTest : public QObject {
   void helpTopics_data();
   void helpTopics();
   void missingPackRunsWithoutMenuOrTexts();
+  void anIndexRejectedAfterTheWindowShowsIsRebuiltAndShown();
 };
 
 void AppWidgetTest::languageDialogOffersPresentPacksInTableOrder() {
@@ -345,6 +350,35 @@ void AppWidgetTest::missingPackRunsWithoutMenuOrTexts() {
   QCOMPARE(window->windowTitle(), QStringLiteral("1"));  // the count alone: every word is the pack's
   for (int id : {command::kLanguage, command::kAbout, command::kMixer, command::kHelpContents}) app.dispatch(id);  // nothing to open, no crash
   QVERIFY(!QApplication::activeModalWidget());
+}
+
+// The main window shows the library before its checks end; an artist index they reject
+// (here out of text order) is rebuilt without any command, its file written anew, and the
+// song list shows the rows in the rebuilt order.
+void AppWidgetTest::anIndexRejectedAfterTheWindowShowsIsRebuiltAndShown() {
+  ProgramFolder folder({QStringLiteral("leng.dll")}, kEnglishIni,
+                       {songRecord("Cream", "S1", "", "", "/m/1.mp3"), songRecord("Abba", "S2", "", "", "/m/2.mp3"),
+                        songRecord("Blur", "S3", "", "", "/m/3.mp3")});
+  std::string sound;
+  {
+    std::ifstream in("Data/a.sdx", std::ios::binary);
+    sound.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  QCOMPARE(sound.size(), std::size_t{3 * 36});
+  std::string damaged = sound.substr(36, 36) + sound.substr(0, 36) + sound.substr(72);  // Blur before Abba
+  std::ofstream("Data/a.sdx", std::ios::binary | std::ios::trunc) << damaged;
+  App app;
+  app.createMainWindow();
+  auto* list = qobject_cast<QAbstractItemView*>(app.songList());
+  QVERIFY(list && list->model());
+  const auto artistAt = [list](int row) { return list->model()->index(row, 0).data().toString(); };
+  QTRY_VERIFY(!app.database().checksPending());
+  QCOMPARE(list->model()->rowCount(), 3);
+  QCOMPARE(artistAt(0), QStringLiteral("Abba"));
+  QCOMPARE(artistAt(1), QStringLiteral("Blur"));
+  QCOMPARE(artistAt(2), QStringLiteral("Cream"));
+  std::ifstream in("Data/a.sdx", std::ios::binary);
+  QCOMPARE(std::string(std::istreambuf_iterator<char>(in), {}), sound);
 }
 
 QTEST_MAIN(AppWidgetTest)
