@@ -11,6 +11,10 @@ it is imported, so `harness()` imports it afterwards).
 
 import argparse
 import os
+import queue
+import re
+import subprocess
+import threading
 import statistics
 import sys
 import time
@@ -153,3 +157,52 @@ def report(title, table, goals, load_before):
 def new_parser(description):
     return argparse.ArgumentParser(description=description,
                                    formatter_class=argparse.ArgumentDefaultsHelpFormatter)
+
+
+class WindowEvents:
+    """Map and unmap events of top-level windows on a session's display (there is no window
+    manager: they are the root window's children), each with the monotonic time its line
+    of `xev` arrived:  events = WindowEvents(session); events.drain(); ...;
+    when, window = events.wait_for("MapNotify", lambda window: ..., timeout)."""
+
+    KINDS = ("MapNotify", "UnmapNotify")
+
+    def __init__(self, session):
+        self.events = queue.Queue()
+        self.process = subprocess.Popen(["stdbuf", "-oL", "xev", "-root", "-event", "substructure"],
+                                        env=session.env(), stdout=subprocess.PIPE, text=True)
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        kind = None
+        for line in self.process.stdout:
+            now = time.monotonic()
+            first = line.split(" ", 1)[0]
+            if first in self.KINDS:
+                kind = first  # the window follows on the next line: "event 0x.., window 0x.."
+            elif kind and "window 0x" in line:
+                self.events.put((now, kind, int(re.search(r"window (0x[0-9a-f]+)", line).group(1), 16)))
+                kind = None
+
+    def drain(self):
+        """Forgets the events so far."""
+        while not self.events.empty():
+            self.events.get_nowait()
+
+    def wait_for(self, kind, is_wanted, timeout):
+        """(time, window) of the first event of `kind` whose window satisfies is_wanted."""
+        deadline = time.monotonic() + timeout
+        while True:
+            remaining = deadline - time.monotonic()
+            if remaining <= 0:
+                raise TimeoutError(f"no {kind} of the wanted window within {timeout:.0f} s")
+            try:
+                when, event_kind, window = self.events.get(timeout=remaining)
+            except queue.Empty:
+                continue
+            if event_kind == kind and is_wanted(window):
+                return when, window
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait(5)
