@@ -126,9 +126,11 @@ class Goals:
         self.rows = []
 
     def check(self, name, value, limit, unit=""):
-        """A goal "value at most limit"; returns whether it was met."""
+        """A goal "value at most limit"; returns whether it was met. Prints the line
+        bench/attempts.py reads: "goal: NAME: VALUE (goal <= LIMIT): met|MISSED"."""
         met = value <= limit
         self.rows.append((name, value, limit, unit, met))
+        print(f"goal: {name}: {value:.4g} (goal <= {limit:.4g}): {'met' if met else 'MISSED'}", flush=True)
         return met
 
     def markdown(self):

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchGoals.h"
 #include "SongTree.h"
 #include "LibraryBuilder.h"
 #include "ui/lang/LanguagePack.h"
@@ -39,6 +40,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+bench::Goals goals;
 
 double seconds(const std::function<void()>& work) {
   const auto start = Clock::now();
@@ -101,6 +103,7 @@ void scanFigures() {
   });
   std::printf("scan of %zu files (%zu found, warm cache): %.1f ms; bare walk: %.1f ms; ratio %.2f (goal <= 1.5)\n",
               warm, found, scan * 1e3, bare * 1e3, scan / bare);
+  goals.atMost("scan of 20,000 files / bare walk", scan / bare, 1.5);
   std::printf("  commit of the 20,000 new songs (sort, indexes, files): %.1f ms\n", commit * 1e3);
 }
 
@@ -168,6 +171,7 @@ void listFigures() {
   });
   std::printf("data() per cell at %d songs: %.0f ns (goal < 1000 ns); bare lookup + record read %.0f ns\n", kSongs,
               perCell * 1e9, bare * 1e9);
+  goals.below("data() per cell at 1,000,000 songs, ns", perCell * 1e9, 1000);
 
   // A type-ahead keystroke: text change -> find, select, scroll near the top, repaint.
   box.setFocus();
@@ -189,6 +193,7 @@ void listFigures() {
   });
   std::printf("type-ahead keystroke incl. view update at %d songs: %.2f ms (goal < 5 ms); repaint alone %.2f ms\n",
               kSongs, keystroke * 1e3, repaintOnly * 1e3);
+  goals.below("type-ahead keystroke at 1,000,000 songs, ms", keystroke * 1e3, 5);
 
   // A search box's focus: new sort key, new row count, the selected song found in its new row.
   const double focus = medianOf(5, [&] {
@@ -272,5 +277,5 @@ int main(int argc, char** argv) {
   scanFigures();
   listFigures();
   tagEditorFigures();
-  return 0;
+  return goals.exitCode();
 }
