@@ -115,7 +115,13 @@ def cached(path, make):
     if not path.exists():
         temporary = path.with_name(f".{path.name}.{os.getpid()}.tmp")
         make(temporary)
-        os.replace(temporary, path)
+        try:
+            os.replace(temporary, path)
+        except OSError:
+            if not path.exists():
+                raise
+            # Another run made it meanwhile (a folder cannot replace a full one): keep that.
+            subprocess.run(["rm", "-rf", str(temporary)], check=True)
     return path
 
 
