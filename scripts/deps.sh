@@ -14,6 +14,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   lame twolame sox mpg123 pulseaudio pulseaudio-utils xvfb xauth xdotool imagemagick
+  x11-utils  # xev: the start-up and scan benchmarks time windows mapped and gone on the display
   python3 fonts-dejavu-core fonts-liberation
   libsndfile1-dev flac  # recording the mix (FLAC/WAV writer); flac decodes recordings in the tests
   poppler-utils  # pdftotext: the printing test reads the printed song list back

@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchGoals.h"
 #include "audio/DeckEngine.h"
 #include "audio/sound/SincResampler.h"
 #include "audio/sound/SoundDevice.h"
@@ -134,7 +135,7 @@ void deviceAlone(int pitch) {
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr, "usage: audio_engine_bench SONG.mp3 [rounds]\n");
-    return 1;
+    return 2;
   }
   const char* song = argv[1];
   const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
@@ -165,5 +166,9 @@ int main(int argc, char** argv) {
   std::printf("| engine pitch 0 / decoding | %.2f | <= 1.5 %s |\n", ratio0, ratio0 <= 1.5 ? "met" : "MISSED");
   std::printf("| engine pitch +200 / decoding + resampling | %.2f | <= 1.3 %s |\n", ratio200, ratio200 <= 1.3 ? "met" : "MISSED");
   std::printf("| eight engines, share of one core at real time | %.1f %% | < 10 %% %s |\n", share, share < 10.0 ? "met" : "MISSED");
-  return 0;
+  bench::Goals goals;
+  goals.atMost("engine pitch 0 / decoding", ratio0, 1.5);
+  goals.atMost("engine pitch +200 / decoding + resampling", ratio200, 1.3);
+  goals.below("eight engines at +200, % of one core", share, 10.0);
+  return goals.exitCode();
 }

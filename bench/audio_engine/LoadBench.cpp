@@ -17,6 +17,7 @@
 #include <functional>
 #include <vector>
 
+#include "BenchGoals.h"
 #include "audio/DecoderStream.h"
 
 namespace {
@@ -85,5 +86,10 @@ int main(int argc, char** argv) {
   std::printf("plain read + libmpg123 scan alone: %8.1f ms\n", baseline * 1e3);
   std::printf("DecoderStream::open (load):        %8.1f ms\n", load * 1e3);
   std::printf("ratio load / baseline: %.2f (goal <= 1.5)\n", load / baseline);
-  return scanned && lengthCs == static_cast<int>(samples * 100 / 44100) ? 0 : 1;
+  bench::Goals goals;
+  if (!goals.holds("the load scanned the whole file for its length, as libmpg123 counts it",
+                   scanned && lengthCs == static_cast<int>(samples * 100 / 44100)))
+    return 2;  // a wrong result, no figure to run again
+  goals.atMost("load / (plain read + libmpg123's scan)", load / baseline, 1.5);
+  return goals.exitCode();
 }

@@ -12,6 +12,7 @@
 //   allocations: calls of malloc, calloc, realloc and posix_memalign inside the process
 //            calls of that run (the audio thread may make none). This executable
 //            interposes glibc's allocator to count them.
+#include "BenchGoals.h"
 #include "ConverterBench.h"
 
 #include <samplerate.h>
@@ -276,12 +277,18 @@ int benchConverters() {
               "CPU s for %d s stereo at +20 %% | share of one core | allocations in the process calls |\n"
               "|---|---|---|---|---|---|\n",
               kSeconds);
+  bench::Goals goals;
   for (const Candidate& candidate : kCandidates) {
     const Quality q = measureQuality(candidate);
     long allocations = 0;
     const double cost = measureCost(candidate, kSeconds, allocations);
     std::printf("| %s | %.3f dB | %.1f dB down | %.3f | %.2f %% | %ld |\n", candidate.name, q.worstLevelDb,
                 q.worstOtherDb, cost, 100.0 * cost / kSeconds, allocations);
+    if (&candidate == &kCandidates[0]) {  // the sound layer's own converter; the others are for comparison
+      goals.atMost(std::string(candidate.name) + ": worst level error to 0.9 of Nyquist, dB", q.worstLevelDb, 0.5);
+      goals.atLeast(std::string(candidate.name) + ": everything else, dB down", q.worstOtherDb, 90);
+      goals.atMost(std::string(candidate.name) + ": allocations in the process calls", static_cast<double>(allocations), 0);
+    }
   }
-  return 0;
+  return goals.exitCode();
 }

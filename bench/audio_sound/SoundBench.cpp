@@ -29,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchGoals.h"
 #include "ConverterBench.h"
 #include "Spectrum.h"
 #include "audio/sound/SincResampler.h"
@@ -39,6 +40,8 @@
 #include "audio/sound/SoundSystem.h"
 
 namespace {
+
+bench::Goals goals;  // the figures of the one mode a run measures
 
 constexpr std::uint32_t kRate = 44100;
 constexpr int kSeconds = 60;
@@ -166,6 +169,7 @@ void quality() {
   const auto tone = spectrum::analyse(spectrum::channel(device->render(16384), 0), kRate);
   std::printf("SincResampler, 1 kHz at +200: %.2f Hz, strongest other component %.1f dB below\n",
               tone.frequency, tone.spurDb);
+  goals.atLeast("SincResampler at +200: the strongest other component, dB below", tone.spurDb, 80);
 }
 
 int benchMix() {
@@ -187,7 +191,8 @@ int benchMix() {
   std::printf("ratio mix(+200) / the converter alone: %.2f\n", pitched / alone);
   std::printf("ratio mix(pitch 0) / int16-to-float alone: %.2f\n", bypass / conversion);
   std::printf("ratio mix(+200) / mix(pitch 0):        %.2f\n", pitched / bypass);
-  return 0;
+  goals.below("eight buffers at +200, % of one core", 100.0 * pitched / kSeconds, 10);
+  return goals.exitCode();
 }
 
 double median(std::vector<double> v) {
@@ -247,7 +252,8 @@ int benchLatency() {
               "%.1f ms of it the record path, %.1f ms without it\n",
               toLoud.size(), change, recMs, change - recMs);
   std::printf("server underruns during the run: %u\n", device->underruns());
-  return 0;
+  goals.below("volume change to the changed level in the monitor, ms", change, 40);
+  return goals.exitCode();
 }
 
 }  // namespace

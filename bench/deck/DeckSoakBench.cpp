@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchGoals.h"
 #include "ui/lang/LanguagePack.h"
 #include "audio/sound/SoundBuffer.h"
 #include "audio/sound/SoundDevice.h"
@@ -223,7 +224,11 @@ int main(int argc, char** argv) {
               updates.empty() ? 0.0 : *std::max_element(updates.begin(), updates.end()),
               static_cast<long>(slowUpdates));
   decks.clear();
-  const bool ok = underruns == 0 && over250 == 0 && !periods.empty() && within >= 0.99 * periods.size() &&
-                  slowUpdates == 0;
-  return ok ? 0 : 1;
+  bench::Goals goals;
+  if (!goals.holds("the decks' timers stepped", !periods.empty())) return 2;
+  goals.atLeast("deck timer periods within 100 +- 20 ms, %", 100.0 * within / periods.size(), 99.0);
+  goals.atMost("deck timer periods over 250 ms", static_cast<double>(over250), 0);
+  goals.atMost("underruns", underruns, 0);
+  goals.atMost("deck updates holding the UI thread over 16 ms", static_cast<double>(slowUpdates), 0);
+  return goals.exitCode();
 }

@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "BenchGoals.h"
 #include "library/IndexEntry.h"
 #include "library/SongDatabase.h"
 #include "library/TextOrder.h"
@@ -139,9 +140,13 @@ void naiveSort(Entries& entries) {
   });
 }
 
-void report(const char* what, double ours, double baseline, const char* goal) {
-  std::printf("  %-34s %10.3f ms   baseline %10.3f ms   ratio %5.2f   (goal %s)\n", what, ours * 1e3,
-              baseline * 1e3, ours / baseline, goal);
+bench::Goals goals;
+
+// Prints a figure beside its baseline and checks the goal "ratio <= limit".
+void report(const char* what, double ours, double baseline, double limit) {
+  std::printf("  %-34s %10.3f ms   baseline %10.3f ms   ratio %5.2f   (goal <= %.2f)\n", what, ours * 1e3,
+              baseline * 1e3, ours / baseline, limit);
+  goals.atMost(std::string(what) + " / baseline", ours / baseline, limit);
 }
 
 void runSize(std::size_t count, const std::filesystem::path& folder) {
@@ -168,7 +173,7 @@ void runSize(std::size_t count, const std::filesystem::path& folder) {
       [&] {
         for (const char* name : kFiles) readWhole((folder / name).string());
       });
-  report("load", load, plainRead, "<= 1.5");
+  report("load", load, plainRead, 1.5);
 
   SongDatabase db(folder.string());
   db.load();
@@ -191,7 +196,7 @@ void runSize(std::size_t count, const std::filesystem::path& folder) {
   });
   db.sortIndexes();
   // The rebuild also refills the indexes from the records, which the baseline does not.
-  report("rebuild indexes (in memory)", rebuild, naive, "<= 0.33");
+  report("rebuild indexes (in memory)", rebuild, naive, 0.33);
 
   // rewriteFiles() against one write and one flush per file of the same bytes.
   std::vector<std::string> bytes;
@@ -206,7 +211,7 @@ void runSize(std::size_t count, const std::filesystem::path& folder) {
       [&] {
         for (std::size_t i = 0; i < bytes.size(); ++i) writeWholeAndFlush((plainFolder / kFiles[i]).string(), bytes[i]);
       });
-  report("rewriteFiles", rewrite, plainWrite, "<= 1.5");
+  report("rewriteFiles", rewrite, plainWrite, 1.5);
 
   // One find per keystroke: an artist's name typed letter by letter, for many names.
   std::vector<std::string> typed;
@@ -220,6 +225,7 @@ void runSize(std::size_t count, const std::filesystem::path& folder) {
   });
   std::printf("  %-34s %10.3f us per keystroke   (goal < 2 us at 1,000,000)\n", "find per keystroke",
               finds / static_cast<double>(typed.size()) * 1e6);
+  goals.below("find per keystroke, us", finds / static_cast<double>(typed.size()) * 1e6, 2.0);
   std::filesystem::remove_all(folder);
 }
 
@@ -236,5 +242,5 @@ int main(int argc, char** argv) {
   const std::filesystem::path folder =
       std::filesystem::path(tmp ? tmp : "/tmp") / ("mixtrel-bench-library-" + std::to_string(::getpid()));
   for (const std::size_t count : sizes) runSize(count, folder);
-  return 0;
+  return goals.exitCode();
 }

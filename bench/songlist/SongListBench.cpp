@@ -5,7 +5,7 @@
 //  2. the song list's data() per cell with 1,000,000 songs;
 //  3. a type-ahead keystroke (find, select, scroll, repaint) with 1,000,000 songs;
 //  4. the tag editor's commit of one cell against the record write and tag write alone.
-// Run: build/bench/songlist/songlist_bench (QT_QPA_PLATFORM=offscreen).
+// Run: build/bench/songlist/songlist_bench [scan|list|tags] (QT_QPA_PLATFORM=offscreen).
 #include <QApplication>
 #include <QLineEdit>
 #include <QTableView>
@@ -14,6 +14,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchGoals.h"
 #include "SongTree.h"
 #include "LibraryBuilder.h"
 #include "ui/lang/LanguagePack.h"
@@ -39,11 +41,18 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+bench::Goals goals;
 
 double seconds(const std::function<void()>& work) {
   const auto start = Clock::now();
   work();
   return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double threadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 double medianOf(int runs, const std::function<double()>& run) {
@@ -101,6 +110,7 @@ void scanFigures() {
   });
   std::printf("scan of %zu files (%zu found, warm cache): %.1f ms; bare walk: %.1f ms; ratio %.2f (goal <= 1.5)\n",
               warm, found, scan * 1e3, bare * 1e3, scan / bare);
+  goals.atMost("scan of 20,000 files / bare walk", scan / bare, 1.5);
   std::printf("  commit of the 20,000 new songs (sort, indexes, files): %.1f ms\n", commit * 1e3);
 }
 
@@ -152,11 +162,16 @@ void listFigures() {
   cells.reserve(4096);
   for (int i = 0; i < 4096; ++i) cells.push_back(model->index(static_cast<int>(random() % kSongs), i % 4));
   std::size_t sink = 0;
-  const double perCell = medianOf(3, [&] {
-    return seconds([&] {
+  std::vector<double> cpuPerCell;  // the thread's CPU time: what the calls cost without the waits of a busy machine
+  const double perCell = medianOf(5, [&] {
+    const double cpuBefore = threadCpuSeconds();
+    const double wall = seconds([&] {
              for (int i = 0; i < kCells; ++i) sink += static_cast<std::size_t>(model->data(cells[i & 4095]).toString().size());
            }) / kCells;
+    cpuPerCell.push_back((threadCpuSeconds() - cpuBefore) / kCells);
+    return wall;
   });
+  std::sort(cpuPerCell.begin(), cpuPerCell.end());
   // Baseline: the same record fields read without the model (lookup + record access).
   const double bare = medianOf(3, [&] {
     return seconds([&] {
@@ -166,8 +181,10 @@ void listFigures() {
              }
            }) / kCells;
   });
-  std::printf("data() per cell at %d songs: %.0f ns (goal < 1000 ns); bare lookup + record read %.0f ns\n", kSongs,
-              perCell * 1e9, bare * 1e9);
+  std::printf("data() per cell at %d songs: %.0f ns (goal < 1000 ns; median of 5, wall time), %.0f ns of CPU; "
+              "bare lookup + record read %.0f ns\n",
+              kSongs, perCell * 1e9, cpuPerCell[cpuPerCell.size() / 2] * 1e9, bare * 1e9);
+  goals.below("data() per cell at 1,000,000 songs, ns", perCell * 1e9, 1000);
 
   // A type-ahead keystroke: text change -> find, select, scroll near the top, repaint.
   box.setFocus();
@@ -189,6 +206,7 @@ void listFigures() {
   });
   std::printf("type-ahead keystroke incl. view update at %d songs: %.2f ms (goal < 5 ms); repaint alone %.2f ms\n",
               kSongs, keystroke * 1e3, repaintOnly * 1e3);
+  goals.below("type-ahead keystroke at 1,000,000 songs, ms", keystroke * 1e3, 5);
 
   // A search box's focus: new sort key, new row count, the selected song found in its new row.
   const double focus = medianOf(5, [&] {
@@ -269,8 +287,10 @@ void tagEditorFigures() {
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
   QApplication app(argc, argv);
-  scanFigures();
-  listFigures();
-  tagEditorFigures();
-  return 0;
+  // songlist_bench [scan|list|tags]: one group of figures; all three without an argument.
+  const std::string only = argc > 1 ? argv[1] : "";
+  if (only.empty() || only == "scan") scanFigures();
+  if (only.empty() || only == "list") listFigures();
+  if (only.empty() || only == "tags") tagEditorFigures();
+  return goals.exitCode();
 }

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchGoals.h"
 #include "audio/DeckEngine.h"
 #include "audio/sound/SoundDevice.h"
 #include "audio/sound/SoundSystem.h"
@@ -68,7 +69,9 @@ int play(double seconds, const std::vector<std::string>& files) {
   for (auto& timer : timers) timer.join();
   std::printf("settled latency=%u ms underruns=%u\n", lastLatency, device->underruns());
   for (auto& deck : decks) deck->unload();
-  return 0;
+  bench::Goals goals;
+  goals.below("reported latency at the end, ms", lastLatency, 150);
+  return goals.exitCode();
 }
 
 int churn(double seconds, const std::string& file) {
@@ -113,7 +116,9 @@ int gaps(const char* path, double skipSeconds) {
   std::fclose(f);
   std::printf("recorded=%.1f s gaps=%ld longest_quiet=%.1f ms (silence at the end, after the decks: %.1f ms)\n",
               static_cast<double>(frame) / kRate, gapCount, longest * 1000.0 / kRate, quietRun * 1000.0 / kRate);
-  return 0;
+  bench::Goals goals;
+  goals.atMost("gaps in the main sink's recording after the first 10 s", static_cast<double>(gapCount), 0);
+  return goals.exitCode();
 }
 
 }  // namespace
@@ -124,5 +129,5 @@ int main(int argc, char** argv) {
   if (mode == "churn" && argc == 4) return churn(std::atof(argv[2]), argv[3]);
   if (mode == "gaps" && argc == 4) return gaps(argv[2], std::atof(argv[3]));
   std::fprintf(stderr, "usage: sound_load_bench play SECONDS FILE... | churn SECONDS FILE | gaps RAW SKIP\n");
-  return 1;
+  return 2;
 }

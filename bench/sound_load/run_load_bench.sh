@@ -43,5 +43,10 @@ echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
 cat "$PULSE_DIR/churn.log"
 # The recording starts before the decks: skip their start and the first 10 s.
 "$BENCH" gaps "$PULSE_DIR/main.raw" 11
+gaps_status=$?
 [ -n "${MXL_LOAD_BENCH_KEEP:-}" ] && cp "$PULSE_DIR"/*.log "$MXL_LOAD_BENCH_KEEP"/ 2>/dev/null
-exit $status
+# 1 when a goal was missed (latency or gaps), any other failure's code first.
+[ "$status" -gt 1 ] && exit "$status"
+[ "$gaps_status" -gt 1 ] && exit "$gaps_status"
+[ "$status" -eq 0 ] && [ "$gaps_status" -eq 0 ] && exit 0
+exit 1

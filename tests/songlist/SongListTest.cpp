@@ -279,6 +279,54 @@ class SongListTest : public QObject {
     }
   }
 
+  // A cell shows its record as it is now, also after it was shown before: texts edited in
+  // place (the same length, shorter, longer, bytes that are not ASCII in either encoding,
+  // empty), each field of a row, a new library at the same record numbers, and a
+  // library of more songs than the list keeps texts for.
+  void cellsShowTheRecordsAsTheyAreNow() {
+    Fixture f({{"Abba", "1974"}, {"Beatles", "1965"}});
+    f.database.setSortKey("Path");  // rows are record numbers, whatever the texts
+    QCOMPARE(f.cell(0, 0), QStringLiteral("Abba"));
+    const struct {
+      const char* artist;
+      QString shown;
+    } edits[] = {
+        {"Abbb", QStringLiteral("Abbb")},
+        {"Ab", QStringLiteral("Ab")},
+        {"Abba Gold, the very best of it", QStringLiteral("Abba Gold, the very best of it")},
+        {"Caf\xe9", QString::fromUtf8("Caf\xc3\xa9")},      // Windows-1252
+        {"Caf\xc3\xa9", QString::fromUtf8("Caf\xc3\xa9")},  // UTF-8
+        {"Cafe", QStringLiteral("Cafe")},
+        {"", QString()},
+    };
+    for (const auto& edit : edits) {
+      f.database.setCurrent(0);
+      SongRecord r = f.database.copyCurrent();
+      SongRecord::setField(r.artist, edit.artist);
+      SongRecord::setField(r.year, edit.artist[0] ? "1975" : "");
+      QVERIFY(f.database.updateCurrent(r));
+      QCOMPARE(f.cell(0, 0), edit.shown);
+      QCOMPARE(f.cell(0, 3), QString::fromLatin1(edit.artist[0] ? "1975" : ""));
+      QCOMPARE(f.cell(1, 0), QStringLiteral("Beatles"));
+      QCOMPARE(f.cell(1, 3), QStringLiteral("1965"));
+    }
+
+    std::vector<SongRecord> many;
+    for (int n = 0; n < 20000; ++n)
+      many.push_back(songRecord("Artist " + std::to_string(n), "Song " + std::to_string(n), "Genre",
+                                std::to_string(1900 + n % 100), "/m/" + std::to_string(100000 + n) + ".mp3"));
+    commitLibrary(f.database, many);
+    f.database.setSortKey("Path");
+    f.list->setRowCount(f.database.count());
+    for (int pass = 0; pass < 2; ++pass) {  // in path order, row n is the song made n-th
+      for (int row = 0; row < 20000; row += 7) {
+        QCOMPARE(f.cell(row, 0), QStringLiteral("Artist %1").arg(row));
+        QCOMPARE(f.cell(row, 1), QStringLiteral("Song %1").arg(row));
+        QCOMPARE(f.cell(row, 3), QString::number(1900 + row % 100));
+      }
+    }
+  }
+
   void columnsAndHeaders() {
     Fixture f(numberedSongs(2));
     QHeaderView* header = f.list->horizontalHeader();
