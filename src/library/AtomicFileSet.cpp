@@ -8,6 +8,23 @@
 #include <utility>
 
 #include "base/FileWrite.h"
+#include "library/RunTogether.h"
+
+namespace {
+
+// Creates temp, writes the parts into it and flushes it; the failed step names temp.
+FileStatus writeStaged(const std::string& temp, const std::vector<std::string_view>& parts) {
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return FileStatus::failed("create", temp, errno);
+  return fillAndClose(fd, temp, [&parts](int out) {
+    for (const std::string_view part : parts) {
+      if (const int error = writeAll(out, part); error != 0) return error;
+    }
+    return 0;
+  });
+}
+
+}  // namespace
 
 AtomicFileSet::AtomicFileSet(std::string folder) : folder_(std::move(folder)) {}
 
@@ -26,20 +43,30 @@ bool AtomicFileSet::remove(const std::vector<std::string>& names) {
 
 bool AtomicFileSet::stage(const std::string& name, const std::vector<std::string_view>& parts) {
   const std::string temp = pathOf(name) + std::string(kTempSuffix);
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    failure_ = FileStatus::failed("create", temp, errno);
-    return false;
-  }
-  staged_.push_back(name);
-  const FileStatus status = fillAndClose(fd, temp, [&parts](int out) {
-    for (const std::string_view part : parts) {
-      if (const int error = writeAll(out, part); error != 0) return error;
-    }
-    return 0;
-  });
+  staged_.push_back(name);  // discard() removes it, also when it was never made
+  const FileStatus status = writeStaged(temp, parts);
   if (!status.ok()) failure_ = status;
   return status.ok();
+}
+
+bool AtomicFileSet::stageTogether(const std::vector<Staging>& files) {
+  std::vector<FileStatus> results(files.size());
+  std::vector<std::function<void()>> pieces;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    staged_.push_back(files[i].name);
+    const std::string temp = pathOf(files[i].name) + std::string(kTempSuffix);
+    // Thread of file i (runTogether starts and joins it): makes its parts, writes temp and
+    // writes results[i]; nothing else.
+    pieces.emplace_back([&file = files[i], &result = results[i], temp] { result = writeStaged(temp, file.parts()); });
+  }
+  runTogether(pieces);
+  for (const FileStatus& result : results) {
+    if (!result.ok()) {
+      failure_ = result;
+      return false;
+    }
+  }
+  return true;
 }
 
 void AtomicFileSet::keepBackup(const std::string& backupFolder, const std::string& name) {

@@ -12,6 +12,7 @@
 #include "library/AtomicFileSet.h"
 #include "library/DatabaseFile.h"
 #include "library/Id3Tag.h"
+#include "library/RunTogether.h"
 #include "library/TextKeySort.h"
 #include "library/TextOrder.h"
 
@@ -38,6 +39,27 @@ bool readIndexFile(const std::string& path, std::size_t count, Index& index) {
   const bool ok = index.read(fd, count);
   ::close(fd);
   return ok;
+}
+
+// The records entries[order[0]], entries[order[1]], ... copied into a new array. The copy
+// is split into parts, each on a thread of its own (runTogether starts and joins them),
+// that write disjoint ranges of the result and only read the entries.
+PlainArray<SongRecord> gatherRecords(const std::vector<const SongRecord*>& entries,
+                                     const std::vector<std::uint32_t>& order) {
+  constexpr std::size_t kParts = 4;
+  constexpr std::size_t kLeastPart = 4096;  // fewer records are copied by one thread
+  PlainArray<SongRecord> result(order.size());  // every element is set below
+  const std::size_t parts = std::min(kParts, std::max<std::size_t>(1, order.size() / kLeastPart));
+  std::vector<std::function<void()>> pieces;
+  for (std::size_t part = 0; part < parts; ++part) {
+    const std::size_t from = order.size() * part / parts;
+    const std::size_t to = order.size() * (part + 1) / parts;
+    pieces.emplace_back([&, from, to] {
+      for (std::size_t i = from; i < to; ++i) result[i] = *entries[order[i]];
+    });
+  }
+  runTogether(pieces);
+  return result;
 }
 
 }  // namespace
@@ -195,6 +217,10 @@ int SongDatabase::findPath(std::string_view path) const {
 bool SongDatabase::containsPath(std::string_view path) const { return findPath(path) >= 0; }
 
 void SongDatabase::commitWorkingList() {
+  // Where every entry lies, taken before the records move: moving an array keeps its
+  // elements in place, so the pointers stay good until the gather below.
+  const std::vector<const SongRecord*> entries = workingList_.entries();
+  PlainArray<SongRecord> uncommitted;  // an earlier commit's records, not yet written
   if (!committed_) {
     committed_ = std::make_unique<Committed>();
     committed_->records = std::move(records_);
@@ -203,10 +229,15 @@ void SongDatabase::commitWorkingList() {
     committed_->songnameIndex = std::move(songnameIndex_);
     committed_->genreIndex = std::move(genreIndex_);
     committed_->yearIndex = std::move(yearIndex_);
+  } else {
+    uncommitted = std::move(records_);
   }
-  records_.assign(workingList_.begin(), workingList_.end());
+  // The same sort as sorting a copy of the list in list order: the same permutation.
+  std::vector<const char*> paths(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) paths[i] = entries[i]->path;
+  const std::vector<std::uint32_t> order = sortedOrder(paths, sizeof(SongRecord::path));
+  records_ = gatherRecords(entries, order);
   workingList_.clear();
-  sortByPath(records_);
   fileOrder_.clear();
   fillIndexes();
 }
@@ -222,25 +253,39 @@ void SongDatabase::restoreCommitted() {
   committed_.reset();
 }
 
-bool SongDatabase::writeIndexFiles(bool withDatabase) {
+bool SongDatabase::writeIndexFiles(bool withDatabase, bool sortFirst) {
   AtomicFileSet files(folder_);
   const std::int32_t header[2] = {marker_, static_cast<std::int32_t>(records_.size())};
-  bool ok = files.stage(kArtistName, {bytesOf(artistIndex_.entries())}) &&
-            files.stage(kSongnameName, {bytesOf(songnameIndex_.entries())}) &&
-            files.stage(kGenreName, {bytesOf(genreIndex_.entries())}) &&
-            files.stage(kYearName, {bytesOf(yearIndex_.entries())});
+  // Each index file's thread (AtomicFileSet::stageTogether) sorts its own index first
+  // when asked; the Data.sdb thread only reads the records.
+  auto indexFile = [sortFirst](const char* name, auto& index) {
+    return AtomicFileSet::Staging{name, [sortFirst, &index] {
+                                    if (sortFirst) index.sort();
+                                    return std::vector<std::string_view>{bytesOf(index.entries())};
+                                  }};
+  };
+  std::vector<AtomicFileSet::Staging> staged = {indexFile(kArtistName, artistIndex_),
+                                                indexFile(kSongnameName, songnameIndex_),
+                                                indexFile(kGenreName, genreIndex_), indexFile(kYearName, yearIndex_)};
   // Data.sdb is staged and renamed last: until its rename the old records stay, and index
   // files that do not match them are rebuilt at the next start.
-  if (ok && withDatabase)
-    ok = files.stage(kDatabaseName, {std::string_view(reinterpret_cast<const char*>(header), sizeof header),
-                                     bytesOf(records_)});
+  if (withDatabase)
+    staged.push_back({kDatabaseName, [this, &header] {
+                        return std::vector<std::string_view>{
+                            std::string_view(reinterpret_cast<const char*>(header), sizeof header), bytesOf(records_)};
+                      }});
+  bool ok = files.stageTogether(staged);
   if (ok) ok = files.publish(withDatabase ? backupFolder() : std::string());
   lastError_ = ok ? std::string() : files.error();
   lastFailure_ = files.failure();
   return ok;
 }
 
-bool SongDatabase::rewriteFiles() {
+bool SongDatabase::rewriteFiles() { return rewriteFiles(false); }
+
+bool SongDatabase::sortIndexesAndRewriteFiles() { return rewriteFiles(true); }
+
+bool SongDatabase::rewriteFiles(bool sortFirst) {
   lastFailure_ = FileStatus();
   if (refusedReadOnly()) {
     restoreCommitted();
@@ -251,7 +296,7 @@ bool SongDatabase::rewriteFiles() {
     restoreCommitted();
     return false;
   }
-  if (!writeIndexFiles(true)) {
+  if (!writeIndexFiles(true, sortFirst)) {
     restoreCommitted();
     return false;
   }
@@ -266,17 +311,18 @@ bool SongDatabase::rewriteFiles() {
 }
 
 void SongDatabase::fillIndexes() {
-  artistIndex_.fill(records_, &SongRecord::artist);
-  songnameIndex_.fill(records_, &SongRecord::songname);
-  genreIndex_.fill(records_, &SongRecord::genre);
-  yearIndex_.fill(records_, &SongRecord::year);
+  // One thread per index (runTogether starts and joins them): each reads the records and
+  // writes only its own index.
+  runTogether({[this] { artistIndex_.fill(records_, &SongRecord::artist); },
+               [this] { songnameIndex_.fill(records_, &SongRecord::songname); },
+               [this] { genreIndex_.fill(records_, &SongRecord::genre); },
+               [this] { yearIndex_.fill(records_, &SongRecord::year); }});
 }
 
 void SongDatabase::sortIndexes() {
-  artistIndex_.sort();
-  songnameIndex_.sort();
-  genreIndex_.sort();
-  yearIndex_.sort();
+  // One thread per index, as in fillIndexes.
+  runTogether({[this] { artistIndex_.sort(); }, [this] { songnameIndex_.sort(); }, [this] { genreIndex_.sort(); },
+               [this] { yearIndex_.sort(); }});
 }
 
 bool SongDatabase::rebuildIndexes() {

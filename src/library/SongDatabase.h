@@ -27,7 +27,8 @@
 //
 // Start-up: SongDatabase db("Data"); if (db.load() == 1) db.rebuildIndexes();
 //           db.setSortKey("Artist"); title count = db.count().
-// Scan commit: commitWorkingList(); sortIndexes(); rewriteFiles(); setSortKey("Artist").
+// Scan commit: commitWorkingList(); sortIndexesAndRewriteFiles() (or sortIndexes();
+//              rewriteFiles()); setSortKey("Artist").
 //
 // Threads: the UI thread owns the object; no method locks. While the scan worker runs it
 // may call containsPath() and findPath() (const, no scratch state), and the UI thread
@@ -36,6 +37,10 @@
 // read or change other state go on (count, record, recordNumberAt, the finds, setCurrent,
 // selectByPath, copyCurrent, setCuePosition, which writes only cuePosition). The working
 // list is used by one thread at a time. writeTag() is static and may run on any thread.
+// Threads of the database's own: fillIndexes, sortIndexes, rewriteFiles, rebuildIndexes
+// and sortIndexesAndRewriteFiles start threads (one per index or file) and join them
+// before they return; those threads read the records and each writes only its own index
+// or file, so the caller sees a plain call on its own thread.
 //
 // Bounds: no record number or list position from a caller or a file is used unchecked;
 // out of range, record() gives a blank record and writes do nothing (result false). Every
@@ -47,7 +52,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -58,6 +62,7 @@
 #include "library/IndexEntry.h"
 #include "library/SongIndex.h"
 #include "library/SongRecord.h"
+#include "library/WorkingList.h"
 
 class DatabaseFile;
 
@@ -140,25 +145,38 @@ class SongDatabase {
   int findPath(std::string_view path) const;
 
   // --- working list (library scan) -------------------------------------------------------
+  // The working list (WorkingList.h) refers to the committed records instead of copying
+  // them and copies only what is added; its list order is theirs, then the added ones.
   void clearWorkingList() { workingList_.clear(); }
+  // Empties the working list, then makes it every record of the library (count() of
+  // them), in record-number order, by reference: what a scan keeps is written as the
+  // records in memory hold it at the commit (a cue point set meanwhile included). The
+  // records must not be loaded or committed before the working list is.
+  void workingListFromLibrary() { workingList_.keepAll(records_, static_cast<std::size_t>(recordCount_ < 0 ? 0 : recordCount_)); }
   // A copy of r, its texts ended inside their fields (SongRecord::terminateTexts).
-  void addToWorkingList(const SongRecord& r) {
-    workingList_.push_back(r);
-    workingList_.back().terminateTexts();
-  }
+  void addToWorkingList(const SongRecord& r) { workingList_.add(r); }
+  // The same for each record in order; the records are taken over, not copied, when the
+  // list holds no added record yet.
+  void addToWorkingList(std::vector<SongRecord>&& records) { workingList_.add(std::move(records)); }
   std::size_t workingListSize() const { return workingList_.size(); }
-  // The list itself: the scan removes entries while walking it (std::list::erase returns
-  // the entry after the removed one, and other iterators stay valid).
-  std::list<SongRecord>& workingList() { return workingList_; }
+  // The list itself: the scan removes entries while walking it (erase returns the entry
+  // after the removed one, and other iterators stay valid).
+  WorkingList& workingList() { return workingList_; }
   // Moves the working list into the records (emptying the list), sorts them by path in
-  // the text order (not stable) and refills the indexes unsorted. count() is unchanged
+  // the text order (not stable; the same order as sorting a copy of the list) and refills
+  // the indexes unsorted (four threads, joined before it returns). count() is unchanged
   // until rewriteFiles(); the library as last committed is kept until then.
   void commitWorkingList();
   // Writes Data.sdb and the four index files from memory, atomically, keeping the
   // previous commit in Data/Backup; then count() = number of records. On failure the old
   // files stay, the library in memory returns to the last committed one, lastError() says
-  // why, and the result is false.
+  // why, and the result is false. The five files are written and flushed at the same time
+  // (AtomicFileSet::stageTogether), then renamed one after the other, Data.sdb last.
   bool rewriteFiles();
+  // sortIndexes() and rewriteFiles() overlapped, with the same files and result: each
+  // index is sorted on its own file's thread and written there, while Data.sdb is
+  // written on a thread of its own. All threads are joined before it returns.
+  bool sortIndexesAndRewriteFiles();
 
   // --- indexes ------------------------------------------------------------------------
   // Fills and sorts the four indexes from the records and writes the four index files
@@ -171,9 +189,11 @@ class SongDatabase {
   // opening, whose index files are rewritten only when it closes. false (lastError())
   // when a file could not be removed or the library is read-only.
   bool retireIndexFiles();
-  // Every index gets one entry per record, in record-number order (unsorted).
+  // Every index gets one entry per record, in record-number order (unsorted). The four
+  // are filled at the same time, each on a thread of its own, joined before it returns.
   void fillIndexes();
-  // Sorts the four indexes by their texts in the text order (not stable).
+  // Sorts the four indexes by their texts in the text order (not stable), each on a
+  // thread of its own, joined before it returns.
   void sortIndexes();
 
   // "Artist", "Songname", "Genre", "Year", "Path"; any other text lists every position
@@ -231,7 +251,8 @@ class SongDatabase {
   off_t recordOffset(int recordNumber) const;  // of a record that is inFile()
   // Sorts records by path; the result names each one's place before the sort.
   static std::vector<std::uint32_t> sortByPath(PlainArray<SongRecord>& records);
-  bool writeIndexFiles(bool withDatabase);
+  bool writeIndexFiles(bool withDatabase, bool sortFirst = false);
+  bool rewriteFiles(bool sortFirst);
   void restoreCommitted();
   void notifyChange() const;
   // Calls the find of one index, telling the listeners when it made another record current.
@@ -245,7 +266,7 @@ class SongDatabase {
   PlainArray<SongRecord> records_;
   // Where record n lies in Data.sdb when the file is out of path order; empty: at place n.
   std::vector<std::int32_t> fileOrder_;
-  std::list<SongRecord> workingList_;
+  WorkingList workingList_;
   SongIndex<TextIndexEntry> artistIndex_;
   SongIndex<TextIndexEntry> songnameIndex_;
   SongIndex<GenreIndexEntry> genreIndex_;

@@ -50,12 +50,13 @@ SortKey makeKey(const char* text, std::size_t width, std::uint32_t number) {
 
 
 // How many leading bytes every text shares in the order (paths of one music folder share
-// a long one); the texts are ordered by what follows.
-std::size_t commonPrefix(const char* base, std::size_t stride, std::size_t width, std::size_t count) {
+// a long one); the texts are ordered by what follows. textAt(i) is where text i starts.
+template <class TextAt>
+std::size_t commonPrefix(const TextAt& textAt, std::size_t width, std::size_t count) {
   std::size_t common = width;
   for (std::size_t i = 1; i < count && common > 0; ++i) {
-    const char* a = base;
-    const char* b = base + i * stride;
+    const char* a = textAt(0);
+    const char* b = textAt(i);
     std::size_t k = 0;
     while (k < common && a[k] != '\0' &&
            foldAscii(static_cast<unsigned char>(a[k])) == foldAscii(static_cast<unsigned char>(b[k])))
@@ -65,25 +66,34 @@ std::size_t commonPrefix(const char* base, std::size_t stride, std::size_t width
   return count > 0 && common == width ? width : common;
 }
 
-}  // namespace
-
-std::vector<std::uint32_t> sortedOrder(const char* base, std::size_t stride, std::size_t width,
-                                       std::size_t count) {
-  const std::size_t skip = commonPrefix(base, stride, width, count);
-  base += skip;
+// The sort of both entry points: the same keys and comparisons for the same texts in the
+// same order, wherever the texts lie, so both give the same permutation (ties included).
+template <class TextAt>
+std::vector<std::uint32_t> sortTexts(const TextAt& textAt, std::size_t width, std::size_t count) {
+  const std::size_t skip = commonPrefix(textAt, width, count);
   width -= skip;
   std::vector<SortKey> keys(count);
-  for (std::size_t i = 0; i < count; ++i)
-    keys[i] = makeKey(base + i * stride, width, static_cast<std::uint32_t>(i));
+  for (std::size_t i = 0; i < count; ++i) keys[i] = makeKey(textAt(i) + skip, width, static_cast<std::uint32_t>(i));
   const std::size_t restWidth = width > kKeyBytes ? width - kKeyBytes : 0;
   std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
     if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
     if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
     if (!a.longer || !b.longer) return !a.longer && b.longer;
-    return textCompare(std::string_view(base + a.number * stride + kKeyBytes, restWidth),
-                       std::string_view(base + b.number * stride + kKeyBytes, restWidth)) < 0;
+    return textCompare(std::string_view(textAt(a.number) + skip + kKeyBytes, restWidth),
+                       std::string_view(textAt(b.number) + skip + kKeyBytes, restWidth)) < 0;
   });
   std::vector<std::uint32_t> order(count);
   for (std::size_t i = 0; i < count; ++i) order[i] = keys[i].number;
   return order;
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> sortedOrder(const char* base, std::size_t stride, std::size_t width,
+                                       std::size_t count) {
+  return sortTexts([base, stride](std::size_t i) { return base + i * stride; }, width, count);
+}
+
+std::vector<std::uint32_t> sortedOrder(const std::vector<const char*>& texts, std::size_t width) {
+  return sortTexts([&texts](std::size_t i) { return texts[i]; }, width, texts.size());
 }

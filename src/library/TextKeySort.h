@@ -13,3 +13,6 @@
 // number of the k-th text in order; ties in no defined order.
 std::vector<std::uint32_t> sortedOrder(const char* base, std::size_t stride, std::size_t width,
                                        std::size_t count);
+// The same for texts that lie anywhere: texts[i] starts text i (width bytes wide). The
+// same texts in the same order give the same permutation as the strided form.
+std::vector<std::uint32_t> sortedOrder(const std::vector<const char*>& texts, std::size_t width);

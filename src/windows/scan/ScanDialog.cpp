@@ -134,7 +134,7 @@ void ScanDialog::finish() {
   joinWorker();
   if (scanner_->isCancelled()) return;
   if (action_ == Action::Scan)
-    session_.addNewSongs(found_);
+    session_.addNewSongs(std::move(found_));
   else
     session_.removeEntries(missing_);
   commit();
