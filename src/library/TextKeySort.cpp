@@ -8,12 +8,15 @@
 
 namespace {
 
-constexpr std::size_t kKeyBytes = 16;
+// Thirty-two bytes take in a whole artist or song name and most of what follows a music
+// folder's shared path, so few comparisons need the rest of the texts.
+constexpr std::size_t kKeyWords = 4;
+constexpr std::size_t kKeyBytes = 8 * kKeyWords;
 
 struct SortKey {
-  std::uint64_t head[2];  // first sixteen folded bytes, most significant first, 0 after the end
-  std::uint32_t number;   // which text
-  bool longer;            // the text goes on past its sixteenth byte
+  std::uint64_t head[kKeyWords];  // first folded bytes, most significant first, 0 after the end
+  std::uint32_t number;           // which text
+  bool longer;                    // the text goes on past the head's last byte
 };
 
 constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
@@ -38,12 +41,16 @@ std::uint64_t untilNul(std::uint64_t v, bool& ended) {
 SortKey makeKey(const char* text, std::size_t width, std::uint32_t number) {
   char bytes[kKeyBytes + 1] = {};
   std::memcpy(bytes, text, width < kKeyBytes + 1 ? width : kKeyBytes + 1);
-  std::uint64_t w[2] = {0, 0};
-  std::memcpy(w, bytes, kKeyBytes);
+  SortKey key{{}, number, false};
   bool ended = false;
-  w[0] = untilNul(w[0], ended);
-  w[1] = ended ? 0 : untilNul(w[1], ended);
-  SortKey key{{__builtin_bswap64(foldWord(w[0])), __builtin_bswap64(foldWord(w[1]))}, number, false};
+  for (std::size_t i = 0; i < kKeyWords; ++i) {
+    std::uint64_t w = 0;
+    if (!ended) {
+      std::memcpy(&w, bytes + 8 * i, 8);
+      w = untilNul(w, ended);
+    }
+    key.head[i] = __builtin_bswap64(foldWord(w));
+  }
   key.longer = !ended && bytes[kKeyBytes] != '\0';
   return key;
 }
@@ -76,8 +83,8 @@ std::vector<std::uint32_t> sortTexts(const TextAt& textAt, std::size_t width, st
   for (std::size_t i = 0; i < count; ++i) keys[i] = makeKey(textAt(i) + skip, width, static_cast<std::uint32_t>(i));
   const std::size_t restWidth = width > kKeyBytes ? width - kKeyBytes : 0;
   std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
-    if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
-    if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
+    for (std::size_t i = 0; i < kKeyWords; ++i)
+      if (a.head[i] != b.head[i]) return a.head[i] < b.head[i];
     if (!a.longer || !b.longer) return !a.longer && b.longer;
     return textCompare(std::string_view(textAt(a.number) + skip + kKeyBytes, restWidth),
                        std::string_view(textAt(b.number) + skip + kKeyBytes, restWidth)) < 0;

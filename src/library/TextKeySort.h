@@ -1,6 +1,6 @@
 #pragma once
 // Sorting fixed-width texts in the text order (TextOrder.h) without folding both sides at
-// every comparison: each text's first sixteen folded bytes become two integers, so most
+// every comparison: each text's first thirty-two folded bytes become four integers, so most
 // comparisons are integer comparisons; only texts that agree there compare the rest.
 // Pure function: any thread.
 
