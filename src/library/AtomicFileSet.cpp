@@ -12,13 +12,28 @@
 
 namespace {
 
+// Bytes written before the disk is asked to start on them.
+constexpr std::size_t kWritebackPiece = std::size_t{4} << 20;
+
 // Creates temp, writes the parts into it and flushes it; the failed step names temp.
+// A large file is written in pieces, and after each the disk is asked to start writing
+// it back (sync_file_range, which waits for nothing), so the flush at the end finds most
+// of it on its way and the copy into the cache overlaps the transfer. The flush (fsync)
+// still decides: a failed start of writeback is not an error.
 FileStatus writeStaged(const std::string& temp, const std::vector<std::string_view>& parts) {
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return FileStatus::failed("create", temp, errno);
   return fillAndClose(fd, temp, [&parts](int out) {
-    for (const std::string_view part : parts) {
-      if (const int error = writeAll(out, part); error != 0) return error;
+    off_t written = 0;
+    for (std::string_view part : parts) {
+      while (!part.empty()) {
+        const std::string_view piece = part.substr(0, kWritebackPiece);
+        if (const int error = writeAll(out, piece); error != 0) return error;
+        if (piece.size() == kWritebackPiece)
+          ::sync_file_range(out, written, static_cast<off_t>(piece.size()), SYNC_FILE_RANGE_WRITE);
+        written += static_cast<off_t>(piece.size());
+        part.remove_prefix(piece.size());
+      }
     }
     return 0;
   });
