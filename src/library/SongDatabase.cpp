@@ -217,6 +217,17 @@ int SongDatabase::findPath(std::string_view path) const {
 bool SongDatabase::containsPath(std::string_view path) const { return findPath(path) >= 0; }
 
 void SongDatabase::commitWorkingList() {
+  commitRecords();
+  fillIndexes();
+}
+
+bool SongDatabase::commitWorkingListAndRewriteFiles(const std::function<void()>& writingBegins) {
+  commitRecords();
+  if (writingBegins) writingBegins();
+  return rewriteFiles(IndexWork::FillAndSort);
+}
+
+void SongDatabase::commitRecords() {
   // Where every entry lies, taken before the records move: moving an array keeps its
   // elements in place, so the pointers stay good until the gather below.
   const std::vector<const SongRecord*> entries = workingList_.entries();
@@ -239,7 +250,6 @@ void SongDatabase::commitWorkingList() {
   records_ = gatherRecords(entries, order);
   workingList_.clear();
   fileOrder_.clear();
-  fillIndexes();
 }
 
 void SongDatabase::restoreCommitted() {
@@ -253,20 +263,22 @@ void SongDatabase::restoreCommitted() {
   committed_.reset();
 }
 
-bool SongDatabase::writeIndexFiles(bool withDatabase, bool sortFirst) {
+bool SongDatabase::writeIndexFiles(bool withDatabase, IndexWork work) {
   AtomicFileSet files(folder_);
   const std::int32_t header[2] = {marker_, static_cast<std::int32_t>(records_.size())};
-  // Each index file's thread (AtomicFileSet::stageTogether) sorts its own index first
-  // when asked; the Data.sdb thread only reads the records.
-  auto indexFile = [sortFirst](const char* name, auto& index) {
-    return AtomicFileSet::Staging{name, [sortFirst, &index] {
-                                    if (sortFirst) index.sort();
+  // Each index file's thread (AtomicFileSet::stageTogether) fills and sorts its own index
+  // first when asked (reading the records); the Data.sdb thread only reads the records.
+  auto indexFile = [this, work](const char* name, auto& index, auto field) {
+    return AtomicFileSet::Staging{name, [this, work, &index, field] {
+                                    if (work == IndexWork::FillAndSort) index.fill(records_, field);
+                                    if (work != IndexWork::None) index.sort();
                                     return std::vector<std::string_view>{bytesOf(index.entries())};
                                   }};
   };
-  std::vector<AtomicFileSet::Staging> staged = {indexFile(kArtistName, artistIndex_),
-                                                indexFile(kSongnameName, songnameIndex_),
-                                                indexFile(kGenreName, genreIndex_), indexFile(kYearName, yearIndex_)};
+  std::vector<AtomicFileSet::Staging> staged = {
+      indexFile(kArtistName, artistIndex_, &SongRecord::artist),
+      indexFile(kSongnameName, songnameIndex_, &SongRecord::songname),
+      indexFile(kGenreName, genreIndex_, &SongRecord::genre), indexFile(kYearName, yearIndex_, &SongRecord::year)};
   // Data.sdb is staged and renamed last: until its rename the old records stay, and index
   // files that do not match them are rebuilt at the next start.
   if (withDatabase)
@@ -281,11 +293,9 @@ bool SongDatabase::writeIndexFiles(bool withDatabase, bool sortFirst) {
   return ok;
 }
 
-bool SongDatabase::rewriteFiles() { return rewriteFiles(false); }
+bool SongDatabase::rewriteFiles() { return rewriteFiles(IndexWork::None); }
 
-bool SongDatabase::sortIndexesAndRewriteFiles() { return rewriteFiles(true); }
-
-bool SongDatabase::rewriteFiles(bool sortFirst) {
+bool SongDatabase::rewriteFiles(IndexWork work) {
   lastFailure_ = FileStatus();
   if (refusedReadOnly()) {
     restoreCommitted();
@@ -296,7 +306,7 @@ bool SongDatabase::rewriteFiles(bool sortFirst) {
     restoreCommitted();
     return false;
   }
-  if (!writeIndexFiles(true, sortFirst)) {
+  if (!writeIndexFiles(true, work)) {
     restoreCommitted();
     return false;
   }

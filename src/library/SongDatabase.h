@@ -27,7 +27,7 @@
 //
 // Start-up: SongDatabase db("Data"); if (db.load() == 1) db.rebuildIndexes();
 //           db.setSortKey("Artist"); title count = db.count().
-// Scan commit: commitWorkingList(); sortIndexesAndRewriteFiles() (or sortIndexes();
+// Scan commit: commitWorkingListAndRewriteFiles(...) (or commitWorkingList(); sortIndexes();
 //              rewriteFiles()); setSortKey("Artist").
 //
 // Threads: the UI thread owns the object; no method locks. While the scan worker runs it
@@ -38,7 +38,7 @@
 // selectByPath, copyCurrent, setCuePosition, which writes only cuePosition). The working
 // list is used by one thread at a time. writeTag() is static and may run on any thread.
 // Threads of the database's own: fillIndexes, sortIndexes, rewriteFiles, rebuildIndexes
-// and sortIndexesAndRewriteFiles start threads (one per index or file) and join them
+// and commitWorkingListAndRewriteFiles start threads (one per index or file) and join them
 // before they return; those threads read the records and each writes only its own index
 // or file, so the caller sees a plain call on its own thread.
 //
@@ -173,10 +173,12 @@ class SongDatabase {
   // why, and the result is false. The five files are written and flushed at the same time
   // (AtomicFileSet::stageTogether), then renamed one after the other, Data.sdb last.
   bool rewriteFiles();
-  // sortIndexes() and rewriteFiles() overlapped, with the same files and result: each
-  // index is sorted on its own file's thread and written there, while Data.sdb is
-  // written on a thread of its own. All threads are joined before it returns.
-  bool sortIndexesAndRewriteFiles();
+  // commitWorkingList(), sortIndexes() and rewriteFiles() in one call, with the same files
+  // and result, overlapped: the records are sorted by path on the calling thread, then
+  // writingBegins() is called there (may be empty), then each index is filled, sorted and
+  // written on its own file's thread while Data.sdb is written on a thread of its own. All
+  // threads are joined before it returns.
+  bool commitWorkingListAndRewriteFiles(const std::function<void()>& writingBegins);
 
   // --- indexes ------------------------------------------------------------------------
   // Fills and sorts the four indexes from the records and writes the four index files
@@ -251,8 +253,11 @@ class SongDatabase {
   off_t recordOffset(int recordNumber) const;  // of a record that is inFile()
   // Sorts records by path; the result names each one's place before the sort.
   static std::vector<std::uint32_t> sortByPath(PlainArray<SongRecord>& records);
-  bool writeIndexFiles(bool withDatabase, bool sortFirst = false);
-  bool rewriteFiles(bool sortFirst);
+  // What each index file's thread does to its index before it writes it.
+  enum class IndexWork { None, Sort, FillAndSort };
+  bool writeIndexFiles(bool withDatabase, IndexWork work = IndexWork::None);
+  bool rewriteFiles(IndexWork work);
+  void commitRecords();  // commitWorkingList but for the indexes
   void restoreCommitted();
   void notifyChange() const;
   // Calls the find of one index, telling the listeners when it made another record current.

@@ -28,9 +28,11 @@ void ScanSession::removeEntries(const std::vector<std::size_t>& positions) {
 ScanSession::CommitResult ScanSession::commit(const std::function<void(CommitStep)>& showStep) {
   if (database_.workingListSize() == 0) return CommitResult::NothingToCommit;
   showStep(CommitStep::BuildIndexes);
-  database_.commitWorkingList();
-  // The sorts and the writing of Data.sdb begin together: each step is shown as it begins.
-  showStep(CommitStep::Sort);
-  showStep(CommitStep::WriteFiles);
-  return database_.sortIndexesAndRewriteFiles() ? CommitResult::Written : CommitResult::WriteFailed;
+  // The index sorts and the writing of Data.sdb begin together: each step is shown as it
+  // begins, on this thread, before the database's threads start.
+  const bool written = database_.commitWorkingListAndRewriteFiles([&showStep] {
+    showStep(CommitStep::Sort);
+    showStep(CommitStep::WriteFiles);
+  });
+  return written ? CommitResult::Written : CommitResult::WriteFailed;
 }

@@ -48,10 +48,10 @@ class ScanSession {
   void removeEntries(const std::vector<std::size_t>& positions);
 
   // The commit: with an empty working list nothing; otherwise showStep(BuildIndexes),
-  // commitWorkingList; then showStep(Sort) and showStep(WriteFiles), as the index sorts
-  // and the writing of Data.sdb begin together: sortIndexesAndRewriteFiles (the sorts and
-  // the five files on threads of their own, joined before it returns). Each step is
-  // announced as it begins, in the order of CommitStep. WriteFailed: the database's lastFailure()
+  // then SongDatabase::commitWorkingListAndRewriteFiles, which sorts the records by path
+  // and then, as the index sorts and the writing of Data.sdb begin together, lets this
+  // show Sort and WriteFiles before its threads start (all joined before it returns).
+  // Each step is announced as it begins, in the order of CommitStep, on the calling thread. WriteFailed: the database's lastFailure()
   // says where and why.
   CommitResult commit(const std::function<void(CommitStep)>& showStep);
 
