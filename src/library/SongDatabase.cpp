@@ -243,10 +243,10 @@ void SongDatabase::commitRecords() {
   } else {
     uncommitted = std::move(records_);
   }
-  // The same sort as sorting a copy of the list in list order: the same permutation.
+  // Paths equal in the text order keep their list order (a stable sort, in parallel parts).
   std::vector<const char*> paths(entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i) paths[i] = entries[i]->path;
-  const std::vector<std::uint32_t> order = sortedOrder(paths, sizeof(SongRecord::path));
+  const std::vector<std::uint32_t> order = stableSortedOrder(paths, sizeof(SongRecord::path));
   records_ = gatherRecords(entries, order);
   workingList_.clear();
   fileOrder_.clear();

@@ -163,7 +163,7 @@ class SongDatabase {
   // after the removed one, and other iterators stay valid).
   WorkingList& workingList() { return workingList_; }
   // Moves the working list into the records (emptying the list), sorts them by path in
-  // the text order (not stable; the same order as sorting a copy of the list) and refills
+  // the text order (stable: paths equal in that order keep their list order) and refills
   // the indexes unsorted (four threads, joined before it returns). count() is unchanged
   // until rewriteFiles(); the library as last committed is kept until then.
   void commitWorkingList();

@@ -1,7 +1,7 @@
 // The scan commit as the scan dialog makes it (ScanSession): the five files it writes are
 // byte for byte those of the plain serial commit of the same list (a copy of the list in
-// list order, sorted by path, each index filled and sorted, the files written one after
-// the other), and a failure at any one of the five files keeps the old five byte for byte
+// list order, stably sorted by path, each index filled and sorted, the files written one
+// after the other), and a failure at any one of the five files keeps the old five byte for byte
 // and leaves no temporary.
 #include <gtest/gtest.h>
 
@@ -63,14 +63,12 @@ std::string sortedIndexBytes(const PlainArray<SongRecord>& records, typename Son
   return bytesOf(index.entries());
 }
 
-// The five files of the plain serial commit of `list` (in list order), by name.
+// The five files of the plain serial commit of `list` (in list order), by name: the
+// records sorted by path, paths equal in the text order in list order.
 std::vector<std::string> serialCommit(const std::vector<SongRecord>& list, std::int32_t marker) {
-  PlainArray<SongRecord> copy(list.begin(), list.end());
-  PlainArray<SongRecord> sorted;
-  if (!copy.empty())
-    for (const std::uint32_t i : sortedOrder(reinterpret_cast<const char*>(copy.data()) + offsetof(SongRecord, path),
-                                             sizeof(SongRecord), sizeof(SongRecord::path), copy.size()))
-      sorted.push_back(copy[i]);
+  PlainArray<SongRecord> sorted(list.begin(), list.end());
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const SongRecord& a, const SongRecord& b) { return textLess(fieldView(a.path), fieldView(b.path)); });
   const std::int32_t count = static_cast<std::int32_t>(sorted.size());
   return {le32(marker) + le32(count) + bytesOf(sorted), sortedIndexBytes<TextIndexEntry>(sorted, &SongRecord::artist),
           sortedIndexBytes<TextIndexEntry>(sorted, &SongRecord::songname),
