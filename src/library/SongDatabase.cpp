@@ -270,8 +270,10 @@ bool SongDatabase::writeIndexFiles(bool withDatabase, IndexWork work) {
   // first when asked (reading the records); the Data.sdb thread only reads the records.
   auto indexFile = [this, work](const char* name, auto& index, auto field) {
     return AtomicFileSet::Staging{name, [this, work, &index, field] {
-                                    if (work == IndexWork::FillAndSort) index.fill(records_, field);
-                                    if (work != IndexWork::None) index.sort();
+                                    if (work == IndexWork::FillAndSort) {
+                                      index.fill(records_, field);
+                                      index.sort();
+                                    }
                                     return std::vector<std::string_view>{bytesOf(index.entries())};
                                   }};
   };

@@ -37,10 +37,11 @@
 // read or change other state go on (count, record, recordNumberAt, the finds, setCurrent,
 // selectByPath, copyCurrent, setCuePosition, which writes only cuePosition). The working
 // list is used by one thread at a time. writeTag() is static and may run on any thread.
-// Threads of the database's own: fillIndexes, sortIndexes, rewriteFiles, rebuildIndexes
-// and commitWorkingListAndRewriteFiles start threads (one per index or file) and join them
-// before they return; those threads read the records and each writes only its own index
-// or file, so the caller sees a plain call on its own thread.
+// Threads of the database's own: commitWorkingList, fillIndexes, sortIndexes, rewriteFiles,
+// rebuildIndexes and commitWorkingListAndRewriteFiles start threads (a few parts of the
+// path sort and the record copy, one per index or file) and join them before they return;
+// those threads read the records and each writes only its own part, index or file, so the
+// caller sees a plain call on its own thread.
 //
 // Bounds: no record number or list position from a caller or a file is used unchecked;
 // out of range, record() gives a blank record and writes do nothing (result false). Every
@@ -253,11 +254,13 @@ class SongDatabase {
   off_t recordOffset(int recordNumber) const;  // of a record that is inFile()
   // Sorts records by path; the result names each one's place before the sort.
   static std::vector<std::uint32_t> sortByPath(PlainArray<SongRecord>& records);
+  // --- scan commit: the private part (its own block) ---
   // What each index file's thread does to its index before it writes it.
-  enum class IndexWork { None, Sort, FillAndSort };
+  enum class IndexWork { None, FillAndSort };
   bool writeIndexFiles(bool withDatabase, IndexWork work = IndexWork::None);
   bool rewriteFiles(IndexWork work);
   void commitRecords();  // commitWorkingList but for the indexes
+  // --- end of the scan commit's block ---
   void restoreCommitted();
   void notifyChange() const;
   // Calls the find of one index, telling the listeners when it made another record current.
