@@ -5,9 +5,11 @@
 // ones in staging order and the folder flushed (publish). Optionally the files being
 // replaced are first kept in a backup folder by hard links (no copy, and the old name
 // never goes missing). A set destroyed without publish removes its staged files.
-// Owned by its caller for one write; not shared between threads.
+// Owned by its caller for one write; not shared between threads (stageTogether starts
+// threads of its own and joins them before it returns).
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +28,19 @@ class AtomicFileSet {
   // Writes the parts, one after the other, to folder/name + kTempSuffix and flushes the
   // file to disk. False with error() when it cannot be created, written or flushed.
   bool stage(const std::string& name, const std::vector<std::string_view>& parts);
+  // One file of stageTogether: its name and what makes its parts (run on the file's own
+  // thread, so it may prepare them first, e.g. sort them).
+  struct Staging {
+    std::string name;
+    std::function<std::vector<std::string_view>()> parts;
+  };
+  // Stages every file at the same time: each on a thread of its own (started here, joined
+  // here) makes its parts, writes them and flushes the file, so the flushes wait on the
+  // disk together. The threads touch only their own file and result. The files count as
+  // staged in the order given (publish renames them so), whichever finishes first. False
+  // when one failed, with failure() of the first failing one in that order; every file
+  // was finished or given up all the same, and the staged ones are removed by discard().
+  bool stageTogether(const std::vector<Staging>& files);
   // When backupFolder is not empty, first makes backupFolder/name a hard link to the
   // current folder/name for every staged name (removing backupFolder/name when there is
   // none, so the backup is one whole generation); then renames the staged files into

@@ -15,6 +15,7 @@
 #include "library/Id3Tag.h"
 #include "library/LoadChecks.h"
 #include "library/MappedFile.h"
+#include "library/RunTogether.h"
 #include "library/TextKeySort.h"
 #include "library/TextOrder.h"
 
@@ -45,6 +46,26 @@ bool mapIndexFile(const std::string& path, std::size_t count, Index& index) {
 
 // Records are checked in this many parts at once, each on a thread of its own.
 constexpr std::size_t kRecordParts = 4;
+// The records entries[order[0]], entries[order[1]], ... copied into a new array. The copy
+// is split into parts, each on a thread of its own (runTogether starts and joins them),
+// that write disjoint ranges of the result and only read the entries.
+PlainArray<SongRecord> gatherRecords(const std::vector<const SongRecord*>& entries,
+                                     const std::vector<std::uint32_t>& order) {
+  constexpr std::size_t kParts = 4;
+  constexpr std::size_t kLeastPart = 4096;  // fewer records are copied by one thread
+  PlainArray<SongRecord> result(order.size());  // every element is set below
+  const std::size_t parts = std::min(kParts, std::max<std::size_t>(1, order.size() / kLeastPart));
+  std::vector<std::function<void()>> pieces;
+  for (std::size_t part = 0; part < parts; ++part) {
+    const std::size_t from = order.size() * part / parts;
+    const std::size_t to = order.size() * (part + 1) / parts;
+    pieces.emplace_back([&, from, to] {
+      for (std::size_t i = from; i < to; ++i) result[i] = *entries[order[i]];
+    });
+  }
+  runTogether(pieces);
+  return result;
+}
 
 }  // namespace
 
@@ -303,8 +324,28 @@ int SongDatabase::findPath(std::string_view path) const {
 
 bool SongDatabase::containsPath(std::string_view path) const { return findPath(path) >= 0; }
 
+void SongDatabase::workingListFromLibrary() {
+  settle();  // the list refers to the records: their place must not change after this
+  workingList_.keepAll(records_, static_cast<std::size_t>(recordCount_ < 0 ? 0 : recordCount_));
+}
+
 void SongDatabase::commitWorkingList() {
+  commitRecords();
+  fillIndexes();
+}
+
+bool SongDatabase::commitWorkingListAndRewriteFiles(const std::function<void()>& writingBegins) {
+  commitRecords();
+  if (writingBegins) writingBegins();
+  return rewriteFiles(IndexWork::FillAndSort);
+}
+
+void SongDatabase::commitRecords() {
   settle();  // the start-up checks' outcome first (record storage)
+  // Where every entry lies, taken before the records move: moving an array keeps its
+  // elements in place, so the pointers stay good until the gather below.
+  const std::vector<const SongRecord*> entries = workingList_.entries();
+  FileArray<SongRecord> uncommitted;  // an earlier commit's records, not yet written
   if (!committed_) {
     committed_ = std::make_unique<Committed>();
     committed_->records = std::move(records_);
@@ -313,12 +354,16 @@ void SongDatabase::commitWorkingList() {
     committed_->songnameIndex = std::move(songnameIndex_);
     committed_->genreIndex = std::move(genreIndex_);
     committed_->yearIndex = std::move(yearIndex_);
+  } else {
+    uncommitted = std::move(records_);
   }
-  records_.assign(workingList_.begin(), workingList_.end());
+  // Paths equal in the text order keep their list order (a stable sort, in parallel parts).
+  std::vector<const char*> paths(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) paths[i] = entries[i]->path;
+  const std::vector<std::uint32_t> order = stableSortedOrder(paths, sizeof(SongRecord::path));
+  records_ = gatherRecords(entries, order);
   workingList_.clear();
-  sortByPath(records_);
   fileOrder_.clear();
-  fillIndexes();
 }
 
 void SongDatabase::restoreCommitted() {
@@ -332,25 +377,41 @@ void SongDatabase::restoreCommitted() {
   committed_.reset();
 }
 
-bool SongDatabase::writeIndexFiles(bool withDatabase) {
+bool SongDatabase::writeIndexFiles(bool withDatabase, IndexWork work) {
   AtomicFileSet files(folder_);
   const std::int32_t header[2] = {marker_, static_cast<std::int32_t>(records_.size())};
-  bool ok = files.stage(kArtistName, {bytesOf(artistIndex_.entries())}) &&
-            files.stage(kSongnameName, {bytesOf(songnameIndex_.entries())}) &&
-            files.stage(kGenreName, {bytesOf(genreIndex_.entries())}) &&
-            files.stage(kYearName, {bytesOf(yearIndex_.entries())});
+  // Each index file's thread (AtomicFileSet::stageTogether) fills and sorts its own index
+  // first when asked (reading the records); the Data.sdb thread only reads the records.
+  auto indexFile = [this, work](const char* name, auto& index, auto field) {
+    return AtomicFileSet::Staging{name, [this, work, &index, field] {
+                                    if (work == IndexWork::FillAndSort) {
+                                      index.fill(records_, field);
+                                      index.sort();
+                                    }
+                                    return std::vector<std::string_view>{bytesOf(index.entries())};
+                                  }};
+  };
+  std::vector<AtomicFileSet::Staging> staged = {
+      indexFile(kArtistName, artistIndex_, &SongRecord::artist),
+      indexFile(kSongnameName, songnameIndex_, &SongRecord::songname),
+      indexFile(kGenreName, genreIndex_, &SongRecord::genre), indexFile(kYearName, yearIndex_, &SongRecord::year)};
   // Data.sdb is staged and renamed last: until its rename the old records stay, and index
   // files that do not match them are rebuilt at the next start.
-  if (ok && withDatabase)
-    ok = files.stage(kDatabaseName, {std::string_view(reinterpret_cast<const char*>(header), sizeof header),
-                                     bytesOf(records_)});
+  if (withDatabase)
+    staged.push_back({kDatabaseName, [this, &header] {
+                        return std::vector<std::string_view>{
+                            std::string_view(reinterpret_cast<const char*>(header), sizeof header), bytesOf(records_)};
+                      }});
+  bool ok = files.stageTogether(staged);
   if (ok) ok = files.publish(withDatabase ? backupFolder() : std::string());
   lastError_ = ok ? std::string() : files.error();
   lastFailure_ = files.failure();
   return ok;
 }
 
-bool SongDatabase::rewriteFiles() {
+bool SongDatabase::rewriteFiles() { return rewriteFiles(IndexWork::None); }
+
+bool SongDatabase::rewriteFiles(IndexWork work) {
   settle();  // the start-up checks' outcome first (record storage)
   lastFailure_ = FileStatus();
   if (refusedReadOnly()) {
@@ -362,7 +423,7 @@ bool SongDatabase::rewriteFiles() {
     restoreCommitted();
     return false;
   }
-  if (!writeIndexFiles(true)) {
+  if (!writeIndexFiles(true, work)) {
     restoreCommitted();
     return false;
   }
@@ -377,17 +438,18 @@ bool SongDatabase::rewriteFiles() {
 }
 
 void SongDatabase::fillIndexes() {
-  artistIndex_.fill(records_, &SongRecord::artist);
-  songnameIndex_.fill(records_, &SongRecord::songname);
-  genreIndex_.fill(records_, &SongRecord::genre);
-  yearIndex_.fill(records_, &SongRecord::year);
+  // One thread per index (runTogether starts and joins them): each reads the records and
+  // writes only its own index.
+  runTogether({[this] { artistIndex_.fill(records_, &SongRecord::artist); },
+               [this] { songnameIndex_.fill(records_, &SongRecord::songname); },
+               [this] { genreIndex_.fill(records_, &SongRecord::genre); },
+               [this] { yearIndex_.fill(records_, &SongRecord::year); }});
 }
 
 void SongDatabase::sortIndexes() {
-  artistIndex_.sort();
-  songnameIndex_.sort();
-  genreIndex_.sort();
-  yearIndex_.sort();
+  // One thread per index, as in fillIndexes.
+  runTogether({[this] { artistIndex_.sort(); }, [this] { songnameIndex_.sort(); }, [this] { genreIndex_.sort(); },
+               [this] { yearIndex_.sort(); }});
 }
 
 bool SongDatabase::rebuildIndexes() {

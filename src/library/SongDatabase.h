@@ -64,8 +64,10 @@
 // a library damaged while the program is not running is checked as above.
 // For the commit code: records_ and Committed::records are FileArrays (vector-like: assign,
 // size, [], data; assigning a PlainArray moves it in); sortByPath takes the FileArray;
-// commitWorkingList and rewriteFiles begin with settle().
-// Scan commit: commitWorkingList(); sortIndexes(); rewriteFiles(); setSortKey("Artist").
+// workingListFromLibrary, every commit and rewriteFiles begin with settle(), so the
+// working list refers to records that no later settle moves.
+// Scan commit: commitWorkingListAndRewriteFiles(...) (or commitWorkingList(); sortIndexes();
+//              rewriteFiles()); setSortKey("Artist").
 //
 // Threads: the UI thread owns the object; no method locks; the start-up checks run on
 // threads of their own that only read (above). While the scan worker runs it
@@ -75,6 +77,11 @@
 // read or change other state go on (count, record, recordNumberAt, the finds, setCurrent,
 // selectByPath, copyCurrent, setCuePosition, which writes only cuePosition). The working
 // list is used by one thread at a time. writeTag() is static and may run on any thread.
+// Threads of the database's own: commitWorkingList, fillIndexes, sortIndexes, rewriteFiles,
+// rebuildIndexes and commitWorkingListAndRewriteFiles start threads (a few parts of the
+// path sort and the record copy, one per index or file) and join them before they return;
+// those threads read the records and each writes only its own part, index or file, so the
+// caller sees a plain call on its own thread.
 //
 // Bounds: no record number or list position from a caller or a file is used unchecked;
 // out of range, record() gives a blank record and writes do nothing (result false). Once
@@ -89,7 +96,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -101,6 +107,7 @@
 #include "library/IndexEntry.h"
 #include "library/SongIndex.h"
 #include "library/SongRecord.h"
+#include "library/WorkingList.h"
 
 class CheckThreads;
 class DatabaseFile;
@@ -209,25 +216,40 @@ class SongDatabase {
   int findPath(std::string_view path) const;
 
   // --- working list (library scan) -------------------------------------------------------
+  // The working list (WorkingList.h) refers to the committed records instead of copying
+  // them and copies only what is added; its list order is theirs, then the added ones.
   void clearWorkingList() { workingList_.clear(); }
+  // Empties the working list, then makes it every record of the library (count() of
+  // them), in record-number order, by reference: what a scan keeps is written as the
+  // records in memory hold it at the commit (a cue point set meanwhile included). The
+  // records must not be loaded or committed before the working list is.
+  void workingListFromLibrary();
   // A copy of r, its texts ended inside their fields (SongRecord::terminateTexts).
-  void addToWorkingList(const SongRecord& r) {
-    workingList_.push_back(r);
-    workingList_.back().terminateTexts();
-  }
+  void addToWorkingList(const SongRecord& r) { workingList_.add(r); }
+  // The same for each record in order; the records are taken over, not copied, when the
+  // list holds no added record yet.
+  void addToWorkingList(std::vector<SongRecord>&& records) { workingList_.add(std::move(records)); }
   std::size_t workingListSize() const { return workingList_.size(); }
-  // The list itself: the scan removes entries while walking it (std::list::erase returns
-  // the entry after the removed one, and other iterators stay valid).
-  std::list<SongRecord>& workingList() { return workingList_; }
+  // The list itself: the scan removes entries while walking it (erase returns the entry
+  // after the removed one, and other iterators stay valid).
+  WorkingList& workingList() { return workingList_; }
   // Moves the working list into the records (emptying the list), sorts them by path in
-  // the text order (not stable) and refills the indexes unsorted. count() is unchanged
+  // the text order (stable: paths equal in that order keep their list order) and refills
+  // the indexes unsorted (four threads, joined before it returns). count() is unchanged
   // until rewriteFiles(); the library as last committed is kept until then.
   void commitWorkingList();
   // Writes Data.sdb and the four index files from memory, atomically, keeping the
   // previous commit in Data/Backup; then count() = number of records. On failure the old
   // files stay, the library in memory returns to the last committed one, lastError() says
-  // why, and the result is false.
+  // why, and the result is false. The five files are written and flushed at the same time
+  // (AtomicFileSet::stageTogether), then renamed one after the other, Data.sdb last.
   bool rewriteFiles();
+  // commitWorkingList(), sortIndexes() and rewriteFiles() in one call, with the same files
+  // and result, overlapped: the records are sorted by path on the calling thread, then
+  // writingBegins() is called there (may be empty), then each index is filled, sorted and
+  // written on its own file's thread while Data.sdb is written on a thread of its own. All
+  // threads are joined before it returns.
+  bool commitWorkingListAndRewriteFiles(const std::function<void()>& writingBegins);
 
   // --- indexes ------------------------------------------------------------------------
   // Fills and sorts the four indexes from the records and writes the four index files
@@ -240,9 +262,11 @@ class SongDatabase {
   // opening, whose index files are rewritten only when it closes. false (lastError())
   // when a file could not be removed or the library is read-only.
   bool retireIndexFiles();
-  // Every index gets one entry per record, in record-number order (unsorted).
+  // Every index gets one entry per record, in record-number order (unsorted). The four
+  // are filled at the same time, each on a thread of its own, joined before it returns.
   void fillIndexes();
-  // Sorts the four indexes by their texts in the text order (not stable).
+  // Sorts the four indexes by their texts in the text order (not stable), each on a
+  // thread of its own, joined before it returns.
   void sortIndexes();
 
   // "Artist", "Songname", "Genre", "Year", "Path"; any other text lists every position
@@ -300,7 +324,13 @@ class SongDatabase {
   off_t recordOffset(int recordNumber) const;  // of a record that is inFile()
   // Sorts records by path; the result names each one's place before the sort.
   static std::vector<std::uint32_t> sortByPath(FileArray<SongRecord>& records);
-  bool writeIndexFiles(bool withDatabase);
+  // --- scan commit: the private part (its own block) ---
+  // What each index file's thread does to its index before it writes it.
+  enum class IndexWork { None, FillAndSort };
+  bool writeIndexFiles(bool withDatabase, IndexWork work = IndexWork::None);
+  bool rewriteFiles(IndexWork work);
+  void commitRecords();  // commitWorkingList but for the indexes
+  // --- end of the scan commit's block ---
   void restoreCommitted();
   void notifyChange() const;
   // Calls the find of one index, telling the listeners when it made another record current.
@@ -314,7 +344,7 @@ class SongDatabase {
   FileArray<SongRecord> records_;  // mapped from Data.sdb as loaded, own memory after a commit
   // Where record n lies in Data.sdb when the file is out of path order; empty: at place n.
   std::vector<std::int32_t> fileOrder_;
-  std::list<SongRecord> workingList_;
+  WorkingList workingList_;
   SongIndex<TextIndexEntry> artistIndex_;
   SongIndex<TextIndexEntry> songnameIndex_;
   SongIndex<GenreIndexEntry> genreIndex_;

@@ -40,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OrderRow{"D:/Music/A.mp3", "d:/music/a.MP3", 0}, OrderRow{"d:/b.mp3", "D:/A.MP3", 1}));
 
 // The sort by precomputed keys gives exactly the text order, also for texts that agree in
-// their first sixteen bytes, differ only in case, fill their whole field without a NUL,
+// their first eighteen bytes, differ only in case, fill their whole field without a NUL,
 // or all begin alike (as the paths of one music folder do).
 class TextKeySortTable : public ::testing::TestWithParam<std::string> {};
 
@@ -75,6 +75,47 @@ TEST_P(TextKeySortTable, OrdersLikeTheTextOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Starts, TextKeySortTable, ::testing::Values("", "/HOME/DJ/MUSIC/"));
+
+// The stable sort (in parallel parts for large counts) against std::stable_sort by the text
+// order, permutation for permutation, and the sort of texts that lie anywhere against the
+// strided sort of the same texts: texts that agree far past the sort key's bytes, differ
+// only in case, repeat exactly, or are empty; counts for one part up to four parts and an
+// odd number of parts to merge.
+struct StableSortRow {
+  std::size_t count;
+  std::size_t width;
+};
+
+class StableSortTable : public ::testing::TestWithParam<StableSortRow> {};
+
+TEST_P(StableSortTable, KeepsEqualTextsInTheirOrder) {
+  const auto [count, width] = GetParam();
+  std::mt19937 random(static_cast<unsigned>(count + width));
+  const std::string head = "/home/dj/Music/Collection/Some Artist/Some Album/";  // 49 bytes
+  std::vector<char> texts(count * width, '\0');
+  for (std::size_t i = 0; i < count; ++i) {
+    char* field = texts.data() + i * width;
+    const std::size_t shared = random() % 3 == 0 ? 0 : std::min(head.size(), width - 1);
+    std::size_t length = shared;
+    for (std::size_t k = 0; k < shared; ++k) field[k] = random() % 2 ? head[k] : static_cast<char>(std::toupper(head[k]));
+    const std::size_t tail = random() % 4;
+    for (std::size_t k = 0; k < tail && length < width; ++k) field[length++] = "aAbB"[random() % 4];
+  }
+  std::vector<const char*> pointers;
+  for (std::size_t i = 0; i < count; ++i) pointers.push_back(texts.data() + i * width);
+  std::vector<std::uint32_t> expected(count);
+  for (std::size_t i = 0; i < count; ++i) expected[i] = static_cast<std::uint32_t>(i);
+  std::stable_sort(expected.begin(), expected.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return textLess(std::string_view(pointers[a], width), std::string_view(pointers[b], width));
+  });
+  EXPECT_EQ(stableSortedOrder(pointers, width), expected);
+  EXPECT_EQ(sortedOrder(pointers, width), sortedOrder(texts.data(), width, width, count));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, StableSortTable,
+                         ::testing::Values(StableSortRow{0, 260}, StableSortRow{1, 260}, StableSortRow{17, 260},
+                                           StableSortRow{3 * 8192 + 5, 260}, StableSortRow{40000, 31},
+                                           StableSortRow{40000, 260}));
 
 // The word-at-a-time comparison against the order's definition, byte by byte, over texts
 // of every byte value (NULs inside, letters around the folding bounds) and any length.

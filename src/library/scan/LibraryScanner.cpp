@@ -5,11 +5,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
+
 #include "library/Id3Tag.h"
 #include "library/SongDatabase.h"
 #include "library/scan/Mp3Name.h"
 
 namespace {
+
+// Songs the walk makes room for before the first one (about 47 MB of address space).
+constexpr std::size_t kReservedSongs = std::size_t{1} << 17;
 
 std::string withoutTrailingSlash(const std::string& folder) {
   std::string path = folder;
@@ -115,7 +120,12 @@ void LibraryScanner::takeFile(int folderFd, const char* name, unsigned char type
   if (database_.containsPath(path)) return;
   SongRecord record{};
   readTagAt(folderFd, name, path, record);
-  SongRecord::setField(record.path, path);
+  // The path fits (checked above) and the field is zero: the bytes as setField would
+  // store them, without its byte-by-byte pass over the whole field.
+  std::memcpy(record.path, path.data(), path.size());
+  // Room for many songs at once: only the pages written become memory, and the found
+  // songs are not copied again and again as the list grows.
+  if (found_.capacity() == 0) found_.reserve(kReservedSongs);
   found_.push_back(record);
 }
 

@@ -1,11 +1,11 @@
 #include "library/scan/ScanSession.h"
 
+#include <utility>
 
 #include "library/SongDatabase.h"
 
 ScanSession::ScanSession(SongDatabase& database) : database_(database) {
-  database_.clearWorkingList();
-  for (int n = 0; n < database_.count(); ++n) database_.addToWorkingList(database_.record(n));
+  database_.workingListFromLibrary();
 }
 
 std::vector<std::string> ScanSession::workingPaths() const {
@@ -19,29 +19,20 @@ void ScanSession::addNewSongs(const std::vector<SongRecord>& songs) {
   for (const SongRecord& song : songs) database_.addToWorkingList(song);
 }
 
+void ScanSession::addNewSongs(std::vector<SongRecord>&& songs) { database_.addToWorkingList(std::move(songs)); }
+
 void ScanSession::removeEntries(const std::vector<std::size_t>& positions) {
-  auto& list = database_.workingList();
-  auto entry = list.begin();
-  std::size_t position = 0;
-  for (const std::size_t target : positions) {
-    while (entry != list.end() && position < target) {
-      ++entry;
-      ++position;
-    }
-    if (entry == list.end()) break;
-    if (position == target) {
-      entry = list.erase(entry);  // continues with the entry that followed
-      ++position;
-    }
-  }
+  database_.workingList().removeAt(positions);
 }
 
 ScanSession::CommitResult ScanSession::commit(const std::function<void(CommitStep)>& showStep) {
   if (database_.workingListSize() == 0) return CommitResult::NothingToCommit;
   showStep(CommitStep::BuildIndexes);
-  database_.commitWorkingList();
-  showStep(CommitStep::Sort);
-  database_.sortIndexes();
-  showStep(CommitStep::WriteFiles);
-  return database_.rewriteFiles() ? CommitResult::Written : CommitResult::WriteFailed;
+  // The index sorts and the writing of Data.sdb begin together: each step is shown as it
+  // begins, on this thread, before the database's threads start.
+  const bool written = database_.commitWorkingListAndRewriteFiles([&showStep] {
+    showStep(CommitStep::Sort);
+    showStep(CommitStep::WriteFiles);
+  });
+  return written ? CommitResult::Written : CommitResult::WriteFailed;
 }

@@ -112,19 +112,28 @@ void ScanDialog::start(Action action) {
     worker_ = std::thread([this, scanner, roots = std::move(roots)] {
       found_ = scanner->scan(roots);
       finished_.store(true, std::memory_order_release);
+      wakeUi();
     });
   } else {
     // Crossing: the worker owns a copy of the paths and writes missing_ only.
     worker_ = std::thread([this, scanner, paths = session_.workingPaths()] {
       missing_ = scanner->findMissing(paths);
       finished_.store(true, std::memory_order_release);
+      wakeUi();
     });
   }
   poller_.start();
 }
 
+void ScanDialog::wakeUi() {
+  // Worker thread: posts one poll() to the UI thread (posting never waits), so the commit
+  // starts as soon as the walk ends instead of at the next tick. The object outlives the
+  // worker (the destructor joins it); a poll still queued when it goes is dropped with it.
+  QMetaObject::invokeMethod(this, &ScanDialog::poll, Qt::QueuedConnection);
+}
+
 void ScanDialog::poll() {
-  if (!scanner_) return;
+  if (!scanner_ || !poller_.isActive()) return;  // not started, or finished already
   showProgress();
   if (finished_.load(std::memory_order_acquire)) finish();
 }
@@ -134,7 +143,7 @@ void ScanDialog::finish() {
   joinWorker();
   if (scanner_->isCancelled()) return;
   if (action_ == Action::Scan)
-    session_.addNewSongs(found_);
+    session_.addNewSongs(std::move(found_));
   else
     session_.removeEntries(missing_);
   commit();

@@ -15,10 +15,13 @@
 //    the UI thread keeps to its reads: the dialog is modal to the main window, so no command
 //    that writes the library can run; the decks and the mixer keep playing meanwhile, and
 //    the mixer (which has no owner) stays usable, its automatic playback included.
-//  - The worker never waits for the UI thread and posts nothing to it: a UI timer reads the
-//    scanner's progress (copied under its mutex) and the worker's atomic "finished" flag
-//    (release/acquire); once finished, the UI thread joins the worker and only then takes
-//    the result, changes the working list and commits. The commit runs on the UI thread.
+//  - The worker never waits for the UI thread: a UI timer reads the scanner's progress
+//    (copied under its mutex) and the worker's atomic "finished" flag (release/acquire);
+//    when it has set the flag, the worker posts one queued poll() (wakeUi), so the UI thread
+//    need not wait for the next tick. Once finished, the UI thread joins the worker and
+//    only then takes the result, changes the working list and commits. The commit runs on
+//    the UI thread (its sorts and file writes on threads of the database's own, joined
+//    before it returns: SongDatabase.h).
 //  - Cancel (button 2, Escape, the close box) sets the scanner's atomic cancel flag; the
 //    dialog closes at once and the worker is joined after the dialog's loop has ended (it
 //    stops at its next directory entry); nothing is committed.
@@ -76,6 +79,7 @@ class ScanDialog : public QObject {
   void fillDriveList();
   void start(Action action);
   void poll();
+  void wakeUi();  // worker thread
   void finish();
   void commit();
   void showStatus(const QString& text, bool paintNow);
