@@ -7,9 +7,9 @@
 
 #include <cstring>
 
-#include "library/Id3Tag.h"
 #include "library/SongDatabase.h"
 #include "library/scan/Mp3Name.h"
+#include "library/scan/TagReaders.h"
 
 namespace {
 
@@ -48,26 +48,29 @@ bool opensAsRegularFile(const std::string& path) {
   return regular;
 }
 
-// readTag() for a file of an open folder (a file that does not open or is too short has
-// no tag: its name becomes the artist).
-void readTagAt(int folderFd, const char* name, const std::string& path, SongRecord& record) {
-  const int fd = ::openat(folderFd, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  readTagFrom(fd, path, record);
-  if (fd >= 0) ::close(fd);
-}
-
 }  // namespace
 
 LibraryScanner::LibraryScanner(const SongDatabase& database, std::vector<std::string> excludedMounts)
-    : database_(database), excludedMounts_(excludedMounts.begin(), excludedMounts.end()) {}
+    : database_(database),
+      excludedMounts_(excludedMounts.begin(), excludedMounts.end()),
+      readerThreads_(TagReaders::defaultThreads()) {}
 
+// The tag readers are started (on the first new song), fed and joined here, on the worker
+// thread: none outlives the call (TagReaders.h says what each touches).
 std::vector<SongRecord> LibraryScanner::scan(const std::vector<std::string>& roots) {
+  TagReaders readers(found_, cancelled_, readerThreads_);
+  readers_ = &readers;
   for (const std::string& root : roots) {
     if (isCancelled()) break;
     if (root.empty()) continue;
     const std::string folder = root.back() == '/' ? root : root + '/';
     walkFolder(AT_FDCWD, folder.c_str(), folder);
   }
+  // After cancel the readers leave songs unread: the result keeps the songs before the
+  // first of them, every one read, as the serial walk would have stopped there.
+  const std::size_t read = readers.finish();
+  readers_ = nullptr;
+  found_.resize(read);
   return std::move(found_);
 }
 
@@ -99,12 +102,14 @@ void LibraryScanner::listFolder(int folderFd, const std::string& folder) {
     if (name == "." || name == "..") continue;
     const unsigned char type = entryType(folderFd, entry);
     if (type == DT_DIR) {
+      readers_->flush();  // a batch holds the songs of one folder
       walkFolder(folderFd, entry->d_name, folder + entry->d_name + '/');
       showCurrent(folder);
     } else if (hasMp3Extension(name)) {
       takeFile(folderFd, entry->d_name, type, folder);
     }
   }
+  readers_->flush();
   ::closedir(listing);
 }
 
@@ -118,15 +123,18 @@ void LibraryScanner::takeFile(int folderFd, const char* name, unsigned char type
   if (!fitsRecordPath(path)) return;
   countSong();
   if (database_.containsPath(path)) return;
-  SongRecord record{};
-  readTagAt(folderFd, name, path, record);
+  // Room for many songs at once: only the pages written become memory, and the found
+  // songs are not copied again and again as the list grows. The list moves in memory only
+  // when no reader holds a batch of it.
+  if (found_.size() == found_.capacity()) {
+    readers_->drain();
+    if (found_.capacity() == 0) found_.reserve(kReservedSongs);
+  }
+  SongRecord& record = found_.emplace_back();
   // The path fits (checked above) and the field is zero: the bytes as setField would
   // store them, without its byte-by-byte pass over the whole field.
   std::memcpy(record.path, path.data(), path.size());
-  // Room for many songs at once: only the pages written become memory, and the found
-  // songs are not copied again and again as the list grows.
-  if (found_.capacity() == 0) found_.reserve(kReservedSongs);
-  found_.push_back(record);
+  if (!readers_->add(folderFd, folder.size(), found_.size() - 1)) readTagAt(folderFd, name, path, record);
 }
 
 bool LibraryScanner::enterOnce(int folderFd) {

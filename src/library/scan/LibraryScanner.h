@@ -22,6 +22,11 @@
 // is atomic; the worker never waits for the caller. While scan() runs, the worker calls the
 // database's containsPath(), which its contract allows beside the UI thread's reads; the
 // caller must not commit, load or clear the database until the worker is joined.
+// scan() starts a few tag readers of its own (TagReaders.h, at most three, on the first new
+// song) that open the new songs' files and read their tags while the worker lists the next
+// folders; scan() joins them before it returns. Only the worker calls containsPath(); the
+// readers touch only the records handed to them. When no reader starts, the worker reads
+// the tags itself. The result is the same either way, in the same order.
 // Ownership: the database is not owned and must outlive the scanner.
 
 #include <atomic>
@@ -35,6 +40,7 @@
 #include "library/SongRecord.h"
 
 class SongDatabase;
+class TagReaders;
 
 class LibraryScanner {
  public:
@@ -58,6 +64,11 @@ class LibraryScanner {
   // reading as a regular file. Each path is tested once. Stops early after cancel().
   std::vector<std::size_t> findMissing(const std::vector<std::string>& paths);
 
+  // UI thread, before scan(). How many threads read the new songs' tags beside the walk
+  // (TagReaders; by default TagReaders::defaultThreads()); 0 reads them on the walking
+  // thread. The result is the same either way.
+  void setReaderThreads(unsigned threads) { readerThreads_ = threads; }
+
   // Any thread.
   void cancel() { cancelled_.store(true, std::memory_order_relaxed); }
   bool isCancelled() const { return cancelled_.load(std::memory_order_relaxed); }
@@ -76,6 +87,8 @@ class LibraryScanner {
   std::set<std::string> excludedMounts_;
   std::set<std::pair<unsigned long, unsigned long>> enteredFolders_;  // (device, inode)
   std::vector<SongRecord> found_;
+  unsigned readerThreads_ = 0;
+  TagReaders* readers_ = nullptr;  // scan()'s readers while it runs
   std::atomic<bool> cancelled_{false};
   mutable std::mutex progressMutex_;
   Progress progress_;  // guarded by progressMutex_
