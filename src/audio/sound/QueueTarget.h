@@ -4,6 +4,8 @@
 // loaded machine settles within a few underruns at a queue that holds. Underruns within a second after a rise count as one: the longer queue needs
 // that long to fill. A fixed length (MXL_PULSE_LATENCY_MS) never changes.
 //
+// streamRequestFor() turns a target into what the stream asks of the server (see there).
+//
 // Threads: one owner thread at a time (the device's watcher). Plain value, no locking.
 #pragma once
 
@@ -35,3 +37,18 @@ class QueueTarget {
   bool risen_ = false;
   std::int64_t lastRiseMs_ = 0;
 };
+
+// What a playback stream asks of the server for a queue target, in bytes of 44100 Hz
+// 16-bit stereo (whole frames): the whole target as the stream's latency, and the smallest
+// refill the server may ask for. The server keeps (target - 2 * refill) / 2 in the
+// device and the rest queued, and asks for a refill once the device took a piece of at
+// least the refill size; a device that takes its whole part at once (as the null sink
+// does) wakes the server and the audio thread once for each part, so a small refill
+// means a larger part and fewer wake-ups. The audio thread's time to answer a request is
+// half the target whatever the refill. Refill: 1/16 of the target (2.5 ms of 40 ms),
+// never under 1 ms.
+struct StreamRequest {
+  std::uint32_t targetBytes;   // pa_buffer_attr.tlength
+  std::uint32_t refillBytes;   // pa_buffer_attr.minreq
+};
+StreamRequest streamRequestFor(unsigned queueMs);
