@@ -78,7 +78,7 @@ std::size_t ownTableSize() {
 
 // Sum of a[j] * b[j], j < n (a multiple of 8), in eight independent lanes the compiler
 // turns into vector operations without reordering any lane's sum.
-float dot(const float* a, const float* b, std::size_t n) {
+[[gnu::always_inline]] inline float dot(const float* a, const float* b, std::size_t n) {
   float acc[8] = {};
   for (std::size_t j = 0; j < n; j += 8)
     for (std::size_t k = 0; k < 8; ++k) acc[k] += a[j + k] * b[j + k];
@@ -243,6 +243,13 @@ SincResampler::Result SincResampler::process(const float* in, std::size_t inFram
   return Result{take, made};
 }
 
+// The inner loops, compiled a second time for AVX2 and chosen by the processor at load: the
+// same operations in the same order per lane (no fused multiply-add), so the output is
+// bit for bit that of the plain build, in about half the time.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__) && \
+    !defined(__SANITIZE_THREAD__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 void SincResampler::makeOutput(float* out) {
   const auto n = static_cast<std::size_t>(position_);
   const double where = (position_ - static_cast<double>(n)) * static_cast<double>(phases_);
