@@ -21,12 +21,16 @@ constexpr int kBlocks = 24;
 // One converter's part in a scene: its ratio in each block (0: paused, nothing converted).
 using Schedule = std::vector<double>;
 
+// Everything a lane needs is allocated before it converts (the real-time mark).
 struct Lane {
-  explicit Lane(int index) : converter(2, 1024), seed(index) {}
+  explicit Lane(int index) : converter(2, 1024), seed(index), in(2 * 1024), out(2 * kBlock) {
+    heard.reserve(2 * kBlock * kBlocks);
+  }
   SincResampler converter;
   int seed;
   std::size_t fed = 0;
   double ratio = 0.0;
+  std::vector<float> in, out;
   std::vector<float> heard;   // every output frame, interleaved
 };
 
@@ -44,7 +48,8 @@ void convertBlock(Lane& lane, double ratio) {
   if (lane.ratio == 0.0) lane.converter.setRatio(ratio);
   else if (ratio != lane.ratio) lane.converter.rampTo(ratio, kBlock);
   lane.ratio = ratio;
-  std::vector<float> in(2 * 1024), out(2 * kBlock);
+  std::vector<float>& in = lane.in;
+  std::vector<float>& out = lane.out;
   std::size_t made = 0;
   for (int guard = 0; made < kBlock && guard < 64; ++guard) {
     const auto want = static_cast<std::size_t>(std::ceil(static_cast<double>(kBlock - made) / ratio)) + 1;
