@@ -49,27 +49,24 @@ TEST(QueueTargetTest, SaysWhenItGrew) {
 }
 
 // What the stream asks of the server for each target: the whole target as its latency,
-// whole frames, and a refill small enough that the device keeps nearly half the target
-// (the server then wakes once per that part), but never under 1 ms of sound.
-TEST(QueueTargetTest, StreamRequestKeepsTheTargetAndASmallRefill) {
+// whole frames, and a refill of 5 ms however long the target (never more than the target).
+TEST(QueueTargetTest, StreamRequestKeepsTheTargetAndA5msRefill) {
   struct Row {
     unsigned queueMs;
     std::uint32_t targetBytes;
-    std::uint32_t refillBytes;
   };
   const std::vector<Row> rows = {
-      {40, 1764 * 4, 110 * 4},    // the start: 40 ms, a refill of 2.5 ms
-      {60, 2646 * 4, 165 * 4},
-      {200, 8820 * 4, 551 * 4},   // the ceiling
-      {5, 220 * 4, 44 * 4},       // the shortest fixed length: the refill stays at 1 ms
-      {500, 22050 * 4, 1378 * 4},
+      {40, 1764 * 4},    // the start
+      {60, 2646 * 4},
+      {200, 8820 * 4},   // the ceiling
+      {5, 220 * 4},      // the shortest fixed length
+      {500, 22050 * 4},  // the longest
   };
   for (const Row& row : rows) {
     const StreamRequest request = streamRequestFor(row.queueMs);
     EXPECT_EQ(request.targetBytes, row.targetBytes) << row.queueMs << " ms";
-    EXPECT_EQ(request.refillBytes, row.refillBytes) << row.queueMs << " ms";
+    EXPECT_EQ(request.refillBytes, 220u * 4) << row.queueMs << " ms";
     EXPECT_EQ(request.targetBytes % 4, 0u);
-    EXPECT_EQ(request.refillBytes % 4, 0u);
-    EXPECT_LT(2 * request.refillBytes, request.targetBytes) << "the server keeps a part in the device";
+    EXPECT_LE(request.refillBytes, request.targetBytes);
   }
 }

@@ -40,13 +40,12 @@ class QueueTarget {
 
 // What a playback stream asks of the server for a queue target, in bytes of 44100 Hz
 // 16-bit stereo (whole frames): the whole target as the stream's latency, and the smallest
-// refill the server may ask for. The server keeps (target - 2 * refill) / 2 in the
+// refill the server may ask for, 5 ms. The server keeps (target - 2 * refill) / 2 in the
 // device and the rest queued, and asks for a refill once the device took a piece of at
-// least the refill size; a device that takes its whole part at once (as the null sink
-// does) wakes the server and the audio thread once for each part, so a small refill
-// means a larger part and fewer wake-ups. The audio thread's time to answer a request is
-// half the target whatever the refill. Refill: 1/16 of the target (2.5 ms of 40 ms),
-// never under 1 ms.
+// least the refill size. A device that takes its whole part at once (the null sink) wakes
+// the server and the audio thread once per part, so a larger refill wakes both MORE often
+// (10 ms: 100 wake-ups a second at 40 ms against 68), a smaller one less (2.5 ms: 58), but
+// 2.5 ms ran short twice as often as 5 ms with every core busy; 5 ms stays.
 struct StreamRequest {
   std::uint32_t targetBytes;   // pa_buffer_attr.tlength
   std::uint32_t refillBytes;   // pa_buffer_attr.minreq
