@@ -47,3 +47,26 @@ TEST(QueueTargetTest, SaysWhenItGrew) {
   EXPECT_TRUE(target.atCeiling());
   EXPECT_FALSE(target.onUnderrun(7000));
 }
+
+// What the stream asks of the server for each target: the whole target as its latency,
+// whole frames, and a refill of 5 ms however long the target (never more than the target).
+TEST(QueueTargetTest, StreamRequestKeepsTheTargetAndA5msRefill) {
+  struct Row {
+    unsigned queueMs;
+    std::uint32_t targetBytes;
+  };
+  const std::vector<Row> rows = {
+      {40, 1764 * 4},    // the start
+      {60, 2646 * 4},
+      {200, 8820 * 4},   // the ceiling
+      {5, 220 * 4},      // the shortest fixed length
+      {500, 22050 * 4},  // the longest
+  };
+  for (const Row& row : rows) {
+    const StreamRequest request = streamRequestFor(row.queueMs);
+    EXPECT_EQ(request.targetBytes, row.targetBytes) << row.queueMs << " ms";
+    EXPECT_EQ(request.refillBytes, 220u * 4) << row.queueMs << " ms";
+    EXPECT_EQ(request.targetBytes % 4, 0u);
+    EXPECT_LE(request.refillBytes, request.targetBytes);
+  }
+}

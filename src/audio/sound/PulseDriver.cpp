@@ -16,7 +16,6 @@ namespace {
 
 constexpr std::uint32_t kRate = 44100;
 constexpr std::uint32_t kFrameBytes = 4;
-constexpr std::uint32_t kRequestMs = 5;
 constexpr auto kWatchPeriod = std::chrono::milliseconds(100);
 constexpr auto kRetryPeriod = std::chrono::seconds(1);
 constexpr int kTriesBeforeDefault = 3;
@@ -93,9 +92,10 @@ bool PulseDriver::open(std::unique_ptr<PulseConnection> connection, const std::s
 pa_buffer_attr PulseDriver::bufferAttributes() const {
   pa_buffer_attr attr{};
   attr.maxlength = static_cast<std::uint32_t>(-1);
-  attr.tlength = kRate * kFrameBytes / 1000 * queue_.ms();
+  const StreamRequest request = streamRequestFor(queue_.ms());
+  attr.tlength = request.targetBytes;
   attr.prebuf = static_cast<std::uint32_t>(-1);
-  attr.minreq = kRate * kFrameBytes / 1000 * kRequestMs;
+  attr.minreq = request.refillBytes;
   attr.fragsize = static_cast<std::uint32_t>(-1);
   return attr;
 }

@@ -22,3 +22,12 @@ bool QueueTarget::onUnderrun(std::int64_t nowMs) {
   lastRiseMs_ = nowMs;
   return true;
 }
+
+StreamRequest streamRequestFor(unsigned queueMs) {
+  constexpr std::uint32_t kFrameBytes = 4;      // 16-bit stereo
+  constexpr std::uint32_t kFramesPerMs = 441;   // per 10 ms: 44100 Hz
+  const std::uint32_t frames = queueMs * kFramesPerMs / 10;
+  constexpr std::uint32_t kRefillMs = 5;
+  const std::uint32_t refill = kRefillMs * kFramesPerMs / 10;
+  return StreamRequest{frames * kFrameBytes, refill * kFrameBytes};
+}

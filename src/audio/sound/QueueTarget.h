@@ -4,6 +4,8 @@
 // loaded machine settles within a few underruns at a queue that holds. Underruns within a second after a rise count as one: the longer queue needs
 // that long to fill. A fixed length (MXL_PULSE_LATENCY_MS) never changes.
 //
+// streamRequestFor() turns a target into what the stream asks of the server (see there).
+//
 // Threads: one owner thread at a time (the device's watcher). Plain value, no locking.
 #pragma once
 
@@ -35,3 +37,17 @@ class QueueTarget {
   bool risen_ = false;
   std::int64_t lastRiseMs_ = 0;
 };
+
+// What a playback stream asks of the server for a queue target, in bytes of 44100 Hz
+// 16-bit stereo (whole frames): the whole target as the stream's latency, and the smallest
+// refill the server may ask for, 5 ms. The server keeps (target - 2 * refill) / 2 in the
+// device and the rest queued, and asks for a refill once the device took a piece of at
+// least the refill size. A device that takes its whole part at once (the null sink) wakes
+// the server and the audio thread once per part, so a larger refill wakes both MORE often
+// (10 ms: 100 wake-ups a second at 40 ms against 68), a smaller one less (2.5 ms: 58), but
+// 2.5 ms ran short twice as often as 5 ms with every core busy; 5 ms stays.
+struct StreamRequest {
+  std::uint32_t targetBytes;   // pa_buffer_attr.tlength
+  std::uint32_t refillBytes;   // pa_buffer_attr.minreq
+};
+StreamRequest streamRequestFor(unsigned queueMs);

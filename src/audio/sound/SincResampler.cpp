@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "audio/sound/SincTableShelf.h"
+
 namespace {
 
 constexpr std::size_t kZeroCrossings = 64;   // taps each side of the centre, at cutoff 1
@@ -76,11 +78,39 @@ std::size_t ownTableSize() {
 
 // Sum of a[j] * b[j], j < n (a multiple of 8), in eight independent lanes the compiler
 // turns into vector operations without reordering any lane's sum.
-float dot(const float* a, const float* b, std::size_t n) {
+[[gnu::always_inline]] inline float dot(const float* a, const float* b, std::size_t n) {
   float acc[8] = {};
   for (std::size_t j = 0; j < n; j += 8)
     for (std::size_t k = 0; k < 8; ++k) acc[k] += a[j + k] * b[j + k];
   return ((acc[0] + acc[4]) + (acc[1] + acc[5])) + ((acc[2] + acc[6]) + (acc[3] + acc[7]));
+}
+
+// Row p, tap j: the prototype stretched by 1 / cutoff (and scaled by cutoff, for a gain
+// of 1) at the distance of input frame (n - half + 1 + j) from position n + p / phases.
+// The kernel is smoother by as much as it is stretched, so fewer phases keep the same
+// interpolation error: about kPhases * cutoff.
+void fillTable(float* table, double cutoff) {
+  const std::vector<float>& profile = shared().profile;
+  const float* points = profile.data();
+  const auto last = static_cast<double>(profile.size() - 1);
+  const std::size_t phases = static_cast<std::size_t>(std::ceil(kPhases * cutoff));
+  const std::size_t half = halfFor(cutoff);
+  const std::size_t taps = 2 * half;
+  const auto scale = static_cast<float>(cutoff);
+  const double stride = cutoff * kPhases;   // profile points per tap
+  for (std::size_t p = 0; p <= phases; ++p) {
+    const double offset = static_cast<double>(p) / static_cast<double>(phases) + static_cast<double>(half) - 1.0;
+    const double start = offset * cutoff * kPhases;
+    float* row = table + p * taps;
+    for (std::size_t j = 0; j < taps; ++j) {
+      // The prototype at cutoff * (offset - j), linearly between its tabulated points.
+      const double at = std::min(std::fabs(start - stride * static_cast<double>(j)), last);
+      const auto k = static_cast<std::size_t>(at);
+      const auto a = static_cast<float>(at - static_cast<double>(k));
+      const float next = points[std::min(k + 1, profile.size() - 1)];
+      row[j] = scale * (points[k] + a * (next - points[k]));
+    }
+  }
 }
 
 // The longest filter's half (at kMinRatio): the history kept behind the position.
@@ -132,55 +162,69 @@ void SincResampler::rampTo(double ratio, std::size_t frames) {
   rampLeft_ = frames;
 }
 
+std::size_t SincResampler::tableFloats() { return ownTableSize(); }
+
 void SincResampler::chooseTable(double ratio) {
   const double cutoff = std::clamp(ratio, kMinRatio, 1.0);
   if (cutoff > 1.0 - kCutoffTolerance) {
     table_ = shared().phases.data();
-    phases_ = kPhases;
-    half_ = kZeroCrossings;
     tableCutoff_ = 1.0;
-  } else {
-    if (ownCutoff_ == 0.0 || std::fabs(ownCutoff_ / cutoff - 1.0) > kCutoffTolerance) buildOwnTable(cutoff);
-    table_ = ownTable_.get();
-    phases_ = static_cast<std::size_t>(std::ceil(kPhases * ownCutoff_));
-    half_ = halfFor(ownCutoff_);
-    tableCutoff_ = ownCutoff_;
+    shelfSlot_ = SincTableShelf::kNone;
+    setShape(kPhases, kZeroCrossings);
+    return;
   }
-  taps_ = 2 * half_;
+  // The table in use serves any cutoff within the tolerance of its own.
+  const bool keep = table_ != shared().phases.data() && std::fabs(tableCutoff_ / cutoff - 1.0) <= kCutoffTolerance;
+  if (keep && shelfSlot_ != SincTableShelf::kNone) shelf_->touch(shelfSlot_);
+  else if (!keep && !takeShelfTable(cutoff)) useOwnTable(cutoff);
+  setShape(static_cast<std::size_t>(std::ceil(kPhases * tableCutoff_)), halfFor(tableCutoff_));
 }
 
-// Row p, tap j: the prototype stretched by 1 / cutoff (and scaled by cutoff, for a gain
-// of 1) at the distance of input frame (n - half + 1 + j) from position n + p / phases.
-// The kernel is smoother by as much as it is stretched, so fewer phases keep the same
-// interpolation error: about kPhases * cutoff.
-void SincResampler::buildOwnTable(double cutoff) {
-  const std::vector<float>& profile = shared().profile;
-  const float* points = profile.data();
-  const auto last = static_cast<double>(profile.size() - 1);
-  const std::size_t phases = static_cast<std::size_t>(std::ceil(kPhases * cutoff));
-  const std::size_t half = halfFor(cutoff);
-  const std::size_t taps = 2 * half;
-  const auto scale = static_cast<float>(cutoff);
-  const double stride = cutoff * kPhases;   // profile points per tap
-  float* table = ownTable_.get();
-  for (std::size_t p = 0; p <= phases; ++p) {
-    const double offset = static_cast<double>(p) / static_cast<double>(phases) + static_cast<double>(half) - 1.0;
-    const double start = offset * cutoff * kPhases;
-    float* row = table + p * taps;
-    for (std::size_t j = 0; j < taps; ++j) {
-      // The prototype at cutoff * (offset - j), linearly between its tabulated points.
-      const double at = std::min(std::fabs(start - stride * static_cast<double>(j)), last);
-      const auto k = static_cast<std::size_t>(at);
-      const auto a = static_cast<float>(at - static_cast<double>(k));
-      const float next = points[std::min(k + 1, profile.size() - 1)];
-      row[j] = scale * (points[k] + a * (next - points[k]));
-    }
+void SincResampler::setShape(std::size_t phases, std::size_t half) {
+  phases_ = phases;
+  half_ = half;
+  taps_ = 2 * half;
+}
+
+// The converter's own table, filled again unless it holds a cutoff close to `cutoff`.
+void SincResampler::useOwnTable(double cutoff) {
+  if (ownCutoff_ == 0.0 || std::fabs(ownCutoff_ / cutoff - 1.0) > kCutoffTolerance) {
+    fillTable(ownTable_.get(), cutoff);
+    ownCutoff_ = cutoff;
   }
-  ownCutoff_ = cutoff;
+  shelfSlot_ = SincTableShelf::kNone;
+  table_ = ownTable_.get();
+  tableCutoff_ = ownCutoff_;
+}
+
+// A table of the shelf for `cutoff` (shared, or filled now); false without one.
+bool SincResampler::takeShelfTable(double cutoff) {
+  if (shelf_ == nullptr) return false;
+  const int slot = shelf_->take(cutoff, kCutoffTolerance, fillTable);
+  if (slot == SincTableShelf::kNone) return false;
+  shelfSlot_ = slot;
+  shelfGeneration_ = shelf_->generation(slot);
+  table_ = shelf_->table(slot);
+  tableCutoff_ = shelf_->cutoff(slot);
+  return true;
+}
+
+// Before each call's outputs: the shelf's table still the one taken (it may have been
+// filled for another cutoff while this converter paused), stamped as used.
+void SincResampler::checkShelfTable() {
+  if (shelfSlot_ == SincTableShelf::kNone) return;
+  if (shelf_->generation(shelfSlot_) == shelfGeneration_) {
+    shelf_->touch(shelfSlot_);
+    return;
+  }
+  const double cutoff = tableCutoff_;
+  if (!takeShelfTable(cutoff)) useOwnTable(cutoff);
+  setShape(static_cast<std::size_t>(std::ceil(kPhases * tableCutoff_)), halfFor(tableCutoff_));
 }
 
 SincResampler::Result SincResampler::process(const float* in, std::size_t inFrames, float* out,
                                              std::size_t outFrames) {
+  checkShelfTable();
   const std::size_t take = std::min(inFrames, capacity_ - filled_);
   for (int c = 0; c < channels_; ++c) {
     float* h = history_.get() + static_cast<std::size_t>(c) * capacity_ + filled_;
@@ -199,6 +243,13 @@ SincResampler::Result SincResampler::process(const float* in, std::size_t inFram
   return Result{take, made};
 }
 
+// The inner loops, compiled a second time for AVX2 and chosen by the processor at load: the
+// same operations in the same order per lane (no fused multiply-add), so the output is
+// bit for bit that of the plain build, in about half the time.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__) && \
+    !defined(__SANITIZE_THREAD__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 void SincResampler::makeOutput(float* out) {
   const auto n = static_cast<std::size_t>(position_);
   const double where = (position_ - static_cast<double>(n)) * static_cast<double>(phases_);

@@ -19,10 +19,16 @@
 // (the audio thread); they never allocate, lock, wait or free. A new ratio whose cutoff
 // is more than 0.3 % from the table's rebuilds the converter's own table there (about
 // 47,000 interpolated taps, 0.2 ms; in setRatio, rampTo or at a ramp's end in process).
+// Given a shelf (useShelf), the converter takes its downsampling table from there, shared
+// with the shelf's other converters at the same cutoff, and uses its own table only when
+// the shelf has none free; the output is the same as with its own table of that cutoff.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+
+class SincTableShelf;
 
 class SincResampler {
  public:
@@ -44,6 +50,12 @@ class SincResampler {
   SincResampler(const SincResampler&) = delete;
   SincResampler& operator=(const SincResampler&) = delete;
 
+  // Owner thread, before the first use on the audio thread: the shelf of the thread that
+  // will use this converter (not owned; it must outlive the converter's use).
+  void useShelf(SincTableShelf* shelf) { shelf_ = shelf; }
+  // Floats of one downsampling table (the converter's own, and each of a shelf's).
+  static std::size_t tableFloats();
+
   // Starts afresh: the last `frames` frames of `in` (interleaved) are the history before
   // the position, which stands just after them; frames before them count as silence. The
   // ratio is kept. Any number of frames; more than kMaxReach are skipped, fewer than the
@@ -63,7 +75,10 @@ class SincResampler {
 
  private:
   void chooseTable(double cutoff);
-  void buildOwnTable(double cutoff);
+  void setShape(std::size_t phases, std::size_t half);
+  void useOwnTable(double cutoff);
+  bool takeShelfTable(double cutoff);
+  void checkShelfTable();
   void makeOutput(float* out);
   void advance();
   void dropUsedHistory();
@@ -86,4 +101,7 @@ class SincResampler {
   std::size_t half_ = 0;     // taps_ / 2
   double tableCutoff_ = 1.0;
   double ownCutoff_ = 0.0;   // cutoff ownTable_ holds, 0 before the first build
+  SincTableShelf* shelf_ = nullptr;
+  int shelfSlot_ = -1;               // the shelf's table in use, -1: none
+  std::uint64_t shelfGeneration_ = 0;   // its generation when taken
 };

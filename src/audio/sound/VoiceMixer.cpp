@@ -340,6 +340,7 @@ Voice* VoiceMixer::add(const WaveFormat& format, std::uint32_t frames) {
   for (auto& slot : slots_) {
     if (slot.load(std::memory_order_relaxed) != nullptr) continue;
     auto voice = std::make_unique<Voice>(format, frames);
+    voice->resampler->useShelf(&shelf_);   // before the audio thread can see the voice
     slot.store(voice.get(), std::memory_order_release);   // crossing: the audio thread sees it next block
     ++live_;
     return voice.release();
@@ -391,6 +392,7 @@ void VoiceMixer::mix(std::int16_t* out, std::size_t frames) {
 
 void VoiceMixer::mixBlock(std::int16_t* out, std::size_t n) {
   epoch_.fetch_add(1, std::memory_order_seq_cst);   // odd: slots loaded now may be in use
+  shelf_.nextBlock();
   std::fill(bus_.begin(), bus_.begin() + 2 * n, 0.0f);
   for (auto& slot : slots_) {
     Voice* voice = slot.load(std::memory_order_seq_cst);

@@ -5,7 +5,8 @@
 // A block: each playing voice's frames go into a float bus (at the device's rate straight
 // from its samples, else through its converter) with its gain, steady or ramped across
 // the block when the volume changed; the bus is then rounded and saturated to 16 bits
-// once. The inner loops are in MixKernels.h.
+// once. The inner loops are in MixKernels.h. The voices' converters take their
+// downsampling tables from the mixer's SincTableShelf, so voices at one pitch read one.
 //
 // No clicks: a voice that starts sounding (play, resume, after a jump of its cursor)
 // fades in over kFadeFrames; one that stops or jumps while sounding fades out over as
@@ -40,6 +41,7 @@
 #include "audio/sound/WaveFormat.h"
 #include "audio/sound/MixTapSlot.h"
 #include "audio/sound/SincResampler.h"
+#include "audio/sound/SincTableShelf.h"
 
 struct Voice {
   static constexpr std::uint64_t kNoRequest = ~std::uint64_t{0};
@@ -146,4 +148,5 @@ class VoiceMixer {
 
   std::array<float, kBlockFrames * 2> bus_{};
   MixTapSlot tap_;
+  SincTableShelf shelf_;   // the voices' converters share their tables here (audio thread)
 };
