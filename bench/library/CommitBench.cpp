@@ -8,11 +8,9 @@
 // Two cases per size: a first scan (an empty library, every song new) and a rescan that
 // finds nothing new (every song committed before, kept).
 
-#include <fcntl.h>
 #include <malloc.h>
 #include <stdlib.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -23,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchFiles.h"
 #include "library/SongDatabase.h"
 #include "library/scan/ScanSession.h"
 
@@ -60,27 +59,6 @@ std::vector<SongRecord> songs(std::size_t count) {
     SongRecord::setField(r.path, "/music/" + artist + "/" + text(5) + "/" + title + "-" + std::to_string(i) + ".mp3");
   }
   return records;
-}
-
-void writeAndFlush(const std::string& path, const std::string& bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return;
-  for (std::size_t done = 0; done < bytes.size();) {
-    const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (put <= 0) break;
-    done += static_cast<std::size_t>(put);
-  }
-  ::fsync(fd);
-  ::close(fd);
-}
-
-std::string fileBytes(const std::string& path) {
-  std::string bytes;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  char buffer[1 << 16];
-  for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<std::size_t>(got));
-  ::close(fd);
-  return bytes;
 }
 
 // One commit as the scan dialog makes it: the session's working list plus `added`.
@@ -121,9 +99,9 @@ void runSize(std::size_t count, const fs::path& folder) {
     fs::create_directories(plain);
     firstScan = std::min(firstScan, commitOnce(folder, all));
     std::vector<std::string> bytes;
-    for (const char* name : kFiles) bytes.push_back(fileBytes((folder / name).string()));
+    for (const char* name : kFiles) bytes.push_back(bench::fileBytes((folder / name).string()));
     baseline = std::min(baseline, seconds([&] {
-                          for (std::size_t i = 0; i < bytes.size(); ++i) writeAndFlush((plain / kFiles[i]).string(), bytes[i]);
+                          for (std::size_t i = 0; i < bytes.size(); ++i) bench::writeAndFlush((plain / kFiles[i]).string(), bytes[i]);
                         }));
     rescan = std::min(rescan, commitOnce(folder, {}));
     rusage usage{};

@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "BenchFiles.h"
 #include "BenchGoals.h"
 #include "library/IndexEntry.h"
 #include "library/SongDatabase.h"
@@ -100,28 +101,6 @@ void readWhole(const std::string& path) {
     done += static_cast<std::size_t>(got);
   }
   ::close(fd);
-}
-
-void writeWholeAndFlush(const std::string& path, const std::string& bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0) return;
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (put <= 0) break;
-    done += static_cast<std::size_t>(put);
-  }
-  ::fsync(fd);
-  ::close(fd);
-}
-
-std::string fileBytes(const std::string& path) {
-  std::string bytes;
-  const int fd = ::open(path.c_str(), O_RDONLY);
-  char buffer[1 << 16];
-  for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<std::size_t>(got));
-  ::close(fd);
-  return bytes;
 }
 
 // The straightforward sort: every comparison copies both texts, upper-cases them and
@@ -200,7 +179,7 @@ void runSize(std::size_t count, const std::filesystem::path& folder) {
 
   // rewriteFiles() against one write and one flush per file of the same bytes.
   std::vector<std::string> bytes;
-  for (const char* name : kFiles) bytes.push_back(fileBytes((folder / name).string()));
+  for (const char* name : kFiles) bytes.push_back(bench::fileBytes((folder / name).string()));
   const std::filesystem::path plainFolder = folder / "plain";
   std::filesystem::create_directories(plainFolder);
   const auto [rewrite, plainWrite] = bestInTurns(
@@ -209,7 +188,7 @@ void runSize(std::size_t count, const std::filesystem::path& folder) {
         if (!db.rewriteFiles()) std::printf("  write failed: %s\n", db.lastError().c_str());
       },
       [&] {
-        for (std::size_t i = 0; i < bytes.size(); ++i) writeWholeAndFlush((plainFolder / kFiles[i]).string(), bytes[i]);
+        for (std::size_t i = 0; i < bytes.size(); ++i) bench::writeAndFlush((plainFolder / kFiles[i]).string(), bytes[i]);
       });
   report("rewriteFiles", rewrite, plainWrite, 1.5);
 
