@@ -1,6 +1,7 @@
 """Shared pieces of the black-box figures: the real mixtrel of a build folder, started by
 the end-to-end harness (tests/e2e/mixtrel_e2e.py: private Xvfb display, private PulseAudio
-server, its own working directory), CPU times from /proc, medians of turns taken in
+server, its own working directory), CPU times and wake-ups from /proc (per process and per
+thread), medians of turns taken in
 alternation with a baseline, the load average, a cache folder for generated inputs, and
 the goal check that sets the exit code.
 
@@ -85,6 +86,52 @@ class CpuMeter:
         elapsed = time.monotonic() - self.start_time
         return {name: 100.0 * (sum(cpu_seconds(p) for p in pids) - self.start[name]) / elapsed
                 for name, pids in self.groups.items()}
+
+
+def thread_times(pid):
+    """{thread id: (name, CPU seconds, voluntary context switches)} of a process's threads
+    (from /proc/PID/task); a thread that ends while it is read is left out."""
+    found = {}
+    for tid in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{tid}/stat") as stat:
+                text = stat.read()
+            with open(f"/proc/{pid}/task/{tid}/status") as status:
+                switches = next(int(line.split()[1]) for line in status if line.startswith("voluntary_ctxt_switches:"))
+        except (OSError, StopIteration):
+            continue
+        fields = text.rsplit(")", 1)[1].split()
+        name = text[text.index("(") + 1:text.rindex(")")]
+        found[int(tid)] = (name, (int(fields[11]) + int(fields[12])) / TICKS, switches)
+    return found
+
+
+class ThreadMeter:
+    """Per group of threads of one process over one interval: % of one core, voluntary
+    context switches (wake-ups) a second and the number of threads. `classify(pid, tid,
+    name)` names a thread's group (None leaves it out); only threads alive at both ends
+    count:  meter = ThreadMeter(pid, classify); time.sleep(s); meter.figures()
+    gives {group: {"cpu": %, "wakeups": per s, "threads": n}}."""
+
+    def __init__(self, pid, classify):
+        self.pid = pid
+        self.classify = classify
+        self.start_time = time.monotonic()
+        self.start = thread_times(pid)
+
+    def figures(self):
+        end = thread_times(self.pid)
+        elapsed = time.monotonic() - self.start_time
+        groups = {}
+        for tid, (name, seconds, switches) in end.items():
+            group = self.classify(self.pid, tid, name)
+            if group is None or tid not in self.start:
+                continue
+            figure = groups.setdefault(group, {"cpu": 0.0, "wakeups": 0.0, "threads": 0})
+            figure["cpu"] += 100.0 * (seconds - self.start[tid][1]) / elapsed
+            figure["wakeups"] += (switches - self.start[tid][2]) / elapsed
+            figure["threads"] += 1
+        return groups
 
 
 def server_pid(session):
