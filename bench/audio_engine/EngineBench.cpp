@@ -4,7 +4,8 @@
 //   pitch +200: engine / libmpg123 decoding + the sound layer's
 //               converter (SincResampler) alone converting the same 60 s of the song              (goal <= 1.3)
 // and eight engines at pitch +200 mixed on one device, as a share of one core at real
-// time (goal < 10 %). Each figure is the best of several rounds (process CPU time).
+// time (goal < 10 %). Each figure is the best of several rounds (process CPU time), every
+// work taken once in each round, in turns.
 //
 // Usage: audio_engine_bench SONG.mp3 [rounds]
 #include <mpg123.h>
@@ -38,12 +39,16 @@ double cpuSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-double best(int rounds, const std::function<void()>& work) {
-  double result = 1e30;
+// The best time of each work over the rounds, the works taken in turns within each round,
+// so that a busy moment of the machine touches a work and its baseline alike.
+std::vector<double> bestInTurns(int rounds, const std::vector<std::function<void()>>& works) {
+  std::vector<double> result(works.size(), 1e30);
   for (int i = 0; i < rounds; ++i) {
-    const double start = cpuSeconds();
-    work();
-    result = std::min(result, cpuSeconds() - start);
+    for (std::size_t w = 0; w < works.size(); ++w) {
+      const double start = cpuSeconds();
+      works[w]();
+      result[w] = std::min(result[w], cpuSeconds() - start);
+    }
   }
   return result;
 }
@@ -141,15 +146,19 @@ int main(int argc, char** argv) {
   const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
   mpg123_init();
 
-  const double decode = best(rounds, [&] { decodeAlone(song, kSongSeconds, nullptr); });
-  const double engine0 = best(rounds, [&] { enginesPlay(song, 1, 0, kSongSeconds); });
-  const double device0 = best(rounds, [&] { deviceAlone(0); });
-  const double device200 = best(rounds, [&] { deviceAlone(kPitch); });
-  const double decodeSrc = best(rounds, [&] { decodeAndResample(song); });
-  const double engine200 = best(rounds, [&] { enginesPlay(song, 1, kPitch, kSongSeconds); });
+  const std::vector<double> times = bestInTurns(rounds, {
+      [&] { decodeAlone(song, kSongSeconds, nullptr); },
+      [&] { enginesPlay(song, 1, 0, kSongSeconds); },
+      [&] { deviceAlone(0); },
+      [&] { deviceAlone(kPitch); },
+      [&] { decodeAndResample(song); },
+      [&] { enginesPlay(song, 1, kPitch, kSongSeconds); },
+      [&] { enginesPlay(song, 8, kPitch, kSongSeconds); },
+  });
+  const double decode = times[0], engine0 = times[1], device0 = times[2], device200 = times[3];
+  const double decodeSrc = times[4], engine200 = times[5], eight = times[6];
   // Eight decks for 50 s of the device (each plays its 60 s of song at +200).
   const double deviceSeconds = kSongSeconds * static_cast<double>(kRate) / kPitchedRate;
-  const double eight = best(rounds, [&] { enginesPlay(song, 8, kPitch, kSongSeconds); });
 
   const double ratio0 = engine0 / decode;
   const double ratio200 = engine200 / decodeSrc;
