@@ -5,7 +5,8 @@
 //    it needed refilled (from the cursor's movement between two steps);
 //  - UI-thread stalls: how late a 5 ms UI timer fires, first with the four decks loaded
 //    but paused (baseline), then with them playing (the same busy cores in both), and how
-//    long each deck update (the refresh a period's wake-up brings) holds the UI thread.
+//    long each deck update (a tick of the decks' refresh tick: the wake-up of its
+//    descriptor or its frame timer, and the refreshes it runs) holds the UI thread.
 // Usage: bench_deck [--seconds N] (default 300 of playing, plus N/5 of baseline).
 #include <QApplication>
 #include <QElapsedTimer>
@@ -28,6 +29,7 @@
 #include "audio/sound/SoundSystem.h"
 #include "deck/DeckController.h"
 #include "deck/EnginePlayback.h"
+#include "windows/deck/DeckRefreshTick.h"
 #include "windows/deck/PlayerWindow.h"
 
 namespace {
@@ -84,13 +86,14 @@ struct Stalls {
   std::vector<double> lateMs;
 };
 
-// Times every deck update on the UI thread: the wake-up of a deck window's descriptor
-// notifier after its timer's periods, and the refresh it runs.
+// Times every deck update on the UI thread: the wake-up of the decks' refresh tick (its
+// descriptor's notifier after a period's news, or its frame timer) and the refreshes it runs.
 class TimingApplication : public QApplication {
  public:
   using QApplication::QApplication;
   bool notify(QObject* receiver, QEvent* event) override {
-    if (!measuring || event->type() != QEvent::SockAct || !qobject_cast<PlayerWindow*>(receiver->parent()))
+    const bool wake = event->type() == QEvent::SockAct || event->type() == QEvent::Timer;
+    if (!measuring || !wake || !qobject_cast<DeckRefreshTick*>(receiver->parent()))
       return QApplication::notify(receiver, event);
     const auto start = Clock::now();
     const bool result = QApplication::notify(receiver, event);
@@ -229,6 +232,8 @@ int main(int argc, char** argv) {
   goals.atLeast("deck timer periods within 100 +- 20 ms, %", 100.0 * within / periods.size(), 99.0);
   goals.atMost("deck timer periods over 250 ms", static_cast<double>(over250), 0);
   goals.atMost("underruns", underruns, 0);
+  // No update seen means the measurement lost its hook, not that the decks cost nothing.
+  goals.holds("deck updates were seen on the UI thread", !updates.empty());
   goals.atMost("deck updates holding the UI thread over 16 ms", static_cast<double>(slowUpdates), 0);
   return goals.exitCode();
 }
