@@ -78,27 +78,6 @@ std::size_t commonPrefix(const TextAt& textAt, std::size_t width, std::size_t co
   return count > 0 && common == width ? width : common;
 }
 
-// The sort of both entry points: the same keys and comparisons for the same texts in the
-// same order, wherever the texts lie, so both give the same permutation (ties included).
-template <class TextAt>
-std::vector<std::uint32_t> sortTexts(const TextAt& textAt, std::size_t width, std::size_t count) {
-  const std::size_t skip = commonPrefix(textAt, width, count);
-  width -= skip;
-  std::vector<SortKey> keys(count);
-  for (std::size_t i = 0; i < count; ++i) keys[i] = makeKey(textAt(i) + skip, width, static_cast<std::uint32_t>(i));
-  const std::size_t restWidth = width > kKeyBytes ? width - kKeyBytes : 0;
-  std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
-    for (std::size_t i = 0; i < kKeyWords; ++i)
-      if (a.head[i] != b.head[i]) return a.head[i] < b.head[i];
-    if (!a.longer || !b.longer) return !a.longer && b.longer;
-    return textCompare(std::string_view(textAt(a.number) + skip + kKeyBytes, restWidth),
-                       std::string_view(textAt(b.number) + skip + kKeyBytes, restWidth)) < 0;
-  });
-  std::vector<std::uint32_t> order(count);
-  for (std::size_t i = 0; i < count; ++i) order[i] = keys[i].number;
-  return order;
-}
-
 // -1, 0 or 1 as text a comes before, with or after text b in the text order (the keys
 // first, then the rest of the texts when both go on past the key).
 template <class TextAt>
@@ -109,6 +88,23 @@ int compareKeys(const SortKey& a, const SortKey& b, const TextAt& textAt, std::s
   const int c = textCompare(std::string_view(textAt(a.number) + offset, restWidth),
                             std::string_view(textAt(b.number) + offset, restWidth));
   return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+// The sort of both entry points: the same keys and comparisons for the same texts in the
+// same order, wherever the texts lie, so both give the same permutation (ties included).
+template <class TextAt>
+std::vector<std::uint32_t> sortTexts(const TextAt& textAt, std::size_t width, std::size_t count) {
+  const std::size_t skip = commonPrefix(textAt, width, count);
+  width -= skip;
+  std::vector<SortKey> keys(count);
+  for (std::size_t i = 0; i < count; ++i) keys[i] = makeKey(textAt(i) + skip, width, static_cast<std::uint32_t>(i));
+  const std::size_t restWidth = width > kKeyBytes ? width - kKeyBytes : 0;
+  std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
+    return compareKeys(a, b, textAt, skip + kKeyBytes, restWidth) < 0;
+  });
+  std::vector<std::uint32_t> order(count);
+  for (std::size_t i = 0; i < count; ++i) order[i] = keys[i].number;
+  return order;
 }
 
 // The stable sort: texts equal in the order by their numbers, so the result is one
