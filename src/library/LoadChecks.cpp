@@ -4,17 +4,10 @@
 #include <utility>
 
 #include "library/IndexEntry.h"
+#include "library/RunTogether.h"
 #include "library/TextOrder.h"
 
 namespace {
-
-// Whether SongRecord::repair would change r.
-bool needsRepair(const SongRecord& r) {
-  return r.artist[sizeof r.artist - 1] != '\0' || r.songname[sizeof r.songname - 1] != '\0' ||
-         r.genre[sizeof r.genre - 1] != '\0' || r.year[sizeof r.year - 1] != '\0' ||
-         r.path[sizeof r.path - 1] != '\0' || (r.reserved1 | r.reserved2 | r.reserved3 | r.reserved4) != 0 ||
-         r.cuePosition < 0 || r.cuePosition > SongRecord::kMaxCuePosition;
-}
 
 // A field as it reads once its text is ended inside it: the last byte left out.
 template <std::size_t N>
@@ -27,7 +20,7 @@ std::string_view endedField(const char (&field)[N]) {
 RecordFindings checkRecords(const SongRecord* records, std::size_t from, std::size_t to) {
   RecordFindings found;
   for (std::size_t i = from; i < to; ++i) {
-    if (needsRepair(records[i])) found.repairs.push_back(static_cast<std::uint32_t>(i));
+    if (records[i].needsRepair()) found.repairs.push_back(static_cast<std::uint32_t>(i));
     if (found.inPathOrder && i > 0)
       found.inPathOrder = textCompare(endedField(records[i - 1].path), endedField(records[i].path)) <= 0;
   }
@@ -59,13 +52,11 @@ template IndexFindings checkIndex(const YearIndexEntry*, std::size_t);
 void CheckThreads::start(std::vector<std::function<void()>> jobs, std::function<void()> finished) {
   wait();
   done_.store(false, std::memory_order_relaxed);
-  // The coordinator runs the first job itself and joins the others (their writes are then
-  // visible to it, and through done_ or its own join to the owner).
+  // The coordinator starts the jobs and joins them (runTogether: a job whose thread cannot
+  // start runs on the coordinator); their writes are then visible to it, and through done_
+  // or its own join to the owner.
   coordinator_ = std::thread([this, jobs = std::move(jobs), finished = std::move(finished)] {
-    std::vector<std::thread> others;
-    for (std::size_t j = 1; j < jobs.size(); ++j) others.emplace_back(jobs[j]);
-    if (!jobs.empty()) jobs[0]();
-    for (std::thread& t : others) t.join();
+    runTogether(jobs);
     done_.store(true, std::memory_order_release);
     if (finished) finished();
   });

@@ -53,6 +53,12 @@ struct SongRecord {
     reserved1 = reserved2 = reserved3 = reserved4 = 0;
     if (cuePosition < 0 || cuePosition > kMaxCuePosition) cuePosition = 0;
   }
+  // Whether repair() would change the record.
+  bool needsRepair() const {
+    return artist[sizeof artist - 1] != '\0' || songname[sizeof songname - 1] != '\0' ||
+           genre[sizeof genre - 1] != '\0' || year[sizeof year - 1] != '\0' || path[sizeof path - 1] != '\0' ||
+           (reserved1 | reserved2 | reserved3 | reserved4) != 0 || cuePosition < 0 || cuePosition > kMaxCuePosition;
+  }
 
   // Stores text (bytes) into a field: cut to the field's capacity (width - 1) without
   // splitting a UTF-8 sequence, NUL-terminated, the rest of the field zeroed.
