@@ -24,7 +24,7 @@ void DeckEngine::createBuffers(OutputBuffers& output) {
 
 bool DeckEngine::load(const std::string& path, int leadSeconds) {
   if (loaded_) unload();
-  lastPlayCursor_ = 0;
+  lastReadCursor_ = 0;
   nearEndLeadCs_.store(leadSeconds * 100, std::memory_order_relaxed);
   if (!decoder_.open(path)) return false;
   format_ = decoder_.format();
@@ -74,8 +74,8 @@ void DeckEngine::fillBlock(std::uint32_t offset) {
   for (auto& output : outputs_) writeRegion(output.play.get(), offset, lastBlock_.data(), blockBytes_);
 }
 
-// While playing: the next block is decoded when the clock's cursor has left a half, and
-// each output takes it into that half once its own cursor has left it too. The two
+// While playing: the next block is decoded when the clock's read cursor has left a half,
+// and each output takes it into that half once its own read cursor has left it too. The two
 // outputs are two devices with clocks and latencies of their own, so the other one may
 // still be reading the end of the half for a moment. An output still waiting for the
 // block before (its device has not moved for a whole half: stalled, not reading) takes it
@@ -94,14 +94,14 @@ void DeckEngine::writePending(OutputBuffers& output) {
 }
 
 // Thread crossing: the bytes go to a device's audio thread through the buffer's
-// lock/unlock (unlock publishes them); the cursor read before (an acquire of what the
-// audio thread published after its reads) shows that the audio thread has left the half.
-// Every output's cursor is read at every step, pending or not: a cursor read less often
-// than every half buffer could not tell a wrap from a small step back.
-void DeckEngine::writeLeftHalves(const SoundBuffer* clock, std::uint32_t clockCursor) {
+// lock/unlock (unlock publishes them); the read cursor read before (an acquire of what
+// the audio thread published after its reads) shows that the audio thread has left the
+// half. Every output's cursor is read at every step, pending or not: a cursor read less
+// often than every half buffer could not tell a wrap from a small step back.
+void DeckEngine::writeLeftHalves(const SoundBuffer* clock, std::uint32_t clockReadCursor) {
   for (auto& output : outputs_) {
     if (output.play == nullptr) continue;
-    const std::uint32_t cursor = output.play.get() == clock ? clockCursor : output.play->currentPosition();
+    const std::uint32_t cursor = output.play.get() == clock ? clockReadCursor : output.play->readPosition();
     if (output.pendingOffset == kNoPending) continue;
     const bool inside = cursor >= output.pendingOffset && cursor < output.pendingOffset + blockBytes_;
     if (!inside) writePending(output);
@@ -128,7 +128,7 @@ void DeckEngine::seek(int t) {
   fillCueLoop();
   fillBlock(blockBytes_);  // half B
   for (auto& output : outputs_) output.pendingOffset = kNoPending;
-  lastPlayCursor_ = 0;
+  lastReadCursor_ = 0;
 }
 
 void DeckEngine::play() {
@@ -152,20 +152,27 @@ SoundBuffer* DeckEngine::clockBuffer() const {
   return outputs_[kPrelisten].play.get();
 }
 
-// Refills the half the cursor has left since the last step; the position returned is
-// the decoder's less the sound queued ahead of the cursor.
+// Refills the half the read cursor has left since the last step; the position returned
+// is the decoder's less the sound decoded ahead of the play cursor: what lies ahead of
+// the read cursor, and the way from the play cursor to it (the device's output queue,
+// less a converter's reach behind the mix; the play cursor may also lead the read cursor
+// by that reach). The output queue stays below a quarter second (QueueTarget), so the way
+// is the shorter one around the ring.
 int DeckEngine::step() {
   const SoundBuffer* clock = clockBuffer();
   if (!loaded_ || clock == nullptr) return decoder_.positionCs();
-  const std::uint32_t cursor = clock->currentPosition();
-  if (cursor >= blockBytes_ && lastPlayCursor_ < blockBytes_) queueBlock(0);   // into half B
-  if (cursor < lastPlayCursor_) queueBlock(blockBytes_);                       // wrapped to A
-  writeLeftHalves(clock, cursor);
-  const std::uint32_t queuedEnd = cursor >= blockBytes_ ? 3 * blockBytes_ : playBufferBytes();
-  lastPlayCursor_ = cursor;
-  const std::uint32_t queued = queuedEnd - cursor;
-  return decoder_.positionCs() -
-         static_cast<int>(static_cast<std::uint64_t>(queued) * 100u / format_.avgBytesPerSec);
+  const std::uint32_t read = clock->readPosition();
+  if (read >= blockBytes_ && lastReadCursor_ < blockBytes_) queueBlock(0);   // into half B
+  if (read < lastReadCursor_) queueBlock(blockBytes_);                       // wrapped to A
+  writeLeftHalves(clock, read);
+  const std::uint32_t queuedEnd = read >= blockBytes_ ? 3 * blockBytes_ : playBufferBytes();
+  lastReadCursor_ = read;
+  const auto size = static_cast<std::int64_t>(playBufferBytes());
+  const auto heard = static_cast<std::int64_t>(clock->currentPosition());
+  std::int64_t way = (read - heard + size) % size;   // play cursor to read cursor, around the ring
+  if (way > size / 2) way -= size;                    // the play cursor ahead of it
+  const std::int64_t queued = std::max<std::int64_t>(std::int64_t{queuedEnd - read} + way, 0);
+  return decoder_.positionCs() - static_cast<int>(queued * 100 / format_.avgBytesPerSec);
 }
 
 std::string DeckEngine::timeText(int position, int elapsed) {

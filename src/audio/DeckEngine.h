@@ -8,7 +8,10 @@
 //     the current position while the user moves the position control.
 // Both outputs receive the same bytes at the same offsets and are started, stopped and
 // repositioned together; while playing, each output's half is rewritten only once its
-// own cursor has left it (the main cursor leads the decoding).
+// own read cursor has left it (the main read cursor leads the decoding). The read cursor
+// (SoundBuffer::readPosition) is where the device's audio thread reads, ahead of the
+// sound heard now by the device's output queue: a half is refilled as soon as the mix
+// has left it, whatever the queue's length, and the positions reported are the heard ones.
 //
 // Typical order: attachDevices once; load, seek, setPitch, volumes; play; step every
 // 100 ms; stop/play to pause and resume; on the position control: stop, playCueLoop,
@@ -78,12 +81,12 @@ class DeckEngine {
   void playCueLoop();    // both cue-loop buffers, looping
   void stopCueLoop();
 
-  // Deck-timer thread, every 100 ms while playing. Refills the half the main play
-  // cursor has left (on the other output once its cursor has left it too) and returns
-  // the position (centiseconds) of the sample under the main cursor.
-  // When the main play buffer could not be created, the pre-listening play buffer's
-  // cursor leads instead; without either nothing is refilled and the decoder's position
-  // is returned.
+  // Deck-timer thread, every 100 ms while playing. Refills the half the main read
+  // cursor has left (on the other output once its read cursor has left it too) and
+  // returns the position (centiseconds) of the sample under the main play cursor, the
+  // one heard now. When the main play buffer could not be created, the pre-listening
+  // play buffer leads instead; without either nothing is refilled and the decoder's
+  // position is returned.
   int step();
   // Deck-timer thread after each step, or UI thread while the timer is stopped.
   // Updates nearEnd() (remaining < lead; remaining = durationCs() - position, or counts to the end
@@ -148,10 +151,10 @@ class DeckEngine {
   void fillBlock(std::uint32_t offset);
   void queueBlock(std::uint32_t offset);
   void writePending(OutputBuffers& output);
-  void writeLeftHalves(const SoundBuffer* clock, std::uint32_t clockCursor);
+  void writeLeftHalves(const SoundBuffer* clock, std::uint32_t clockReadCursor);
   void fillCueLoop();
   void createBuffers(OutputBuffers& output);
-  SoundBuffer* clockBuffer() const;   // the play buffer whose cursor leads the refills
+  SoundBuffer* clockBuffer() const;   // the play buffer whose read cursor leads the refills
   static void writeRegion(SoundBuffer* buffer, std::uint32_t offset, const std::uint8_t* bytes,
                           std::uint32_t count);
 
@@ -160,7 +163,7 @@ class DeckEngine {
   WaveFormat format_{};
   std::uint32_t blockBytes_ = 0;
   std::vector<std::uint8_t> lastBlock_;   // blockBytes_, allocated at load
-  std::uint32_t lastPlayCursor_ = 0;
+  std::uint32_t lastReadCursor_ = 0;   // the clock's read cursor at the last step
   int blocksPastEnd_ = 0;
   bool loaded_ = false;
   std::atomic<int> nearEnd_{0};

@@ -145,13 +145,16 @@ TEST_F(DeckEngineTest, RefillsTheHalfTheCursorHasLeftOnce) {
     EXPECT_EQ(contents(engine_.cueLoopBuffer(output), 0, 27136), Bytes(first.begin(), first.begin() + 27136));
   }
   // Cursor after each period: 17640, 35280, 52920 (into half B), 70560, 0 (wrapped), 17640, 35280.
+  // The read cursor stays a converter's reach (320 frames) behind it, so at 0 the mix
+  // may still read the end of half B, which is refilled a period later.
   struct Expect { std::uint32_t cursor; int halfA; int halfB; };
   const Expect expected[] = {{17640, 0, 1}, {35280, 0, 1}, {52920, 2, 1}, {70560, 2, 1},
-                             {0, 2, 3}, {17640, 2, 3}, {35280, 2, 3}, {52920, 4, 3}};
+                             {0, 2, 1}, {17640, 2, 3}, {35280, 2, 3}, {52920, 4, 3}};
   for (const Expect& e : expected) {
     SCOPED_TRACE(e.cursor);
     period();
     EXPECT_EQ(engine_.playBuffer(0)->currentPosition(), e.cursor);
+    EXPECT_EQ(engine_.playBuffer(0)->readPosition(), (e.cursor + 88200 - 320 * 4) % 88200);
     for (int output : {0, 1}) {
       EXPECT_EQ(contents(engine_.playBuffer(output), 0, block), songBlock("stereo44.mp3", e.halfA));
       EXPECT_EQ(contents(engine_.playBuffer(output), block, block), songBlock("stereo44.mp3", e.halfB));
@@ -211,6 +214,53 @@ TEST_F(DeckEngineTest, StepReturnsTheSeekPositionPlusTheTimePlayed) {
     engine_.stop();
   }
 }
+
+// However long the device's output queue and however late the deck timer, the mix is
+// the song without a gap, a skip or a repeat: a half is refilled once the mix has left
+// it, and the position reported is the one heard (the seek's place until the start has
+// come through the queue).
+struct QueueRow {
+  const char* what;
+  std::uint32_t queueFrames;
+  std::size_t firstPeriodFrames;   // before the first step; 100 ms (4410) after that
+};
+void PrintTo(const QueueRow& row, std::ostream* os) { *os << row.what; }
+
+class DeckEngineQueue : public DeckEngineTest, public testing::WithParamInterface<QueueRow> {};
+
+TEST_P(DeckEngineQueue, TheMixIsTheSongAndThePositionTheHeardOne) {
+  const QueueRow row = GetParam();
+  main_->setManualLatency(row.queueFrames);
+  prelisten_->setManualLatency(row.queueFrames);
+  start("stereo44.mp3");
+  constexpr std::size_t kFrames = 88200;   // 2 s of the 3-second song
+  DecoderStream stream;
+  ASSERT_TRUE(stream.open(fixture("stereo44.mp3")));
+  std::vector<std::int16_t> song(2 * kFrames);
+  stream.read(reinterpret_cast<std::uint8_t*>(song.data()), song.size() * 2);
+  std::vector<std::int16_t> mix;
+  std::size_t played = 0;
+  for (std::size_t frames = row.firstPeriodFrames; played + frames <= kFrames; frames = kStepFrames) {
+    const std::vector<std::int16_t> out = main_->render(frames);
+    prelisten_->render(frames);
+    mix.insert(mix.end(), out.begin(), out.end());
+    played += frames;
+    const int heardCs = static_cast<int>((std::max<std::size_t>(played, row.queueFrames) - row.queueFrames) / 441);
+    EXPECT_EQ(engine_.step(), heardCs) << "after " << played << " frames";
+  }
+  ASSERT_GT(played, kFrames / 2);
+  for (std::size_t k = 221; k < played; ++k) {   // after the fade-in
+    ASSERT_EQ(mix[2 * k], song[2 * k]) << "frame " << k;
+    ASSERT_EQ(mix[2 * k + 1], song[2 * k + 1]) << "frame " << k;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Queues, DeckEngineQueue,
+                         testing::Values(QueueRow{"none", 0, kStepFrames},
+                                         QueueRow{"40ms", 1764, kStepFrames},
+                                         QueueRow{"200ms", 8820, kStepFrames},
+                                         QueueRow{"200msAndTheFirstPeriod120msLate", 8820, 9702}),
+                         [](const testing::TestParamInfo<QueueRow>& row) { return std::string(row.param.what); });
 
 struct SpeedRow {
   const char* file;

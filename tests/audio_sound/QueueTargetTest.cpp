@@ -27,7 +27,8 @@ TEST(QueueTargetTest, GrowsAtUnderrunsUpToItsCeiling) {
       {"never beyond the ceiling", 0, {1000, 3000, 5000, 7000, 9000, 11000, 13000}, 200},
       {"a fixed length stays", 150, {1000, 3000, 5000}, 150},
       {"a fixed length below 5 ms is not taken", 2, {1000}, 60},
-      {"a fixed length above 500 ms is not taken", 900, {}, 40},
+      {"the longest fixed length, the ceiling", 200, {1000, 3000}, 200},
+      {"a fixed length above the ceiling is not taken", 201, {}, 40},
   };
   for (const Case& c : cases) {
     QueueTarget target(c.fixedMs);
@@ -58,9 +59,8 @@ TEST(QueueTargetTest, StreamRequestKeepsTheTargetAndA5msRefill) {
   const std::vector<Row> rows = {
       {40, 1764 * 4},    // the start
       {60, 2646 * 4},
-      {200, 8820 * 4},   // the ceiling
+      {200, 8820 * 4},   // the ceiling, also the longest fixed length
       {5, 220 * 4},      // the shortest fixed length
-      {500, 22050 * 4},  // the longest
   };
   for (const Row& row : rows) {
     const StreamRequest request = streamRequestFor(row.queueMs);

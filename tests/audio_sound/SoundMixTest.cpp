@@ -80,6 +80,52 @@ TEST_F(SoundMixTest, StopKeepsTheCursorAndPlayResumesThere) {
   EXPECT_EQ(buffer->currentPosition(), 40u);
 }
 
+// On a device with an output queue the play cursor is the frame heard now, the mixed
+// position less the queue, and it never stands before the place a run began: until the
+// first frame mixed since play() or setCurrentPosition() has come through the queue, it
+// is that place. The read cursor is the mix, less the 320 frames a converter start
+// reads before it (never before the run's start either).
+TEST_F(SoundMixTest, WithAnOutputQueueThePlayCursorWaitsForTheRunsFirstFrame) {
+  constexpr std::uint32_t kQueue = 8820;   // 200 ms
+  device_->setManualLatency(kQueue);
+  auto buffer = device_->createBuffer(pcmFormat(2, 44100), 88200);   // 22050 frames
+  struct Step {
+    const char* what;
+    std::size_t render;      // frames rendered before the look
+    std::uint32_t heard;     // frames
+    std::uint32_t read;      // frames
+  };
+  buffer->setCurrentPosition(1000 * 4);
+  buffer->play();
+  const Step steps[] = {
+      {"started, nothing mixed", 0, 1000, 1000},
+      {"less than a converter's reach mixed", 100, 1000, 1000},
+      {"mixed, still queued", 4410, 1000, 1000 + 4510 - 320},
+      {"exactly the queue mixed", 4310, 1000, 1000 + 8820 - 320},
+      {"the run heard", 2205, 1000 + 2205, 1000 + 11025 - 320},
+  };
+  for (const Step& step : steps) {
+    device_->render(step.render);
+    EXPECT_EQ(buffer->currentPosition(), step.heard * 4) << step.what;
+    EXPECT_EQ(buffer->readPosition(), step.read * 4) << step.what;
+  }
+  // Paused, the cursors are where the mix stopped; resumed, the heard one waits there
+  // again for the queue.
+  buffer->stop();
+  device_->render(500);   // the stop's fade-out
+  EXPECT_EQ(buffer->currentPosition(), 12025u * 4);
+  buffer->play();
+  device_->render(4410);
+  EXPECT_EQ(buffer->currentPosition(), 12025u * 4);
+  device_->render(8820);
+  EXPECT_EQ(buffer->currentPosition(), (12025u + 4410) * 4);
+  // A jump while playing: the new place, until it is heard.
+  buffer->setCurrentPosition(20000 * 4);
+  EXPECT_EQ(buffer->currentPosition(), 20000u * 4);
+  device_->render(4410);
+  EXPECT_EQ(buffer->currentPosition(), 20000u * 4);
+}
+
 TEST_F(SoundMixTest, AtAnotherFrequencyTheCursorMovesByTheFramesSupplied) {
   auto buffer = device_->createBuffer(pcmFormat(2, 44100), 88200);   // 22050 frames
   buffer->setFrequency(52900);

@@ -1,10 +1,12 @@
 """The decks in the real program: main output and pre-listening on two null sinks of a
 private PulseAudio server, keys typed into a deck window, the pitch bar, a song that plays
-to its end, and screenshots of two decks playing; absurd deck and device counts in mxl.ini
-and a FIFO in a song's place."""
+to its end, and screenshots of two decks playing; a long output queue that plays the
+song exactly as mpg123 decodes it; absurd deck and device counts in mxl.ini and a FIFO in
+a song's place."""
 import array
 import math
 import os
+import subprocess
 import time
 import wave
 
@@ -114,6 +116,62 @@ class DeckEndToEnd(E2ETestCase):
                    what="the left deck ended")
         s.screenshot("left-ended")
         self.assertEqual(p.terminate(), 0)
+
+
+def wav_samples(path):
+    with wave.open(str(path)) as w:
+        return array.array("h", w.readframes(w.getnframes()))
+
+
+def song_runs(recording, decoded, key_frames=8):
+    """Where each recorded frame lies in the decoded song: consecutive (recorded frame,
+    song frame) pairs of the frames whose next `key_frames` stereo frames are found in
+    the song (noise: every key is unique), silence and unmatched frames left out."""
+    index = {}
+    for j in range(len(decoded) // 2 - key_frames):
+        index.setdefault(tuple(decoded[2 * j:2 * j + 2 * key_frames]), j)
+    found = []
+    for i in range(len(recording) // 2 - key_frames):
+        j = index.get(tuple(recording[2 * i:2 * i + 2 * key_frames]))
+        if j is not None:
+            found.append((i, j))
+    return found
+
+
+class LongQueue(E2ETestCase):
+    def test_a_200ms_queue_plays_the_song_without_a_skip_or_a_repeat(self):
+        """With the sound server holding 200 ms, the deck's refills still come before the
+        mix reads the halves: the recording is the song as mpg123 decodes it, frame for
+        frame (at pitch 0 and full level the mix is exact), never jumping ahead or back;
+        a busy machine may only add gaps (the song goes on where it paused)."""
+        s = self.session()
+        wav, mp3 = s.root / "noise.wav", s.path("noise.mp3")
+        subprocess.run(["sox", "-n", "-r", "44100", "-c", "2", "-b", "16", str(wav),
+                        "synth", "8", "whitenoise", "vol", "0.3"], check=True)
+        subprocess.run(["lame", "--quiet", "-b", "192", str(wav), str(mp3)], check=True)
+        decoded = s.root / "decoded.wav"
+        subprocess.run(["mpg123", "-q", "-w", str(decoded), str(mp3)], check=True)
+        s.write_library([("Tester", "Noise", "Test", "2024", str(mp3))])
+        s.write_ini(make_ini(sections={"Player": {"Count": 1}}))
+        p = s.start(MXL_PULSE_LATENCY_MS="200")
+        p.main_window()
+        deck = p.wait_window("^Player 00$")
+        s.xdotool("windowactivate", "--sync", deck, check=False)
+        s.xdotool("windowfocus", "--sync", deck, check=False)
+        s.xdotool("type", "--delay", 30, "l")
+        time.sleep(1.0)
+        recording = s.root / "played.wav"
+        with s.record(SINKS[0], recording):
+            time.sleep(1.5)  # parec is recording before the song starts
+            s.xdotool("type", "p")
+            time.sleep(4.0)
+        self.assertEqual(p.terminate(), 0, p.log())
+        runs = song_runs(wav_samples(recording), wav_samples(decoded))
+        self.assertGreater(len(runs), 3 * 44100, "most of the recording is the song")
+        self.assertLess(runs[0][1], 441, "the song is heard from its start")
+        for (i0, j0), (i1, j1) in zip(runs, runs[1:]):
+            self.assertGreaterEqual(j1 - j0, 0, f"the song went back at {i1 / 44100:.3f} s of the recording")
+            self.assertLessEqual(j1 - j0, i1 - i0, f"the song skipped ahead at {i1 / 44100:.3f} s of the recording")
 
 
 class AbsurdSettingsAndFiles(E2ETestCase):

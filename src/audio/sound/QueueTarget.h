@@ -17,9 +17,12 @@ class QueueTarget {
   static constexpr unsigned kCeilingMs = 200;
   static constexpr std::int64_t kSettleMs = 1000;
   static constexpr unsigned kMinFixedMs = 5;
-  static constexpr unsigned kMaxFixedMs = 500;
+  // A deck's play cursor is a place in a half-second ring: heard sound a quarter second
+  // or more behind the mix could not be told from sound ahead of it, so no queue is
+  // longer than the ceiling.
+  static constexpr unsigned kMaxFixedMs = kCeilingMs;
 
-  // fixedMs 0 (or outside 5..500): adaptive from kStartMs.
+  // fixedMs 0 (or outside 5..200): adaptive from kStartMs.
   explicit QueueTarget(unsigned fixedMs = 0);
   // From MXL_PULSE_LATENCY_MS.
   static QueueTarget fromEnvironment();

@@ -34,7 +34,21 @@ void SoundBuffer::unlock(const Region& region) {
   voice_->locked.store(Voice::kNoRequest, std::memory_order_seq_cst);
 }
 
-void SoundBuffer::play() { voice_->playing.store(true, std::memory_order_release); }
+void SoundBuffer::play() {
+  if (!isPlaying()) beginRun(currentPosition() / voice_->format.blockAlign);
+  voice_->playing.store(true, std::memory_order_release);
+}
+
+// Crossing: framesSounded is the audio thread's (acquire); a block running meanwhile may
+// still add its frames of the old place, which holds the cursor one block longer at most.
+void SoundBuffer::beginRun(std::uint32_t frame) {
+  runFrame_ = frame;
+  soundedBeforeRun_ = voice_->framesSounded.load(std::memory_order_acquire);
+}
+
+std::uint64_t SoundBuffer::framesOfRun() const {
+  return voice_->framesSounded.load(std::memory_order_acquire) - soundedBeforeRun_;
+}
 
 void SoundBuffer::stop() {
   // Crossing: the count tells the audio thread of the stop even when play() follows
@@ -52,6 +66,7 @@ bool SoundBuffer::isPlaying() const { return voice_->playing.load(std::memory_or
 void SoundBuffer::setCurrentPosition(std::uint32_t bytes) {
   const std::uint32_t frame = (bytes / voice_->format.blockAlign) % voice_->frames;
   voice_->positionRequest.store(frame, std::memory_order_release);
+  beginRun(frame);
   lastHeard_ = -1;
 }
 
@@ -78,9 +93,11 @@ std::uint32_t SoundBuffer::heardFrame() const {
   (void)v.blocksMixed.load(std::memory_order_acquire);
   double frame = static_cast<double>(v.position.load(std::memory_order_acquire)) / kFixedOne;
   if (v.playing.load(std::memory_order_acquire)) {
-    // What is still queued in the backend has not been heard yet.
-    const double queued = static_cast<double>(mixer_->latencyBehindMixed()) *
-                          v.frequency.load(std::memory_order_relaxed) / 44100.0;
+    // What is still queued in the backend has not been heard yet; while that is all of
+    // the run, the run's first frame is what comes next.
+    const std::uint32_t queuedFrames = mixer_->latencyBehindMixed();
+    if (framesOfRun() <= queuedFrames) return runFrame_;
+    const double queued = static_cast<double>(queuedFrames) * v.frequency.load(std::memory_order_relaxed) / 44100.0;
     frame -= std::fmod(queued, static_cast<double>(v.frames));
     if (frame < 0) frame += v.frames;
   }
@@ -88,6 +105,27 @@ std::uint32_t SoundBuffer::heardFrame() const {
   auto whole = static_cast<std::uint32_t>(frame + 1e-6);
   if (whole >= v.frames) whole = 0;
   return whole;
+}
+
+std::uint32_t SoundBuffer::mixedFrame() const {
+  const Voice& v = *voice_;
+  (void)v.blocksMixed.load(std::memory_order_acquire);
+  auto whole = static_cast<std::uint32_t>(static_cast<double>(v.position.load(std::memory_order_acquire)) / kFixedOne + 1e-6);
+  return whole >= v.frames ? 0 : whole;
+}
+
+std::uint32_t SoundBuffer::readPosition() const {
+  const Voice& v = *voice_;
+  const std::uint64_t request = v.positionRequest.load(std::memory_order_acquire);
+  if (request != Voice::kNoRequest) return static_cast<std::uint32_t>(request) * v.format.blockAlign;
+  const std::uint32_t mixed = mixedFrame();
+  if (!v.playing.load(std::memory_order_acquire)) return mixed * v.format.blockAlign;
+  // A converter starting at the cursor is primed with the frames before it (its filter's
+  // longest half length); early in a run the run's first frame is the oldest one read.
+  const auto behind = static_cast<std::uint32_t>(std::min<std::size_t>(SincResampler::kMaxReach, v.frames - 1));
+  const double movedInRun = static_cast<double>(framesOfRun()) * v.frequency.load(std::memory_order_relaxed) / 44100.0;
+  if (movedInRun < behind) return runFrame_ * v.format.blockAlign;
+  return (mixed + v.frames - behind) % v.frames * v.format.blockAlign;
 }
 
 void SoundBuffer::setFrequency(std::uint32_t hz) {

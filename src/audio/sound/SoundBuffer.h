@@ -77,9 +77,17 @@ class SoundBuffer {
   // the new place) and the new one fades in.
   void setCurrentPosition(std::uint32_t bytes);
   // The play cursor: byte offset of the frame being heard now, i.e. the mixed position
-  // less the output latency the backend reports (exact on the manual device). While
-  // playing it only moves forward (and wraps); while stopped: where play() will resume.
+  // less the output latency the backend reports (exact on the manual device). Until the
+  // first frame played since play() or setCurrentPosition() is heard, it stays where that
+  // run began (not the sound still queued from before it). While playing it only moves
+  // forward (and wraps); while stopped: where play() will resume.
   std::uint32_t currentPosition() const;
+  // The read cursor: byte offset of the first frame the audio thread may still read,
+  // the mixed position less what a converter start reads before it (never before where
+  // the run began). It runs ahead of the play cursor by the output latency: a writer
+  // refilling the region this cursor has left never changes sound the device still has
+  // to read, however long the backend's queue. Same thread rule as currentPosition().
+  std::uint32_t readPosition() const;
 
   // Playback rate in Hz (clamped to kMinFrequency..kMaxFrequency). Starts at the
   // format's rate. Any rate but 44100 Hz goes through the device's converter, which
@@ -100,6 +108,10 @@ class SoundBuffer {
   SoundBuffer(std::shared_ptr<VoiceMixer> mixer, Voice* voice);
 
   std::uint32_t heardFrame() const;
+  std::uint32_t mixedFrame() const;
+  // Device frames of the run started at runFrame_ that the audio thread has mixed.
+  std::uint64_t framesOfRun() const;
+  void beginRun(std::uint32_t frame);
 
   std::shared_ptr<VoiceMixer> mixer_;
   Voice* voice_;   // owned by mixer_ (retired there by the destructor)
@@ -108,4 +120,8 @@ class SoundBuffer {
   // wrap to the deck, so while playing it never moves backwards by less than half the
   // buffer. Touched only by the one thread that reads the cursor (see the contract).
   mutable std::int64_t lastHeard_ = -1;
+  // Where the latest run began (play() from stopped, setCurrentPosition()), frames, and
+  // the voice's framesSounded at that moment. Same single thread as lastHeard_.
+  std::uint32_t runFrame_ = 0;
+  std::uint64_t soundedBeforeRun_ = 0;
 };

@@ -82,12 +82,19 @@ bool SoundDevice::isManual() const { return driver_ && driver_->isManual(); }
 std::vector<std::int16_t> SoundDevice::render(std::size_t frames) {
   if (!isManual()) return {};
   std::vector<std::int16_t> out(frames * 2);
-  mixer_->mix(out.data(), frames);
+  render(out.data(), frames);
   return out;
 }
 
 bool SoundDevice::render(std::int16_t* out, std::size_t frames) {
   if (!isManual()) return false;
   mixer_->mix(out, frames);
+  if (manualLatency_ != 0) mixer_->reportLatency(manualLatency_, false);
   return true;
+}
+
+void SoundDevice::setManualLatency(std::uint32_t frames) {
+  if (!isManual()) return;
+  manualLatency_ = frames;
+  mixer_->reportLatency(frames, false);
 }

@@ -89,6 +89,11 @@ class SoundDevice {
   // marked real-time. False (and nothing written) for other devices.
   bool render(std::int16_t* out, std::size_t frames);
   bool isManual() const;
+  // Manual devices only: from now on every render() reports `frames` frames queued
+  // between the end of the mix and the frame heard, as a device with that much in its
+  // output queue would (0 at the start: cursors move exactly by what was rendered).
+  // Same thread as render().
+  void setManualLatency(std::uint32_t frames);
 
  private:
   friend class SoundSystem;
@@ -102,4 +107,5 @@ class SoundDevice {
   std::string streamName_;
   std::shared_ptr<VoiceMixer> mixer_;
   std::unique_ptr<DeviceDriver> driver_;
+  std::uint32_t manualLatency_ = 0;
 };

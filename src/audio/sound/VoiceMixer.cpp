@@ -310,6 +310,7 @@ void mixVoice(Voice& v, float* bus, std::size_t n) {
   v.sounding = true;
   keepTail(v, ratio);
   v.position.store(static_cast<std::uint64_t>(v.cursor * kFixedOne), std::memory_order_release);
+  v.framesSounded.store(v.framesSounded.load(std::memory_order_relaxed) + n, std::memory_order_release);
   v.blocksMixed.fetch_add(1, std::memory_order_release);
 }
 

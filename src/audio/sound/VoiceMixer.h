@@ -75,6 +75,9 @@ struct Voice {
   // Results: the audio thread writes after each block (release).
   std::atomic<std::uint64_t> position{0};    // mixed position, frames in 32.32 fixed point
   std::atomic<std::uint32_t> blocksMixed{0};
+  // Device frames mixed from the buffer's own bytes so far (not its fade-outs): owners
+  // tell from it whether the first frame of a run they started has reached the speaker.
+  std::atomic<std::uint64_t> framesSounded{0};
 
   // Audio-thread state (touched only by mix()).
   const std::unique_ptr<SincResampler> resampler;   // made with the voice (owner thread)
