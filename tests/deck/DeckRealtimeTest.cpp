@@ -43,11 +43,13 @@ TEST(WakeSignal, ARaiseFromAnotherThreadWakesOnceForAllRaisesBeforeTheTake) {
 // thread (this one) reading the view between the device's blocks, as a window repainting
 // would: the song plays out on the timer's thread.
 TEST(DeckRealtime, APlayingDeckRunsItsPeriodsMarkedToTheEndOfTheSong) {
+  // Made before the deck, so it outlives it: the timer that ended itself with the song
+  // has raised it last and is joined only when the deck goes.
+  WakeSignal wake;
   EngineDeck engineDeck(DECK_FIXTURES "/short.mp3", std::chrono::milliseconds(2));
   ASSERT_TRUE(engineDeck.device);
   SoundDevice* device = engineDeck.device.get();
   DeckController& deck = *engineDeck.deck;
-  WakeSignal wake;
   const std::thread::id ui = std::this_thread::get_id();
   std::atomic<int> periodChanges{0};
   std::atomic<int> unmarkedPeriodChanges{0};
@@ -69,6 +71,10 @@ TEST(DeckRealtime, APlayingDeckRunsItsPeriodsMarkedToTheEndOfTheSong) {
     }
     ASSERT_EQ(deck.state(), DeckState::Ended);
     EXPECT_FALSE(deck.timerRunning());
+    // The period that ended the song sets the state before it publishes its view: the
+    // view shows the end once that period is over.
+    for (int i = 0; i < 2000 && deck.view().state != DeckState::Ended; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_TRUE(wake.take());
     const DeckController::View view = deck.view();
     EXPECT_EQ(view.state, DeckState::Ended);
