@@ -154,10 +154,9 @@ SoundBuffer* DeckEngine::clockBuffer() const {
 
 // Refills the half the read cursor has left since the last step; the position returned
 // is the decoder's less the sound decoded ahead of the play cursor: what lies ahead of
-// the read cursor, and the way from the play cursor to it (the device's output queue,
-// less a converter's reach behind the mix; the play cursor may also lead the read cursor
-// by that reach). The output queue stays below a quarter second (QueueTarget), so the way
-// is the shorter one around the ring.
+// the read cursor, and the way from the play cursor to it (the device's output queue
+// less a converter's reach). Around the ring that way is forward, unless the play cursor
+// leads by no more than that reach (a queue shorter than it).
 int DeckEngine::step() {
   const SoundBuffer* clock = clockBuffer();
   if (!loaded_ || clock == nullptr) return decoder_.positionCs();
@@ -170,7 +169,8 @@ int DeckEngine::step() {
   const auto size = static_cast<std::int64_t>(playBufferBytes());
   const auto heard = static_cast<std::int64_t>(clock->currentPosition());
   std::int64_t way = (read - heard + size) % size;   // play cursor to read cursor, around the ring
-  if (way > size / 2) way -= size;                    // the play cursor ahead of it
+  const std::int64_t lead = std::int64_t{SoundBuffer::kReadBehindFrames} * format_.blockAlign;
+  if (way >= size - lead) way -= size;                // the play cursor ahead of it
   const std::int64_t queued = std::max<std::int64_t>(std::int64_t{queuedEnd - read} + way, 0);
   return decoder_.positionCs() - static_cast<int>(queued * 100 / format_.avgBytesPerSec);
 }

@@ -262,6 +262,21 @@ INSTANTIATE_TEST_SUITE_P(Queues, DeckEngineQueue,
                                          QueueRow{"200msAndTheFirstPeriod120msLate", 8820, 9702}),
                          [](const testing::TestParamInfo<QueueRow>& row) { return std::string(row.param.what); });
 
+// At +20 % through the longest queue the heard sound lies 240 ms of the song behind the
+// mix: the position reported is still the heard one.
+TEST_F(DeckEngineTest, AtPitchThroughTheLongestQueueThePositionIsTheHeardOne) {
+  main_->setManualLatency(8820);   // 200 ms
+  prelisten_->setManualLatency(8820);
+  start("stereo44.mp3");
+  engine_.setPitch(200);   // 52900 Hz
+  for (int period = 1; period <= 15; ++period) {
+    main_->render(kStepFrames);
+    prelisten_->render(kStepFrames);
+    const double heardMs = std::max(0, period * 100 - 200) * 1.2;
+    EXPECT_NEAR(engine_.step(), heardMs / 10, 1.5) << "period " << period;
+  }
+}
+
 struct SpeedRow {
   const char* file;
   std::uint32_t blockBytes;

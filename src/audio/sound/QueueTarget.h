@@ -17,9 +17,9 @@ class QueueTarget {
   static constexpr unsigned kCeilingMs = 200;
   static constexpr std::int64_t kSettleMs = 1000;
   static constexpr unsigned kMinFixedMs = 5;
-  // A deck's play cursor is a place in a half-second ring: heard sound a quarter second
-  // or more behind the mix could not be told from sound ahead of it, so no queue is
-  // longer than the ceiling.
+  // A deck's play cursor is a place in its half-second ring, behind the mix by the queue
+  // (by 240 ms of the song for a 200 ms queue at +20 % pitch): no queue is longer than
+  // the ceiling, so the heard sound stays well inside the ring.
   static constexpr unsigned kMaxFixedMs = kCeilingMs;
 
   // fixedMs 0 (or outside 5..200): adaptive from kStartMs.

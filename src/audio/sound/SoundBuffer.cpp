@@ -7,6 +7,8 @@
 
 namespace {
 constexpr double kFixedOne = 4294967296.0;
+static_assert(SoundBuffer::kReadBehindFrames == SincResampler::kMaxReach,
+              "the read cursor stays a converter's reach behind the mix");
 }
 
 SoundBuffer::SoundBuffer(std::shared_ptr<VoiceMixer> mixer, Voice* voice)
@@ -122,7 +124,7 @@ std::uint32_t SoundBuffer::readPosition() const {
   if (!v.playing.load(std::memory_order_acquire)) return mixed * v.format.blockAlign;
   // A converter starting at the cursor is primed with the frames before it (its filter's
   // longest half length); early in a run the run's first frame is the oldest one read.
-  const auto behind = static_cast<std::uint32_t>(std::min<std::size_t>(SincResampler::kMaxReach, v.frames - 1));
+  const std::uint32_t behind = std::min(kReadBehindFrames, v.frames - 1);
   const double movedInRun = static_cast<double>(framesOfRun()) * v.frequency.load(std::memory_order_relaxed) / 44100.0;
   if (movedInRun < behind) return runFrame_ * v.format.blockAlign;
   return (mixed + v.frames - behind) % v.frames * v.format.blockAlign;

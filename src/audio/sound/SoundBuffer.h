@@ -37,6 +37,9 @@ class SoundBuffer {
   static constexpr int kSilentVolume = -10000;          // hundredths of a decibel
   static constexpr std::uint32_t kMinFrequency = 200;   // Hz; setFrequency clamps to these
   static constexpr std::uint32_t kMaxFrequency = 200000;
+  // How far the read cursor stays behind the mixed position (frames): what a converter
+  // start reads before its cursor. The play cursor leads the read cursor by no more.
+  static constexpr std::uint32_t kReadBehindFrames = 320;
 
   // The first region of a lock; a second region (wrap past the end) is never handed out:
   // a lock reaching past the end is cut at the end.
