@@ -163,12 +163,7 @@ bool SongDatabase::mapFiles(bool withIndexes, std::function<void()> checked) {
               mapIndexFile(folder_ + "/" + kGenreName, n, genreIndex_) &&
               mapIndexFile(folder_ + "/" + kArtistName, n, artistIndex_) &&
               mapIndexFile(folder_ + "/" + kYearName, n, yearIndex_);
-    if (!indexes) {
-      artistIndex_.clear();
-      songnameIndex_.clear();
-      genreIndex_.clear();
-      yearIndex_.clear();
-    }
+    if (!indexes) clearIndexes();
   }
   // Threads: the jobs only read the records and entries (their arrays stay as they are
   // while checksPending_: every call that changes them settles first) and each writes its
@@ -208,14 +203,18 @@ bool SongDatabase::settle() {
   }
   findings_.reset();
   if (rejected) {
-    artistIndex_.clear();
-    songnameIndex_.clear();
-    genreIndex_.clear();
-    yearIndex_.clear();
+    clearIndexes();
     if (rebuildRejected_) rebuildIndexes();  // no longer pending: it does not settle again
     viewChanged_ = true;
   }
   return rejected;
+}
+
+void SongDatabase::clearIndexes() {
+  artistIndex_.clear();
+  songnameIndex_.clear();
+  genreIndex_.clear();
+  yearIndex_.clear();
 }
 
 void SongDatabase::applyRecordFindings() {

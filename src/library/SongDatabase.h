@@ -366,6 +366,7 @@ class SongDatabase {
   // pending). Returns whether an index was rejected.
   bool settle();
   void applyRecordFindings();
+  void clearIndexes();   // all four, in memory
   std::unique_ptr<CheckThreads> checks_;
   std::unique_ptr<Findings> findings_;
   bool checksPending_ = false;       // findings_ not applied yet

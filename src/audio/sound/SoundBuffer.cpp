@@ -9,6 +9,12 @@ namespace {
 constexpr double kFixedOne = 4294967296.0;
 static_assert(SoundBuffer::kReadBehindFrames == SincResampler::kMaxReach,
               "the read cursor stays a converter's reach behind the mix");
+
+// The cursor is summed in doubles: a whole frame reached is a whole frame.
+std::uint32_t wholeFrame(double frame, std::uint32_t frames) {
+  const auto whole = static_cast<std::uint32_t>(frame + 1e-6);
+  return whole >= frames ? 0 : whole;
+}
 }
 
 SoundBuffer::SoundBuffer(std::shared_ptr<VoiceMixer> mixer, Voice* voice)
@@ -92,8 +98,7 @@ std::uint32_t SoundBuffer::currentPosition() const {
 
 std::uint32_t SoundBuffer::heardFrame() const {
   const Voice& v = *voice_;
-  (void)v.blocksMixed.load(std::memory_order_acquire);
-  double frame = static_cast<double>(v.position.load(std::memory_order_acquire)) / kFixedOne;
+  double frame = mixedPosition();
   if (v.playing.load(std::memory_order_acquire)) {
     // What is still queued in the backend has not been heard yet; while that is all of
     // the run, the run's first frame is what comes next.
@@ -103,25 +108,19 @@ std::uint32_t SoundBuffer::heardFrame() const {
     frame -= std::fmod(queued, static_cast<double>(v.frames));
     if (frame < 0) frame += v.frames;
   }
-  // The cursor is summed in doubles: a whole frame reached is a whole frame.
-  auto whole = static_cast<std::uint32_t>(frame + 1e-6);
-  if (whole >= v.frames) whole = 0;
-  return whole;
+  return wholeFrame(frame, v.frames);
 }
 
-std::uint32_t SoundBuffer::mixedFrame() const {
-  const Voice& v = *voice_;
-  (void)v.blocksMixed.load(std::memory_order_acquire);
-  auto whole = static_cast<std::uint32_t>(static_cast<double>(v.position.load(std::memory_order_acquire)) / kFixedOne + 1e-6);
-  return whole >= v.frames ? 0 : whole;
+double SoundBuffer::mixedPosition() const {
+  (void)voice_->blocksMixed.load(std::memory_order_acquire);
+  return static_cast<double>(voice_->position.load(std::memory_order_acquire)) / kFixedOne;
 }
 
 std::uint32_t SoundBuffer::readPosition() const {
   const Voice& v = *voice_;
-  const std::uint64_t request = v.positionRequest.load(std::memory_order_acquire);
-  if (request != Voice::kNoRequest) return static_cast<std::uint32_t>(request) * v.format.blockAlign;
-  const std::uint32_t mixed = mixedFrame();
-  if (!v.playing.load(std::memory_order_acquire)) return mixed * v.format.blockAlign;
+  // Stopped, or a jump not yet taken: nothing is read until play() resumes there.
+  if (v.positionRequest.load(std::memory_order_acquire) != Voice::kNoRequest || !isPlaying()) return currentPosition();
+  const std::uint32_t mixed = wholeFrame(mixedPosition(), v.frames);
   // A converter starting at the cursor is primed with the frames before it (its filter's
   // longest half length); early in a run the run's first frame is the oldest one read.
   const std::uint32_t behind = std::min(kReadBehindFrames, v.frames - 1);

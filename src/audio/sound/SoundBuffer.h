@@ -111,7 +111,7 @@ class SoundBuffer {
   SoundBuffer(std::shared_ptr<VoiceMixer> mixer, Voice* voice);
 
   std::uint32_t heardFrame() const;
-  std::uint32_t mixedFrame() const;
+  double mixedPosition() const;   // frames, as the audio thread left it after its last block
   // Device frames of the run started at runFrame_ that the audio thread has mixed.
   std::uint64_t framesOfRun() const;
   void beginRun(std::uint32_t frame);
