@@ -30,6 +30,10 @@ constexpr std::array kLeftoverRules = {
     LeftoverRule{"Playlist", ".mxp", false, TempSuffix::Unique},
     LeftoverRule{"Data", "", false, TempSuffix::New},
     LeftoverRule{"Data/Backup", "", false, TempSuffix::New},
+    // The recorder's CUE sheet and tracklist and the daily history playlist (TextFiles).
+    LeftoverRule{"Recordings", ".cue", false, TempSuffix::New},
+    LeftoverRule{"Recordings", ".txt", false, TempSuffix::New},
+    LeftoverRule{"Playlist/History", ".m3u", false, TempSuffix::New},
 };
 
 // IniFile and PlaylistFile name their temporaries target + ".partial-" + mkstemp's six

@@ -9,6 +9,8 @@
 //   Playlist/NAME.mxp.partial-XXXXXX  PlaylistFile::write, into the playlist folder (same)
 //   Data/NAME.new            AtomicFileSet (the library and its indexes)
 //   Data/Backup/NAME.new     AtomicFileSet's backup link
+//   Recordings/NAME.cue.new, Recordings/NAME.txt.new   a recording's CUE sheet and tracklist
+//   Playlist/History/NAME.m3u.new                      the day's history playlist
 //
 // removeInterruptedWrites deletes the regular files of these names (never a folder, a
 // link's target, or any other file) and leaves the files they would have replaced as
@@ -23,7 +25,8 @@
 #include <vector>
 
 // Whether `name` (a file name without folder) is the temporary file of an interrupted
-// write in `folder` ("." for the working directory, "Data", "Data/Backup", "Playlist").
+// write in `folder` ("." for the working directory, "Data", "Data/Backup", "Playlist", "Playlist/History",
+// "Recordings").
 bool isInterruptedWrite(std::string_view folder, std::string_view name);
 
 // Removes the temporaries of the folders above, inside `workingDirectory`; returns the

@@ -51,6 +51,13 @@ constexpr NameCase kNameCases[] = {
     {"Data/Backup", "a.sdx.new", true},
     {"Data/Backup", "a.sdx", false},
     {"Music", "song.mp3.new", false},
+    {"Recordings", "2026-12-21 21-05-09.cue.new", true},
+    {"Recordings", "2026-12-21 21-05-09.txt.new", true},
+    {"Recordings", "2026-12-21 21-05-09.flac.new", false},  // the recorder writes the sound in place
+    {"Recordings", "2026-12-21 21-05-09.cue", false},
+    {"Playlist/History", "2026-12-21.m3u.new", true},
+    {"Playlist/History", "2026-12-21.m3u", false},
+    {"Playlist", "2026-12-21.m3u.new", false},
 };
 
 TEST(Leftovers, NamesOfInterruptedWrites) {
@@ -61,7 +68,7 @@ TEST(Leftovers, NamesOfInterruptedWrites) {
 class LeftoversFolder : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* folder : {"Data/Backup", "Playlist"}) fs::create_directories(fs::path(home_) / folder);
+    for (const char* folder : {"Data/Backup", "Playlist/History", "Recordings"}) fs::create_directories(fs::path(home_) / folder);
   }
 
   std::string path(const std::string& relative) const { return temp_.file(relative); }
@@ -109,11 +116,18 @@ TEST_F(LeftoversFolder, KilledWriteLeavesTemporariesThatTheNextStartRemoves) {
   put("Data/Backup/Data.sdb.new", "link");
   const std::string ini = putUnique("mxl.ini");
   const std::string playlist = putUnique("Playlist/party.mxp");
+  // A recording's text files and the history playlist, staged as their writer names them.
+  put("Recordings/2026-12-21 21-05-09.flac", "sound");
+  put("Recordings/2026-12-21 21-05-09.cue.new", "half");
+  put("Playlist/History/2026-12-21.m3u", "#EXTM3U\n");
+  put("Playlist/History/2026-12-21.m3u.new", "half");
 
   const std::vector<std::string> removed = removeInterruptedWrites(home_);
 
   std::vector<std::string> expected = {path("./") + fs::path(ini).filename().string(), path("Data/Backup/Data.sdb.new"),
-                                       path("Data/Data.sdb.new"), path("Data/a.sdx.new"), playlist};
+                                       path("Data/Data.sdb.new"), path("Data/a.sdx.new"), playlist,
+                                       path("Recordings/2026-12-21 21-05-09.cue.new"),
+                                       path("Playlist/History/2026-12-21.m3u.new")};
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(removed, expected);
   for (const std::string& gone : expected) EXPECT_FALSE(fs::exists(gone)) << gone;
@@ -123,6 +137,8 @@ TEST_F(LeftoversFolder, KilledWriteLeavesTemporariesThatTheNextStartRemoves) {
   EXPECT_EQ(contents("mxl.ini"), "[MainWnd]\nLanguage=leng.dll\n");
   EXPECT_EQ(contents("Playlist/party.mxp"), "/music/a.mp3\r\n");
   EXPECT_EQ(contents("Playlist/notes.txt"), "mine");
+  EXPECT_EQ(contents("Recordings/2026-12-21 21-05-09.flac"), "sound");
+  EXPECT_EQ(contents("Playlist/History/2026-12-21.m3u"), "#EXTM3U\n");
   EXPECT_TRUE(fs::is_directory(path("Data/Folder.new")));
 }
 
