@@ -327,8 +327,8 @@ def check_mnemonics(common, texts, texts_path):
 # table (text::deck::kTime in src/ui/TextIds.h, or of any namespace of constants), a
 # constant array, a field of a table of structs (spec.text over kButtons[] = {{kOk,
 # text::kOk, 5}, ...}) or a parameter of the function the call is in (followed to that
-# function's calls in the same file). 0 in a table means "no string". A name qualified
-# by a namespace that defines constants but not that one cannot be followed.
+# function's calls in the same file). 0 in a table means "no string". A name of such a
+# namespace that the namespace does not define cannot be followed.
 PACK_TEXT_CALL = re.compile(r"\bpack(?:_|\(\))?\s*\.\s*text\s*\(")
 CONSTANT = re.compile(r"\b(k\w+)\s*=\s*(\d+)\b")
 CONSTANT_ARRAY = re.compile(r"\b(k\w+)\s*\[\s*\d*\s*\]\s*=\s*\{")
@@ -589,7 +589,7 @@ def check_code_strings(source_folder, texts_paths):
     for where, argument, numbers in reads:
         if numbers is None:
             problems.append(f"{where}: cannot tell which string pack.text({argument}, ...) reads; "
-                            "name it with a number, a constant or a table of constants")
+                            "name it with a name of src/ui/TextIds.h, a number, a constant or a table of those")
             continue
         for number in sorted(numbers):
             if number not in STRING_CAPACITY:
