@@ -323,13 +323,17 @@ def check_mnemonics(common, texts, texts_path):
 
 # Reading the program's sources for the strings it asks the pack for: every call
 # pack.text(ID, capacity) (also pack_.text, app.pack().text). ID is followed to numbers:
-# a literal (or several, as in a ? b : c), a constant kName = number, a constant array,
-# a field of a table of structs (spec.text over kButtons[] = {{kOk, 918, 5}, ...}) or a
-# parameter of the function the call is in (followed to that function's calls in the
-# same file). 0 in a table means "no string".
+# a literal (or several, as in a ? b : c), a constant kName = number, a name of the text
+# table (text::deck::kTime in src/ui/TextIds.h, or of any namespace of constants), a
+# constant array, a field of a table of structs (spec.text over kButtons[] = {{kOk,
+# text::kOk, 5}, ...}) or a parameter of the function the call is in (followed to that
+# function's calls in the same file). 0 in a table means "no string". A name of such a
+# namespace that the namespace does not define cannot be followed.
 PACK_TEXT_CALL = re.compile(r"\bpack(?:_|\(\))?\s*\.\s*text\s*\(")
 CONSTANT = re.compile(r"\b(k\w+)\s*=\s*(\d+)\b")
 CONSTANT_ARRAY = re.compile(r"\b(k\w+)\s*\[\s*\d*\s*\]\s*=\s*\{")
+CONSTANT_NAME = re.compile(r"\b(?:\w+\s*::\s*)*k\w+")
+NAMESPACE = re.compile(r"\bnamespace\s+(\w+(?:\s*::\s*\w+)*)\s*\{")
 
 
 def without_comments(source):
@@ -372,6 +376,27 @@ def split_top(text):
     return [part.strip() for part in parts]
 
 
+def qualified_constants(code):
+    """kName = number of one file inside named namespaces, by qualified name:
+    "namespace text { namespace deck { ... kTime = 3000" gives text::deck::kTime."""
+    opens = {m.end() - 1: re.sub(r"\s", "", m.group(1)) for m in NAMESPACE.finditer(code)}
+    events = sorted([(m.start(), "{}".index(m.group(0)), None) for m in re.finditer(r"[{}]", code)] +
+                    [(m.start(), 2, m) for m in CONSTANT.finditer(code)], key=lambda e: e[0])
+    constants, stack = {}, []   # one entry per open brace: the namespace it opens, or None
+    for at, kind, match in events:
+        if kind == 0:
+            stack.append(opens.get(at))
+        elif kind == 1:
+            if stack:
+                stack.pop()
+        else:
+            scope = [name for name in stack if name]
+            if scope:
+                name = "::".join(scope + [match.group(1)])
+                constants.setdefault(name, set()).add(int(match.group(2)))
+    return constants
+
+
 def member_names(body):
     """The data members of a struct body in order: "int id, text, x;" gives three, a
     pointer to a member function "std::string_view (Song::*text)() const;" one."""
@@ -397,24 +422,60 @@ class Sources:
                     path = os.path.join(root, name)
                     with open(path, encoding="utf-8", errors="replace") as f:
                         self.files[path] = without_comments(f.read())
+        self.qualified = {}
+        for code in self.files.values():
+            for name, values in qualified_constants(code).items():
+                self.qualified.setdefault(name, set()).update(values)
+        self.namespaces = {name.split("::")[0] for name in self.qualified}
         self.local = {code: self.constants_of(code) for code in self.files.values()}
         self.constants = {}
+        self.add_to_constants()
+        for code in self.files.values():   # arrays last: their elements may name constants
+            self.local[code].update(self.arrays_of(code))
+        self.add_to_constants()
+
+    def add_to_constants(self):
         for constants in self.local.values():
             for name, values in constants.items():
                 self.constants.setdefault(name, set()).update(values)
 
     @staticmethod
     def constants_of(code):
-        """kName = number and kName[] = {numbers...} of one file."""
+        """kName = number of one file."""
         constants = {}
         for name, value in CONSTANT.findall(code):
             constants.setdefault(name, set()).add(int(value))
+        return constants
+
+    def arrays_of(self, code):
+        """kName[] = {ids...} of one file whose every element can be followed."""
+        arrays = {}
         for match in CONSTANT_ARRAY.finditer(code):
             body = balanced(code, match.end() - 1)
-            if "{" not in body:   # a list of numbers, not a table of structs
-                constants.setdefault(match.group(1), set()).update(
-                    int(n) for n in re.findall(r"(?<![\w.])\d+(?![\w.])", body))
-        return constants
+            if "{" in body:   # a table of structs, not a list of ids
+                continue
+            found = set()
+            for element in filter(None, split_top(body)):
+                numbers = {int(element)} if element.isdigit() else self.numbers(element, code, match.start(), 3)
+                if numbers is None:
+                    break
+                found |= numbers
+            else:
+                arrays[match.group(1)] = found
+        return arrays
+
+    def in_table(self, name):
+        """Whether `name` is qualified by a namespace of constants (text::deck::kTime)."""
+        return "::" in name and name.split("::")[0] in self.namespaces
+
+    def constant(self, name, code):
+        """The numbers of one constant's name; None when it is not known. A name of a
+        namespace of constants is looked up there only; any other by its last part (a class's
+        constant, Deck::kFirst), this file's own first."""
+        if self.in_table(name):
+            return self.qualified.get(name)
+        bare = name.split("::")[-1]
+        return self.local[code].get(bare, self.constants.get(bare))
 
     def numbers(self, expression, code, at, depth):
         """The string numbers an expression names; None when it cannot be told."""
@@ -426,8 +487,10 @@ class Sources:
             return found if found is not None else self.field_numbers(name, self.files.values(), depth)
         found = set(int(n) for n in re.findall(r"(?<![\w.])\d+(?![\w.])", expression))
         known = False
-        for name in re.findall(r"\bk\w+", expression):
-            values = self.local[code].get(name, self.constants.get(name))   # this file's own first
+        for name in (re.sub(r"\s", "", n) for n in CONSTANT_NAME.findall(expression)):
+            values = self.constant(name, code)
+            if values is None and self.in_table(name):
+                return None   # a name its table lacks
             if values is not None:
                 found |= values
                 known = True
@@ -526,7 +589,7 @@ def check_code_strings(source_folder, texts_paths):
     for where, argument, numbers in reads:
         if numbers is None:
             problems.append(f"{where}: cannot tell which string pack.text({argument}, ...) reads; "
-                            "name it with a number, a constant or a table of constants")
+                            "name it with a name of src/ui/TextIds.h, a number, a constant or a table of those")
             continue
         for number in sorted(numbers):
             if number not in STRING_CAPACITY:

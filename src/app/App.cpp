@@ -7,6 +7,7 @@
 #include "app/SingleInstance.h"
 #include "ui/lang/SystemLanguage.h"
 #include "ui/CommandIds.h"
+#include "ui/TextIds.h"
 #include "ui/UiFont.h"
 #include "ui/help/Help.h"
 #include "ui/lang/PackLocale.h"
@@ -37,7 +38,7 @@ constexpr const char* kInstanceName = "MXL.EXE";
 constexpr int kNoticeTextCapacity = 254;
 constexpr int kNoticeCaptionCapacity = 49;
 constexpr int kTitleCapacity = 259;
-constexpr int kSongCountText = 3100, kSongCountCapacity = 49;
+constexpr int kSongCountCapacity = 49;
 constexpr int kModalRetryMs = 50;
 
 // Creates `name` in the working directory unless it exists as a folder; failures are
@@ -175,12 +176,13 @@ QAction* App::menuAction(int id) const {
 void App::setTitleCount(int records) {
   if (!mainWindow_) return;
   const QString mark = database_ && database_->isReadOnly() ? readOnlyMark(pack_) : QString();
-  mainWindow_->setWindowTitle(pack_.text(900, kTitleCapacity) + QString::number(records) +
-                              pack_.text(kSongCountText, kSongCountCapacity) + mark);
+  mainWindow_->setWindowTitle(pack_.text(text::mainwindow::kTitle, kTitleCapacity) + QString::number(records) +
+                              pack_.text(text::mainwindow::kSongCount, kSongCountCapacity) + mark);
 }
 
 void App::showRestartNotice() {
-  QMessageBox box(QMessageBox::Warning, pack_.text(902, kNoticeCaptionCapacity), pack_.text(901, kNoticeTextCapacity),
+  QMessageBox box(QMessageBox::Warning, pack_.text(text::kCaption, kNoticeCaptionCapacity),
+                  pack_.text(text::mainwindow::kRestartNotice, kNoticeTextCapacity),
                   QMessageBox::Ok, mainWindow_);
   box.setObjectName(QStringLiteral("RestartNotice"));
   box.exec();

@@ -3,6 +3,7 @@
 #include "windows/devices/DeviceSetup.h"
 #include "audio/devices/OutputDevice.h"
 #include "settings/DeviceSettings.h"
+#include "ui/TextIds.h"
 #include "windows/devices/SoundNotice.h"
 #include "windows/mixer/MixRecordPanel.h"
 #include "windows/mixer/MixerDialog.h"
@@ -18,11 +19,13 @@ std::vector<DeviceSetup::OpenedDevice> openedDevices(App& app) {
     const SoundDevice* sound = app.devices()[n] ? app.devices()[n]->sound() : nullptr;
     if (sound == nullptr) continue;
     QString label = mode == static_cast<int>(DeviceMode::DevicePerDeck) ? DeviceSetup::deckRowLabel(app.pack(), int(n))
-                    : mode == static_cast<int>(DeviceMode::MainAndPrelisten) ? app.pack().text(916, 255)
-                                                                              : app.pack().text(915, 255);
+                    : mode == static_cast<int>(DeviceMode::MainAndPrelisten)
+                        ? app.pack().text(text::devices::kMainOutput, 255)
+                        : app.pack().text(text::devices::kSingleDevice, 255);
     list.push_back({label, sound});
   }
-  if (const SoundDevice* sound = app.prelistenDevice().sound()) list.push_back({app.pack().text(917, 255), sound});
+  if (const SoundDevice* sound = app.prelistenDevice().sound())
+    list.push_back({app.pack().text(text::devices::kPrelisten, 255), sound});
   return list;
 }
 

@@ -7,6 +7,7 @@
 #include "windows/main/LanguageDialog.h"
 #include "settings/IniFile.h"
 #include "ui/ControlIds.h"
+#include "ui/TextIds.h"
 #include "ui/help/HelpViewer.h"
 #include "ui/lang/LanguagePack.h"
 #include "library/SongDatabase.h"
@@ -129,11 +130,12 @@ void AppWidgetTest::languageDialogChoice() {
   if (!notice) QCOMPARE(WorkingFolder::ini(), before);
   QCOMPARE(!noticeText.isEmpty(), notice);
   if (notice) {
-    QCOMPARE(noticeText, app.pack().text(901, 254));
-    QCOMPARE(noticeCaption, app.pack().text(902, 49));
+    QCOMPARE(noticeText, app.pack().text(text::mainwindow::kRestartNotice, 254));
+    QCOMPARE(noticeCaption, app.pack().text(text::kCaption, 49));
   }
   // The pack in use stays until the next start.
-  QCOMPARE(app.pack().text(900, 259), LanguagePack::load(QStringLiteral("leng.dll")).text(900, 259));
+  QCOMPARE(app.pack().text(text::mainwindow::kTitle, 259),
+           LanguagePack::load(QStringLiteral("leng.dll")).text(text::mainwindow::kTitle, 259));
 }
 
 void AppWidgetTest::storedLanguageChoosesThePack_data() {
@@ -152,7 +154,8 @@ void AppWidgetTest::storedLanguageChoosesThePack() {
   QFETCH(QString, pack);
   WorkingFolder folder({QStringLiteral("leng.dll"), QStringLiteral("lger.dll"), QStringLiteral("lfra.dll")}, ini);
   App app;
-  QCOMPARE(app.pack().text(910, 259), LanguagePack::load(pack).text(910, 259));
+  QCOMPARE(app.pack().text(text::songlist::kArtistHeader, 259),
+           LanguagePack::load(pack).text(text::songlist::kArtistHeader, 259));
   QCOMPARE(QString::fromStdString(WorkingFolder::ini()), ini);  // nothing written at start
 }
 
@@ -164,7 +167,7 @@ void AppWidgetTest::mainWindowFrame() {
   auto* window = qobject_cast<QMainWindow*>(app.mainWindow());
   QVERIFY(window);
   QCOMPARE(window->objectName(), QStringLiteral("MainWnd"));
-  QCOMPARE(window->windowTitle(), app.pack().text(900, 259) + QStringLiteral("1 Songs"));
+  QCOMPARE(window->windowTitle(), app.pack().text(text::mainwindow::kTitle, 259) + QStringLiteral("1 Songs"));
   QCOMPARE(window->pos(), QPoint(30, 40));
   QVERIFY(window->menuWidget());
   QAction* mixerEntry = app.menuAction(command::kMixer);

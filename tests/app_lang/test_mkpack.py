@@ -87,6 +87,19 @@ class MnemonicClashes(unittest.TestCase):
 
 
 SOURCE_HEAD = "#include \"ui/lang/LanguagePack.h\"\n"
+# The table of text ids beside the window: one name no pack has, and one name in two groups.
+TEXT_IDS = """#pragma once
+namespace text {
+inline constexpr int kCaption = 902;
+namespace deck {
+inline constexpr int kTitle = 3015;
+inline constexpr int kNote = 3991;  // no pack has it
+}  // namespace deck
+namespace record {
+inline constexpr int kNote = 2601;
+}  // namespace record
+}  // namespace text
+"""
 
 
 class StringsTheCodeReads(unittest.TestCase):
@@ -94,6 +107,9 @@ class StringsTheCodeReads(unittest.TestCase):
         with tempfile.TemporaryDirectory() as folder:
             src = os.path.join(folder, "src", "windows")
             os.makedirs(src)
+            os.makedirs(os.path.join(folder, "src", "ui"))
+            with open(os.path.join(folder, "src", "ui", "TextIds.h"), "w", encoding="utf-8") as f:
+                f.write(TEXT_IDS)
             with open(os.path.join(src, "Window.cpp"), "w", encoding="utf-8") as f:
                 f.write(SOURCE_HEAD + source)
             stamp = os.path.join(folder, "stamp")
@@ -117,6 +133,13 @@ class StringsTheCodeReads(unittest.TestCase):
              "void Window::stop() { report(2601); }\nvoid Window::fail() { report(3993); }", 3993),
             ("range of a loop", "constexpr int kFlac = 2604, kOgg = 3992;\n"
              "void f() { for (const auto& [id, on] : {std::pair{kFlac, 1}, std::pair{kOgg, 2}}) add(app.pack().text(id, 9)); }", 3992),
+            ("named id", "QString f() { return pack_.text(text::deck::kNote, 63); }", 3991),
+            ("named ids in a table of structs",
+             "struct Row {\n  int id, text;\n};\nconstexpr Row kRows[] = {{1, text::kCaption}, {2, text::deck::kNote}};\n"
+             "void f() { for (const Row& row : kRows) make(pack_.text(row.text, 63)); }", 3991),
+            ("named ids in an array",
+             "constexpr int kSteps[] = {text::deck::kTitle, text::deck::kNote};\nQString f(int i) { return pack_.text(kSteps[i], 63); }",
+             3991),
         ]
         for name, source, missing in cases:
             with self.subTest(name):
@@ -133,14 +156,29 @@ class StringsTheCodeReads(unittest.TestCase):
         self.assertNotIn("english", errors)
 
     def test_a_read_the_check_cannot_follow_is_refused(self):
-        code, errors = self.check("QString f(const Song& s) { return pack_.text(idOf(s), 64); }")
-        self.assertNotEqual(code, 0)
-        self.assertIn("Window.cpp:2: cannot tell which string pack.text(idOf(s), ...) reads", errors)
+        cases = [
+            ("QString f(const Song& s) { return pack_.text(idOf(s), 64); }", "idOf(s)"),
+            # a name the table of text ids lacks, though another group has it
+            ("QString f() { return pack_.text(text::kNote, 63); }", "text::kNote"),
+            ("constexpr int kSteps[] = {text::deck::kTitle, text::deck::kGone};\n"
+             "QString f(int i) { return pack_.text(kSteps[i], 63); }", "kSteps[i]"),
+        ]
+        for source, argument in cases:
+            with self.subTest(argument):
+                code, errors = self.check(source)
+                self.assertNotEqual(code, 0)
+                self.assertIn(f"Window.cpp:{source.count(chr(10)) + 2}: cannot tell which string pack.text({argument}, ...) reads",
+                              errors)
 
     def test_strings_every_pack_has_pass(self):
         code, errors = self.check("constexpr int kCaption = 902;\nvoid f(bool a) {\n"
                                   "  box(pack_.text(kCaption, 49), pack.text(a ? 2100 : 2101, 259));\n"
                                   "  label->setText(label->text());   // not the pack\n}")
+        self.assertEqual((code, errors), (0, ""))
+
+    def test_a_named_id_is_the_number_of_its_own_group(self):
+        # text::record::kNote is 2601, which every pack has; deck's kNote (3991) is not read.
+        code, errors = self.check("QString f() {\n  return pack_.text(text::record::kNote, 255) + pack_.text(text::kCaption, 49);\n}")
         self.assertEqual((code, errors), (0, ""))
 
 

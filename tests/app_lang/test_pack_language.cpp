@@ -10,6 +10,7 @@
 #include "app/App.h"
 #include "library/SongDatabase.h"
 #include "ui/ControlIds.h"
+#include "ui/TextIds.h"
 #include "ui/lang/LanguagePack.h"
 #include "ui/lang/PackLocale.h"
 #include "windows/deck/PlayerWindow.h"
@@ -256,11 +257,12 @@ void PackLanguageTest::packsCarryQtsCatalogueOfTheirLanguage() {
     PackLocale locale(language);
     QCOMPARE(locale.translatesQt(), catalogue);
     QCOMPARE(!language.qtCatalogue().isEmpty(), catalogue);
-    QMessageBox box(QMessageBox::Warning, language.text(902, 49), language.text(901, 254),
+    QMessageBox box(QMessageBox::Warning, language.text(text::kCaption, 49),
+                    language.text(text::mainwindow::kRestartNotice, 254),
                     QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::Help);
-    QCOMPARE(box.button(QMessageBox::Ok)->text(), language.text(918, 49));
-    QCOMPARE(box.button(QMessageBox::Cancel)->text(), language.text(919, 49));
-    QCOMPARE(box.button(QMessageBox::Help)->text(), language.text(920, 49));
+    QCOMPARE(box.button(QMessageBox::Ok)->text(), language.text(text::kOk, 49));
+    QCOMPARE(box.button(QMessageBox::Cancel)->text(), language.text(text::kCancel, 49));
+    QCOMPARE(box.button(QMessageBox::Help)->text(), language.text(text::kHelp, 49));
     QCOMPARE(QLocale().toString(1234.5, 'f', 1), number);
   }
   QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
@@ -348,7 +350,7 @@ void PackLanguageTest::openDialogSpeaksThePack() {
   app.dispatch(command::kOpenPlaylist);
   QCOMPARE(shownOpen, open);
   QCOMPARE(shownCancel, cancel);
-  QCOMPARE(shownCancel, app.pack().text(919, 49));  // the same word as the pack's own Cancel
+  QCOMPARE(shownCancel, app.pack().text(text::kCancel, 49));  // the same word as the pack's own Cancel
   QVERIFY2(labels.contains(lookIn), qPrintable(labels.join(QLatin1Char('|'))));
 }
 

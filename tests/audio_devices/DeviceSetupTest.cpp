@@ -13,6 +13,7 @@
 
 #include "settings/IniFile.h"
 #include "ui/ControlIds.h"
+#include "ui/TextIds.h"
 #include "ui/help/HelpViewer.h"
 #include "ui/lang/LanguagePack.h"
 #include "windows/devices/DeviceSetup.h"
@@ -74,7 +75,8 @@ class DeviceSetupTest : public QObject {
     QTest::addColumn<int>("checked");
     QTest::addColumn<bool>("othersEnabled");
     QTest::addColumn<QStringList>("labels");
-    const QString single = pack_.text(915, 255), main = pack_.text(916, 255), pre = pack_.text(917, 255);
+    const QString single = pack_.text(text::devices::kSingleDevice, 255);
+    const QString main = pack_.text(text::devices::kMainOutput, 255), pre = pack_.text(text::devices::kPrelisten, 255);
     QTest::newRow("two devices, main and pre-listening") << 2 << "1" << 225 << 165 << kMainAndPrelistenRadio << true << QStringList{main, pre};
     QTest::newRow("three devices, one per deck") << 3 << "2" << 265 << 205 << kDevicePerDeckRadio << true
                                                  << QStringList{"Player 0", "Player 1", "Player 2"};

@@ -13,6 +13,7 @@
 #include "DeckWindowFixture.h"
 #include "audio/sound/SoundBuffer.h"
 #include "deck/DeckLayout.h"
+#include "ui/TextIds.h"
 
 namespace {
 
@@ -70,22 +71,23 @@ void DeckWordsAndKeysTest::theDeckShowsThePacksWords() {
   QVERIFY(f.pack.isLoaded());
   const QList<QWidget*> c = f.controls();
   const LanguagePack& p = f.pack;
-  QCOMPARE(shownText(c[Time]), word(p, 3000));
-  QCOMPARE(shownText(c[PitchLabel]), word(p, 3001));
-  QCOMPARE(shownText(c[TimeDisplay]), word(p, 3002));
-  QCOMPARE(shownText(c[Zero]), word(p, 3003));
-  QCOMPARE(shownText(c[Status]), word(p, 3004));
-  QCOMPARE(shownText(c[Cue]), word(p, 3011));
-  QCOMPARE(shownText(c[CueLoad]), word(p, 3012));
-  QCOMPARE(shownText(c[Aux]), word(p, 3013));
-  QCOMPARE(shownText(c[Head]), word(p, 3014));
+  QCOMPARE(shownText(c[Time]), word(p, text::deck::kTime));
+  QCOMPARE(shownText(c[PitchLabel]), word(p, text::deck::kPitch));
+  QCOMPARE(shownText(c[TimeDisplay]), word(p, text::deck::kNoSong));
+  QCOMPARE(shownText(c[Zero]), word(p, text::deck::kZero));
+  QCOMPARE(shownText(c[Status]), word(p, text::deck::kFirstStatus));
+  QCOMPARE(shownText(c[Cue]), word(p, text::deck::kCue));
+  QCOMPARE(shownText(c[CueLoad]), word(p, text::deck::kCueLoad));
+  QCOMPARE(shownText(c[Aux]), word(p, text::deck::kAux));
+  QCOMPARE(shownText(c[Head]), word(p, text::deck::kHead));
   // The title carries the pack's word and the number; the deck keeps its stored name.
-  QCOMPARE(f.deck().windowTitle(), word(p, 3015).arg(QStringLiteral("00")));
+  QCOMPARE(f.deck().windowTitle(), word(p, text::deck::kTitle).arg(QStringLiteral("00")));
   QCOMPARE(f.deck().name(), QStringLiteral("Player 00"));
   // Every text the deck shows is one of the pack's (or a sign, a number, a song's tag).
   QStringList packWords;
-  for (int id = 3000; id <= 3015; ++id) packWords << word(p, id);
-  packWords << p.text(914, 64) << QStringLiteral("-") << QStringLiteral("+") << QStringLiteral("0") << QString();
+  for (int id = text::deck::kTime; id <= text::deck::kTitle; ++id) packWords << word(p, id);
+  packWords << p.text(text::deck::kLoad, 64) << QStringLiteral("-") << QStringLiteral("+") << QStringLiteral("0")
+            << QString();
   for (QWidget* w : c) QVERIFY2(packWords.contains(shownText(w)), qPrintable(shownText(w)));
   if (packFile == QLatin1String("leng.dll")) {
     // English looks as it always has.
@@ -117,7 +119,7 @@ void DeckWordsAndKeysTest::statusWordsComeFromThePack() {
   f.deck().onPlay();
   for (int i = 0; i < 400 && f.status() == word(f.pack, 3006); ++i) f.advance(100);
   QCOMPARE(f.status(), word(f.pack, 3010));  // ended
-  QVERIFY(f.deck().timeDisplayText() != word(f.pack, 3002));
+  QVERIFY(f.deck().timeDisplayText() != word(f.pack, text::deck::kNoSong));
 }
 
 void DeckWordsAndKeysTest::tabWalksEveryControlInReadingOrder() {

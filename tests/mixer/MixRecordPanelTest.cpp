@@ -19,6 +19,7 @@
 #include "audio/sound/SoundBuffer.h"
 #include "audio/sound/SoundDevice.h"
 #include "audio/sound/SoundSystem.h"
+#include "ui/TextIds.h"
 #include "windows/mixer/MixRecordPanel.h"
 
 class MixRecordPanelTest : public QObject {
@@ -154,10 +155,10 @@ class MixRecordPanelTest : public QObject {
     QTRY_VERIFY(!panel().recording());
     panel().poll(1);
     QVERIFY(!button()->isChecked());
-    QCOMPARE(panel().lastReport(), f->pack.text(2602, 255));
+    QCOMPARE(panel().lastReport(), f->pack.text(text::record::kBehind, 255));
     auto* box = f->mixer->dialog()->findChild<QMessageBox*>(QStringLiteral("RecordMixReport"));
     QVERIFY(box != nullptr);
-    QCOMPARE(box->text(), f->pack.text(2602, 255));
+    QCOMPARE(box->text(), f->pack.text(text::record::kBehind, 255));
     box->close();
   }
 
@@ -179,7 +180,7 @@ class MixRecordPanelTest : public QObject {
     QTest::mouseClick(button(), Qt::LeftButton);
     QVERIFY(!panel().recording());
     QVERIFY(!button()->isChecked());
-    QCOMPARE(panel().lastReport(), f->pack.text(2603, 255));
+    QCOMPARE(panel().lastReport(), f->pack.text(text::record::kCannotStart, 255));
   }
 };
 

@@ -17,6 +17,7 @@
 
 #include "MixerFixture.h"
 #include "ui/ControlIds.h"
+#include "ui/TextIds.h"
 #include "ui/help/HelpViewer.h"
 #include "windows/mixer/MixRecordPanel.h"
 #include "windows/playlist/PlaylistWindow.h"
@@ -467,22 +468,22 @@ class MixerDialogTest : public QObject {
     QCOMPARE(played, (Songs{"/music/1.mp3", "/music/3.mp3", "/music/1.mp3", "/music/3.mp3"}));
     QCOMPARE(f->left->warnings + f->right->warnings, 0);
     QCOMPARE(list.unplayableText(0), QString());
-    QCOMPARE(list.unplayableText(1), f->pack.text(2100, 259));
+    QCOMPARE(list.unplayableText(1), f->pack.text(text::playlist::kUnplayable, 259));
     QCOMPARE(list.unplayableText(2), QString());
-    QCOMPARE(list.unplayableText(3), f->pack.text(2101, 259));
+    QCOMPARE(list.unplayableText(3), f->pack.text(text::playlist::kNotInLibrary, 259));
     // Pointing at the entry shows the reason.
     QListView* view = list.listView();
     const QPoint at = view->visualRect(view->model()->index(1, 0)).center();
     QHelpEvent help(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
     QApplication::sendEvent(view->viewport(), &help);
-    QTRY_COMPARE(QToolTip::text(), f->pack.text(2100, 259));
+    QTRY_COMPARE(QToolTip::text(), f->pack.text(text::playlist::kUnplayable, 259));
     // The file is back: its next turn plays it and clears its mark, and only its own.
     f->left->failing.clear();
     f->right->failing.clear();
     QCOMPARE(nextStart(), std::string("/music/1.mp3"));
     QCOMPARE(nextStart(), std::string("/music/2.mp3"));
     QCOMPARE(list.unplayableText(1), QString());
-    QCOMPARE(list.unplayableText(3), f->pack.text(2101, 259));
+    QCOMPARE(list.unplayableText(3), f->pack.text(text::playlist::kNotInLibrary, 259));
   }
 
   // No entry loads: the idle deck keeps its song, is not started, and the mark has gone

@@ -18,6 +18,7 @@
 #include "MixerFixture.h"
 #include "ui/CommandIds.h"
 #include "ui/ControlIds.h"
+#include "ui/TextIds.h"
 #include "ui/help/HelpViewer.h"
 #include "library/SongRecord.h"
 #include "windows/playlist/PlaylistWindow.h"
@@ -74,9 +75,9 @@ class PlaylistWindowTest : public QObject {
     QCOMPARE(window->size(), QSize(500, 300));
     QCOMPARE(list().count(), 0);
     QCOMPARE(button(kStartButton)->text(), QStringLiteral("&Start"));
-    QCOMPARE(button(kSaveButton)->text(), f->pack.text(922, 64));
+    QCOMPARE(button(kSaveButton)->text(), f->pack.text(text::playlist::kSave, 64));
     QCOMPARE(button(kCloseButton)->text(), QStringLiteral("Close"));
-    QCOMPARE(button(kHelpButton)->text(), f->pack.text(920, 64));
+    QCOMPARE(button(kHelpButton)->text(), f->pack.text(text::kHelp, 64));
     for (int i = 0; i < 4; ++i) {
       const int id = std::array{kStartButton, kSaveButton, kCloseButton, kHelpButton}[static_cast<std::size_t>(i)];
       QCOMPARE(button(id)->geometry(), QRect(75 * i, 300 - 27, 75, 25));

@@ -15,6 +15,7 @@
 #include "NextModal.h"
 #include "TempFolder.h"
 #include "library/SongDatabase.h"
+#include "ui/TextIds.h"
 #include "ui/lang/LanguagePack.h"
 #include "windows/songlist/SongListPrinter.h"
 #include "windows/songlist/SongPrintLayout.h"
@@ -236,7 +237,7 @@ class SongListPrinterTest : public QObject {
     });
     QVERIFY(f.printer.runSetupDialog(nullptr));
     QCOMPARE(shown, &kept);
-    QCOMPARE(confirmText, f.pack.text(918, 49));
+    QCOMPARE(confirmText, f.pack.text(text::kOk, 49));
     QCOMPARE(kept.outputFileName(), chosen);
     QVERIFY(!QFileInfo::exists(chosen));  // set up, nothing printed
     int maxPage = 0;

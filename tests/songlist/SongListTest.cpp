@@ -11,6 +11,7 @@
 
 #include "SongTree.h"
 #include "LibraryBuilder.h"
+#include "ui/TextIds.h"
 #include "ui/lang/LanguagePack.h"
 #include "library/SongDatabase.h"
 #include "library/TextCodec.h"
@@ -275,7 +276,7 @@ class SongListTest : public QObject {
     for (int c = 0; c < 4; ++c) {
       const QString header = list.model()->headerData(c, Qt::Horizontal).toString();
       QVERIFY(!header.isEmpty());
-      QCOMPARE(header, english.text(910 + c, 260));
+      QCOMPARE(header, english.text(text::songlist::kArtistHeader + c, 260));
     }
   }
 

@@ -1,5 +1,6 @@
 #include "ui/help/Help.h"
 
+#include "ui/TextIds.h"
 #include "ui/help/HelpViewer.h"
 #include "ui/lang/LanguagePack.h"
 #include "ui/lang/RuntimeFile.h"
@@ -8,9 +9,7 @@
 
 namespace {
 
-constexpr int kHelpNameString = 921;
 constexpr int kHelpNameCapacity = 9;
-constexpr int kMissingFileString = 3160;  // a help file that cannot be read; %1 its name
 constexpr int kMissingFileCapacity = 259;
 const QLatin1String kDefaultHelpFile("mxl_e.hlp");
 
@@ -54,8 +53,8 @@ HelpViewer* openViewer(QWidget* owner, const QString& helpFile) {
 }  // namespace
 
 QString resolveHelpFileName(const LanguagePack& pack) {
-  missingFileText() = pack.text(kMissingFileString, kMissingFileCapacity);
-  const QString name = pack.text(kHelpNameString, kHelpNameCapacity);
+  missingFileText() = pack.text(text::help::kFileMissing, kMissingFileCapacity);
+  const QString name = pack.text(text::help::kFileName, kHelpNameCapacity);
   if (!locateRuntimeFile(name).isEmpty()) return name;
   return kDefaultHelpFile;
 }

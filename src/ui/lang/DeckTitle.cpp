@@ -1,11 +1,11 @@
 #include "ui/lang/DeckTitle.h"
 
 #include "settings/DeckSettings.h"
+#include "ui/TextIds.h"
 #include "ui/lang/LanguagePack.h"
 
 namespace {
 
-constexpr int kTitleText = 3015;  // %1: the deck's number
 constexpr int kTitleCapacity = 63;
 
 }  // namespace
@@ -16,7 +16,7 @@ QString deckTitle(const LanguagePack& pack, const QString& deckName) {
   const QString number = deckName.mid(kPrefix.size());
   bool isNumber = false;
   number.toInt(&isNumber);
-  const QString format = pack.text(kTitleText, kTitleCapacity);
+  const QString format = pack.text(text::deck::kTitle, kTitleCapacity);
   if (!deckName.startsWith(kPrefix) || !isNumber || !format.contains(QLatin1String("%1"))) return deckName;
   return format.arg(number);
 }

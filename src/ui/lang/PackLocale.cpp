@@ -1,18 +1,18 @@
 #include "ui/lang/PackLocale.h"
 
+#include "ui/TextIds.h"
 #include "ui/lang/LanguagePack.h"
 
 #include <QCoreApplication>
 
 namespace {
 
-constexpr int kLocaleString = 3150;
 constexpr int kLocaleCapacity = 15;
 
 }  // namespace
 
 PackLocale::PackLocale(const LanguagePack& pack) {
-  const QString name = pack.text(kLocaleString, kLocaleCapacity);
+  const QString name = pack.text(text::language::kLocaleName, kLocaleCapacity);
   if (!name.isEmpty()) QLocale::setDefault(QLocale(name));
   // A deep copy: QTranslator keeps pointing into the bytes it was given.
   const QByteArray catalogue = pack.qtCatalogue();

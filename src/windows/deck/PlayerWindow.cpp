@@ -22,6 +22,7 @@
 
 #include "ui/CommandIds.h"
 #include "ui/ControlIds.h"
+#include "ui/TextIds.h"
 #include "ui/UiFont.h"
 #include "ui/help/Help.h"
 #include "ui/lang/DeckTitle.h"
@@ -43,16 +44,7 @@ namespace {
 constexpr int kHelpContext = 20;
 constexpr int kBendPeriodMs = 100;
 
-// The deck's words in the language pack.
-constexpr int kTimeText = 3000;
-constexpr int kPitchText = 3001;
-constexpr int kNoSongText = 3002;
-constexpr int kZeroText = 3003;
-constexpr int kFirstStatusText = 3004;  // the status words follow in DeckState's order
-constexpr int kCueText = 3011;
-constexpr int kCueLoadText = 3012;
-constexpr int kAuxText = 3013;
-constexpr int kHeadText = 3014;
+// The characters the deck reads its words of the language pack with.
 constexpr int kDeckTextCapacity = 63;
 
 // QAbstractSlider's actions as the deck's scroll codes (none: not a code).
@@ -177,7 +169,7 @@ bool PlayerWindow::create(QWidget* owner, std::unique_ptr<DeckPlayback> playback
 // --- controls -------------------------------------------------------------------------
 
 void PlayerWindow::createControls() {
-  loadButton_ = new QPushButton(pack_.text(914, 64), this);
+  loadButton_ = new QPushButton(pack_.text(text::deck::kLoad, 64), this);
   setId(loadButton_, control::deck::kLoadButton);
   bendDown_ = new QPushButton(QStringLiteral("-"), this);
   setId(bendDown_, control::deck::kBendDownButton);
@@ -188,21 +180,21 @@ void PlayerWindow::createControls() {
   displayBackground_ = new QFrame(this);
   displayBackground_->setFrameStyle(QFrame::Box | QFrame::Sunken);
   colour(displayBackground_, Qt::yellow, Qt::black);
-  timeButton_ = new QPushButton(text(kTimeText), this);
+  timeButton_ = new QPushButton(text(text::deck::kTime), this);
   setId(timeButton_, control::deck::kTimeButton);
-  pitchLabel_ = new QLabel(text(kPitchText), this);
+  pitchLabel_ = new QLabel(text(text::deck::kPitch), this);
   pitchDisplay_ = new QLabel(QStringLiteral("0"), this);
   pitchDisplay_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  timeDisplay_ = new QLabel(text(kNoSongText), this);
+  timeDisplay_ = new QLabel(text(text::deck::kNoSong), this);
   positionBar_ = setUpBar(new DeckFaderBar(Qt::Horizontal, this, DeckFaderBar::Face::Plain), 0, 0, 0, 1, 10);
   positionBar_->installEventFilter(this);  // its arrow keys, see eventFilter
   setId(positionBar_, control::deck::kPositionBar);
-  zeroButton_ = new QPushButton(text(kZeroText), this);
+  zeroButton_ = new QPushButton(text(text::deck::kZero), this);
   setId(zeroButton_, control::deck::kZeroButton);
-  statusField_ = new QLabel(text(kFirstStatusText), this);
+  statusField_ = new QLabel(text(text::deck::kFirstStatus), this);
   colour(statusField_, QColor(255, 0, 0), QColor(192, 192, 192));
   cueButton_ = new DeckTransportButton(DeckTransportButton::Kind::Cue, this);
-  cueButton_->setText(text(kCueText));
+  cueButton_->setText(text(text::deck::kCue));
   setId(cueButton_, control::deck::kCueButton);
   playButton_ = new DeckTransportButton(DeckTransportButton::Kind::Play, this);
   setId(playButton_, control::deck::kPlayButton);
@@ -217,10 +209,10 @@ void PlayerWindow::createControls() {
   titleFrame_ = new QFrame(this);
   titleFrame_->setFrameStyle(QFrame::Box | QFrame::Sunken);
   colour(titleFrame_, Qt::yellow, Qt::black);
-  cueLoad_ = new QCheckBox(text(kCueLoadText), this);
+  cueLoad_ = new QCheckBox(text(text::deck::kCueLoad), this);
   setId(cueLoad_, control::deck::kCueLoadBox);
-  auxLabel_ = new QLabel(text(kAuxText), this);
-  headLabel_ = new QLabel(text(kHeadText), this);
+  auxLabel_ = new QLabel(text(text::deck::kAux), this);
+  headLabel_ = new QLabel(text(text::deck::kHead), this);
   titleLine1_ = new QLabel(this);
   titleLine2_ = new QLabel(this);
   for (QLabel* label : {pitchLabel_, pitchDisplay_, timeDisplay_, titleLine1_, titleLine2_})
@@ -461,7 +453,8 @@ void PlayerWindow::togglePrelisten() {
 
 void PlayerWindow::showLoadWarning() {
   // Window-modal and not blocking: the deck's caller (the mixer, a test) goes on.
-  auto* box = new QMessageBox(QMessageBox::Warning, pack_.text(902, 256), pack_.text(903, 256), QMessageBox::Ok, this);
+  auto* box = new QMessageBox(QMessageBox::Warning, pack_.text(text::kCaption, 256),
+                              pack_.text(text::deck::kFileUnreadable, 256), QMessageBox::Ok, this);
   box->setObjectName(QStringLiteral("deckLoadWarning"));
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->open();
@@ -495,7 +488,7 @@ void PlayerWindow::refreshFromController() {
   if (!controller_) return;
   DeckController::View view = controller_->view();
   const bool all = !shownOnce_;
-  if (all || view.state != shown_.state) statusField_->setText(text(kFirstStatusText + static_cast<int>(view.state)));
+  if (all || view.state != shown_.state) statusField_->setText(text(text::deck::kFirstStatus + static_cast<int>(view.state)));
   playButton_->setPushed(view.playDown);
   cueButton_->setPushed(view.cueDown);
   {
@@ -504,7 +497,7 @@ void PlayerWindow::refreshFromController() {
     if (!positionBar_->isSliderDown()) positionBar_->setValue(view.position);
   }
   if (all || view.time != shown_.time)
-    timeDisplay_->setText(view.time == DeckController::kNoSongTime ? text(kNoSongText) : QString::fromStdString(view.time));
+    timeDisplay_->setText(view.time == DeckController::kNoSongTime ? text(text::deck::kNoSong) : QString::fromStdString(view.time));
   if (all || view.title1 != shown_.title1) titleLine1_->setText(QString::fromStdString(displayUtf8(view.title1)));
   if (all || view.title2 != shown_.title2) titleLine2_->setText(QString::fromStdString(displayUtf8(view.title2)));
   shown_ = std::move(view);
@@ -531,7 +524,7 @@ int PlayerWindow::deckValueOf(const QScrollBar* bar) const {
 // --- readings ---------------------------------------------------------------------------
 
 DeckState PlayerWindow::state() const { return controller_ ? controller_->state() : DeckState::Status; }
-QString PlayerWindow::statusText() const { return statusField_ ? statusField_->text() : text(kFirstStatusText); }
+QString PlayerWindow::statusText() const { return statusField_ ? statusField_->text() : text(text::deck::kFirstStatus); }
 bool PlayerWindow::isLoaded() const { return controller_ && controller_->loaded(); }
 bool PlayerWindow::nearEnd() const { return controller_ && controller_->nearEnd(); }
 void PlayerWindow::setLeadFromSoundEnd(bool on) {

@@ -9,6 +9,7 @@
 #include <QShortcut>
 
 #include "ui/ControlIds.h"
+#include "ui/TextIds.h"
 #include "ui/help/Help.h"
 #include "audio/sound/SoundDevice.h"
 #include "audio/sound/SoundSystem.h"
@@ -23,9 +24,9 @@ struct Layout {
   int labels[2];        // string ids
 };
 constexpr Layout kLayouts[3] = {
-    {1, {915, 0}},    // SingleDevice
-    {2, {916, 917}},  // MainAndPrelisten
-    {-1, {0, 0}},     // DevicePerDeck: text 3104 with the row number
+    {1, {text::devices::kSingleDevice, 0}},                        // SingleDevice
+    {2, {text::devices::kMainOutput, text::devices::kPrelisten}},  // MainAndPrelisten
+    {-1, {0, 0}},                                                  // DevicePerDeck: text 3104 with the row number
 };
 
 // Geometry of the run-time controls (pixels).
@@ -34,13 +35,13 @@ constexpr int kLabelY = 69, kComboY = 85, kLeft = 5;
 constexpr int kLabelW = 180, kLabelH = 16, kComboW = 220, kComboH = 21;
 constexpr int kButtonW = 75, kButtonH = 25;  // "Abbrechen" and "Cancelar" with air beside them
 constexpr int kStatusGap = 6, kStatusPitch = 28, kStatusW = 235;   // two lines of the status per device
-constexpr int kLatencyText = 2803, kWaitingText = 2804, kStatusCapacity = 259;
+constexpr int kStatusCapacity = 259;
 constexpr int kStatusRefreshMs = 1000;
-constexpr int kDeckRowText = 3104, kLabelCapacity = 49;
+constexpr int kLabelCapacity = 49;
 struct Button {
   int id, text, x;
 };
-constexpr Button kButtons[3] = {{kOk, 918, 5}, {kCancel, 919, 85}, {kHelp, 920, 165}};
+constexpr Button kButtons[3] = {{kOk, text::kOk, 5}, {kCancel, text::kCancel, 85}, {kHelp, text::kHelp, 165}};
 
 // A description as stored: at most 48 characters (never a split UTF-8 sequence), and
 // without the characters that would break a key of mxl.ini.
@@ -55,7 +56,7 @@ std::string storedDescription(const std::string& text) {
 }  // namespace
 
 QString DeviceSetup::deckRowLabel(const LanguagePack& pack, int number) {
-  return pack.text(kDeckRowText, kLabelCapacity).arg(number);
+  return pack.text(text::devices::kDeckRow, kLabelCapacity).arg(number);
 }
 
 DeviceSetup::DeviceSetup(const LanguagePack& pack, IniFile& ini) : DeviceSetup(pack, ini, SoundSystem::shared()) {}
@@ -157,10 +158,10 @@ void DeviceSetup::showStatus() {
   QStringList lines;
   for (const OpenedDevice& device : opened_) {
     if (device.sound->link() != SoundLink::Up) {
-      lines << pack_.text(kWaitingText, kStatusCapacity).arg(device.label);
+      lines << pack_.text(text::devices::kWaiting, kStatusCapacity).arg(device.label);
       continue;
     }
-    lines << pack_.text(kLatencyText, kStatusCapacity)
+    lines << pack_.text(text::devices::kLatency, kStatusCapacity)
                  .arg(device.label, QString::number(device.sound->latencyMs()), QString::number(device.sound->underruns()));
   }
   status_->setText(lines.join(QLatin1Char('\n')));

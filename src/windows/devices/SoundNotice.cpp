@@ -3,11 +3,9 @@
 #include <QWidget>
 
 #include "audio/sound/SoundDevice.h"
+#include "ui/TextIds.h"
 
 namespace {
-constexpr int kServerLostText = 2800;
-constexpr int kDeviceLostText = 2801;
-constexpr int kFellBackText = 2802;
 const QString kSeparator = QStringLiteral(" - ");
 }  // namespace
 
@@ -33,10 +31,10 @@ QString SoundNotice::current() {
     fallbacks_ = fallbacks;
     sinceFallback_.start();
   }
-  if (serverLost) return pack_.text(kServerLostText, kTextCapacity);
-  if (deviceLost) return pack_.text(kDeviceLostText, kTextCapacity);
+  if (serverLost) return pack_.text(text::sound::kServerLost, kTextCapacity);
+  if (deviceLost) return pack_.text(text::sound::kDeviceLost, kTextCapacity);
   if (sinceFallback_.isValid() && sinceFallback_.elapsed() < kFallbackShownMs)
-    return pack_.text(kFellBackText, kTextCapacity);
+    return pack_.text(text::sound::kFellBack, kTextCapacity);
   return {};
 }
 

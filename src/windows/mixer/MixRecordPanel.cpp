@@ -17,6 +17,7 @@
 
 #include "settings/IniFile.h"
 #include "settings/MixerSettings.h"
+#include "ui/TextIds.h"
 #include "ui/lang/LanguagePack.h"
 #include "ui/lang/PackNumbers.h"
 #include "audio/sound/SoundDevice.h"
@@ -25,15 +26,7 @@
 #include "windows/mixer/MixerDialog.h"
 
 namespace {
-// Texts of the string table.
-constexpr int kRecordText = 2600;
-constexpr int kDiskFullText = 2601;
-constexpr int kBehindText = 2602;
-constexpr int kCannotStartText = 2603;
-constexpr int kFlacText = 2604;
-constexpr int kWavText = 2605;
-constexpr int kMegabytesText = 2606;
-constexpr int kCaptionText = 902;
+// The characters the panel reads each of its texts with.
 constexpr int kCapacity = 255;
 
 constexpr int kTakeShift = 40;   // a mark: take << 40 | frames of that take
@@ -86,7 +79,7 @@ MixRecordPanel::~MixRecordPanel() { setMainDevice(nullptr); }
 void MixRecordPanel::attach(QDialog* dialog) {
   const int top = dialog->height();
   dialog->resize(dialog->width(), top + kRowHeight);
-  button_ = new QPushButton(pack_.text(kRecordText, kCapacity), dialog);
+  button_ = new QPushButton(pack_.text(text::record::kButton, kCapacity), dialog);
   button_->setObjectName(QStringLiteral("RecordMix"));
   button_->setCheckable(true);
   button_->setAutoDefault(false);
@@ -101,7 +94,8 @@ void MixRecordPanel::attach(QDialog* dialog) {
   connect(button_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     QMenu menu(button_);
     auto* group = new QActionGroup(&menu);
-    for (const auto& [id, choice] : {std::pair{kFlacText, RecordFormat::Flac}, std::pair{kWavText, RecordFormat::Wav}}) {
+    for (const auto& [id, choice] :
+         {std::pair{text::record::kFlac, RecordFormat::Flac}, std::pair{text::record::kWav, RecordFormat::Wav}}) {
       QAction* action = menu.addAction(pack_.text(id, kCapacity));
       action->setObjectName(QString::number(id));
       action->setCheckable(true);
@@ -141,7 +135,7 @@ void MixRecordPanel::start() {
   QDir().mkpath(QString::fromUtf8(kRecordingsFolder));
   const std::string path = freeName(recordingFileName(kRecordingsFolder, static_cast<long long>(std::time(nullptr)), format_));
   if (device_ == nullptr || !recorder_.start(path, format_)) {
-    report(kCannotStartText);
+    report(text::record::kCannotStart);
     refresh();
     return;
   }
@@ -179,7 +173,7 @@ void MixRecordPanel::poll(double now) {
   }
   record(tracker_.observe(now, mark(), looks));
   if (tracklist_ && !recording()) {
-    report(recorder_.ended() == MixRecorder::Ended::DiskFull ? kDiskFullText : kBehindText);
+    report(recorder_.ended() == MixRecorder::Ended::DiskFull ? text::record::kDiskFull : text::record::kBehind);
     tracklist_.reset();
   }
   refresh();
@@ -199,7 +193,7 @@ void MixRecordPanel::record(const std::vector<PlayedSong>& played) {
 
 void MixRecordPanel::report(int textId) {
   lastReport_ = pack_.text(textId, kCapacity);
-  auto* box = new QMessageBox(QMessageBox::Warning, pack_.text(kCaptionText, kCapacity), lastReport_, QMessageBox::Ok,
+  auto* box = new QMessageBox(QMessageBox::Warning, pack_.text(text::kCaption, kCapacity), lastReport_, QMessageBox::Ok,
                               mixer_.dialog());
   box->setObjectName(QStringLiteral("RecordMixReport"));
   box->setAttribute(Qt::WA_DeleteOnClose);
@@ -215,7 +209,7 @@ QString MixRecordPanel::statusText() const {
       .arg(seconds / 60 % 60, 2, 10, QChar('0'))
       .arg(seconds % 60, 2, 10, QChar('0'))
       .arg(decimalText(pack_, megabytes, 1))
-      .arg(pack_.text(kMegabytesText, kCapacity));
+      .arg(pack_.text(text::record::kMegabytes, kCapacity));
 }
 
 void MixRecordPanel::refresh() {

@@ -17,6 +17,7 @@
 #include "settings/IniFile.h"
 #include "ui/CommandIds.h"
 #include "ui/ControlIds.h"
+#include "ui/TextIds.h"
 #include "settings/WindowSettings.h"
 #include "ui/UiFont.h"
 #include "ui/WindowPlacement.h"
@@ -39,14 +40,14 @@ constexpr int kButtonTopOffset = 27;   // buttons' top above the client area's b
 constexpr int kDragStep = 11;          // pixels the mouse passes before entries move
 constexpr int kTextCapacity = 259;
 constexpr int kCaptionCapacity = 64;
-constexpr int kTitleText = 3102, kTitleCapacity = 49;
+constexpr int kTitleCapacity = 49;
 
 // The playlist file filters: the name's text and the pattern, the own format first.
 struct FilterSpec {
   int text;
   const char* pattern;
 };
-constexpr FilterSpec kFilters[] = {{3105, "*.mxp"}, {3106, "*.m3u"}};
+constexpr FilterSpec kFilters[] = {{text::playlist::kOwnFormat, "*.mxp"}, {text::playlist::kM3uFormat, "*.m3u"}};
 constexpr int kFilterCapacity = 100;
 
 // Keys of the list (the mouse has its own ways, onListMouse).
@@ -62,10 +63,10 @@ struct ButtonSpec {
   int string;
 };
 constexpr ButtonSpec kButtons[] = {
-    {control::playlist::kStartButton, 3103},
-    {control::playlist::kSaveButton, 922},
-    {control::playlist::kCloseButton, 3250},
-    {control::playlist::kHelpButton, 920},
+    {control::playlist::kStartButton, text::playlist::kStart},
+    {control::playlist::kSaveButton, text::playlist::kSave},
+    {control::playlist::kCloseButton, text::playlist::kClose},
+    {control::playlist::kHelpButton, text::kHelp},
 };
 
 // The entries' fonts: the windows' font (ui/UiFont.h), normal or bold.
@@ -118,7 +119,7 @@ void PlaylistWindow::create() {
 void PlaylistWindow::buildWindow() {
   window_ = new QWidget(nullptr, Qt::Window);
   window_->setObjectName(QStringLiteral("Playlist"));
-  window_->setWindowTitle(pack_.text(kTitleText, kTitleCapacity));
+  window_->setWindowTitle(pack_.text(text::playlist::kTitle, kTitleCapacity));
   window_->setAttribute(Qt::WA_DeleteOnClose);
   QPalette palette = window_->palette();
   palette.setColor(QPalette::Window, QColor(192, 192, 192));  // light grey
@@ -230,7 +231,8 @@ int PlaylistWindow::nextIndex() {
 void PlaylistWindow::redrawEntry(int index) { model_->redraw(index); }
 
 void PlaylistWindow::markUnplayable(int index, Unplayable reason) {
-  model_->setUnplayable(index, pack_.text(reason == Unplayable::NotInLibrary ? 2101 : 2100, 259));
+  model_->setUnplayable(index, pack_.text(reason == Unplayable::NotInLibrary ? text::playlist::kNotInLibrary
+                                                                              : text::playlist::kUnplayable, 259));
 }
 
 void PlaylistWindow::markPlayable(int index) {

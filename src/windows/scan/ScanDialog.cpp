@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "ui/ControlIds.h"
+#include "ui/TextIds.h"
 #include "ui/help/Help.h"
 #include "ui/lang/LanguagePack.h"
 #include "ui/lang/WriteMessages.h"
@@ -23,11 +24,9 @@ using namespace control::scan;
 constexpr int kHelpContext = 30;
 constexpr int kPollMs = 40;
 constexpr int kTextCapacity = 100;
-constexpr int kFolderCountText = 3110;  // "%1 folders, %2 songs"
-constexpr int kTestedCountText = 3111;  // "%1 / %2 songs"
 
 // The text of each commit step, in the order of ScanSession::CommitStep.
-constexpr int kStepTexts[] = {3107, 3108, 3109};
+constexpr int kStepTexts[] = {text::scan::kBuildingIndexes, text::scan::kSorting, text::scan::kWritingFiles};
 static_assert(std::size(kStepTexts) == static_cast<std::size_t>(ScanSession::CommitStep::WriteFiles) + 1);
 
 std::string localPath(const QString& path) { return path.toLocal8Bit().toStdString(); }
@@ -163,10 +162,10 @@ void ScanDialog::showProgress() {
   const QString current = QString::fromLocal8Bit(progress.current.data(), qsizetype(progress.current.size()));
   QString counts;
   if (action_ == Action::Scan)
-    counts = pack_.text(kFolderCountText, kTextCapacity)
+    counts = pack_.text(text::scan::kFolderCount, kTextCapacity)
                  .arg(QString::number(progress.folders), QString::number(progress.songs));
   else
-    counts = pack_.text(kTestedCountText, kTextCapacity)
+    counts = pack_.text(text::scan::kTestedCount, kTextCapacity)
                  .arg(QString::number(progress.tested), QString::number(database_.workingListSize()));
   QString shown = current;
   if (status_) shown = status_->fontMetrics().elidedText(current, Qt::ElideMiddle, std::max(40, status_->width()));

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "library/SongRecord.h"
+#include "ui/TextIds.h"
 
 struct SongColumn {
   int headerText;                                  // language pack string id
@@ -18,13 +19,13 @@ struct SongColumn {
 };
 
 inline constexpr std::array<SongColumn, 4> kSongColumns = {{
-    {910, 180, &SongRecord::artistText, "Artist", 30,
+    {text::songlist::kArtistHeader, 180, &SongRecord::artistText, "Artist", 30,
      [](SongRecord& r, std::string_view text) { SongRecord::setField(r.artist, text); }},
-    {911, 181, &SongRecord::songnameText, "Songname", 30,
+    {text::songlist::kSongHeader, 181, &SongRecord::songnameText, "Songname", 30,
      [](SongRecord& r, std::string_view text) { SongRecord::setField(r.songname, text); }},
-    {912, 72, &SongRecord::genreText, "Genre", 10,
+    {text::songlist::kGenreHeader, 72, &SongRecord::genreText, "Genre", 10,
      [](SongRecord& r, std::string_view text) { SongRecord::setField(r.genre, text); }},
-    {913, 36, &SongRecord::yearText, "Year", 4,
+    {text::songlist::kYearHeader, 36, &SongRecord::yearText, "Year", 4,
      [](SongRecord& r, std::string_view text) { SongRecord::setField(r.year, text); }},
 }};
 

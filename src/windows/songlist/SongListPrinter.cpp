@@ -13,6 +13,7 @@
 #include <array>
 
 #include "library/SongDatabase.h"
+#include "ui/TextIds.h"
 #include "windows/songlist/SongColumns.h"
 #include "windows/songlist/SongListModel.h"
 
@@ -96,8 +97,9 @@ SongPrintLayout SongListPrinter::layout(QPrinter& printer) const {
 QString SongListPrinter::headerText() const {
   for (const SongColumn& column : kSongColumns)
     if (column.sortKey == database_.sortKey())
-      return pack_.text(3300, kPrintTextCapacity).arg(pack_.text(column.headerText, kHeaderTextCapacity));
-  return pack_.text(3302, kPrintTextCapacity);
+      return pack_.text(text::print::kSortedHeader, kPrintTextCapacity)
+          .arg(pack_.text(column.headerText, kHeaderTextCapacity));
+  return pack_.text(text::print::kSongList, kPrintTextCapacity);
 }
 
 void SongListPrinter::drawPage(QPainter& painter, const SongListModel& rows, const SongPrintLayout& layout,
@@ -106,7 +108,7 @@ void SongListPrinter::drawPage(QPainter& painter, const SongListModel& rows, con
   const double width = painter.device()->width();
   painter.setFont(printFont(false));
   const QFontMetricsF plain(painter.font(), painter.device());
-  const QString number = pack_.text(3301, kPrintTextCapacity).arg(page).arg(layout.pageCount());
+  const QString number = pack_.text(text::print::kPageNumber, kPrintTextCapacity).arg(page).arg(layout.pageCount());
   const double titleWidth = width - plain.horizontalAdvance(number) - 2 * plain.averageCharWidth();
   painter.drawText(QRectF(0, 0, width, line), Qt::AlignLeft | Qt::AlignVCenter,
                    plain.elidedText(headerText(), Qt::ElideRight, titleWidth));
@@ -132,7 +134,7 @@ bool SongListPrinter::printTo(QPrinter& printer) const {
                                  ? pages.pagesToPrint(printer.fromPage(), printer.toPage())
                                  : pages.pagesToPrint(0, 0);
   if (first > last) return false;
-  printer.setDocName(pack_.text(3302, kPrintTextCapacity));
+  printer.setDocName(pack_.text(text::print::kSongList, kPrintTextCapacity));
   QPainter painter;
   if (!painter.begin(&printer)) return false;
   const SongListModel rows(database_, pack_);
@@ -153,7 +155,8 @@ bool SongListPrinter::runPrintDialog(QWidget* owner) {
   dialog.setMinMax(1, pages);
   if (dialog.exec() != QDialog::Accepted) return false;
   if (printTo(printer_)) return true;
-  QMessageBox box(QMessageBox::Warning, pack_.text(902, kCaptionCapacity), pack_.text(3303, kPrintTextCapacity),
+  QMessageBox box(QMessageBox::Warning, pack_.text(text::kCaption, kCaptionCapacity),
+                  pack_.text(text::print::kFailed, kPrintTextCapacity),
                   QMessageBox::Ok, owner);
   box.setObjectName(QStringLiteral("PrintFailed"));
   box.exec();
@@ -168,6 +171,7 @@ bool SongListPrinter::runSetupDialog(QWidget* owner) {
   dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
   dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
   if (auto* buttons = dialog.findChild<QDialogButtonBox*>())
-    if (QPushButton* confirm = buttons->button(QDialogButtonBox::Ok)) confirm->setText(pack_.text(918, kButtonCapacity));
+    if (QPushButton* confirm = buttons->button(QDialogButtonBox::Ok))
+      confirm->setText(pack_.text(text::kOk, kButtonCapacity));
   return dialog.exec() == QDialog::Accepted;
 }

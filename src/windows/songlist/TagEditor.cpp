@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "ui/ControlIds.h"
+#include "ui/TextIds.h"
 #include "ui/help/Help.h"
 #include "ui/lang/LanguagePack.h"
 #include "ui/lang/WriteMessages.h"
@@ -27,7 +28,7 @@ constexpr int kNothing = -1;
 constexpr int kHelpContext = 80;
 constexpr int kEditorExtraHeight = 5;
 constexpr int kEditorTextCapacity = 254;
-constexpr int kTitleText = 3101, kTitleCapacity = 49;
+constexpr int kTitleCapacity = 49;
 const QColor kBackground(192, 192, 192);  // the light grey stock brush
 
 // Tab and Shift+Tab: from a column to the next cell; rowStep moves to the row below or
@@ -60,7 +61,7 @@ constexpr RowMove kRowMoves[] = {
 TagEditor::TagEditor(SongDatabase& database, const LanguagePack& pack, QWidget* owner)
     : QWidget(owner, Qt::Window), database_(database), pack_(pack), helpFile_(resolveHelpFileName(pack)) {
   setObjectName(QStringLiteral("IdEdit"));
-  setWindowTitle(pack_.text(kTitleText, kTitleCapacity));
+  setWindowTitle(pack_.text(text::tags::kTitle, kTitleCapacity));
   setAttribute(Qt::WA_DeleteOnClose);
   setAcceptDrops(false);
   setAutoFillBackground(true);
