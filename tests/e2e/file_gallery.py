@@ -160,7 +160,11 @@ def tree_state(folders):
     state = []
     for folder in folders:
         for name in files_under(folder):
-            info = (folder / name).stat()
+            try:
+                info = (folder / name).stat()
+            except FileNotFoundError:  # a temporary file renamed or removed just now
+                state.append((str(folder), name, None))
+                continue
             state.append((str(folder), name, info.st_size, info.st_mtime_ns, info.st_ino))
     return state
 
@@ -230,28 +234,40 @@ class Recorder:
         return self.e2e.wait_until(check, timeout, interval=0.1, what=what)
 
     def settle(self):
-        """Returns once no file of the home or the music folder has changed for SETTLE_SECONDS."""
-        folders = (self.s.workdir, MUSIC)
-        last, since = tree_state(folders), time.monotonic()
+        """Once no file of the home or the music folder has changed for SETTLE_SECONDS,
+        returns their state."""
+        last, since = tree_state(self.folders()), time.monotonic()
         deadline = since + TIMEOUT
         while time.monotonic() - since < SETTLE_SECONDS:
             if time.monotonic() > deadline:
                 raise TimeoutError("the files never stopped changing")
             time.sleep(0.1)
-            now = tree_state(folders)
+            now = tree_state(self.folders())
             if now != last:
                 last, since = now, time.monotonic()
+        return last
+
+    def folders(self):
+        return (self.s.workdir, MUSIC)
 
     def keep(self, step):
-        """Copies the files as they are now into OUT/<step>/ and starts the next step."""
-        self.settle()
+        """Copies the files, once they have settled, into OUT/<step>/ and starts the next
+        step. A copy during which a file changed is taken again."""
         days = {local_day(self.step_started), local_day(time.time())}
         target = self.out / step
-        for source, prefix in ((self.s.workdir, ""), (MUSIC, "Music/")):
-            for name in files_under(source):
-                destination = target / (prefix + stored_name(name, days))
-                destination.parent.mkdir(parents=True, exist_ok=True)
-                shutil.copy2(source / name, destination)
+        while True:
+            settled = self.settle()
+            shutil.rmtree(target, ignore_errors=True)
+            try:
+                for source, prefix in ((self.s.workdir, ""), (MUSIC, "Music/")):
+                    for name in files_under(source):
+                        destination = target / (prefix + stored_name(name, days))
+                        destination.parent.mkdir(parents=True, exist_ok=True)
+                        shutil.copy2(source / name, destination)
+            except FileNotFoundError:
+                continue
+            if tree_state(self.folders()) == settled:
+                break
         print(f"{step}: {len(files_under(target))} files", flush=True)
         if self.screens:
             self.s.screenshot(step)
