@@ -15,7 +15,8 @@ server (mixtrel_e2e.Session) and drives it with real keys and clicks:
     02-library-scan       the scan dialog: the music folder typed, selected and scanned
     03-tag-editor         the first row's artist typed over, the editor closed (its close box)
     04-cue-point          the first song on the left deck (F2), the position bar paged, CUE (F4)
-    05-playlist           three songs sent to the playlist (Ctrl+Return), saved as party.mxp
+    05-playlist           the playlist window (Ctrl+P) moved beside the decks, three songs
+                          sent to it (Ctrl+Return), saved as party.mxp (its Save button)
     06-save-settings      File > Save settings
     07-quit               File > Exit
     08-second-start       the program again: the library loads; File > Save settings
