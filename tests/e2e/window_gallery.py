@@ -219,9 +219,9 @@ def compare(dir_a, dir_b, diff_dir):
 
 # ---- shoot ----------------------------------------------------------------------------
 
-def use_build(build):
+def use_build(build, root=FIXED_ROOT):
     """Points the harness at `build` (it reads MIXTREL_BUILD_DIR when imported) and at the
-    fixed home folder; returns the harness module."""
+    fixed home folder `root` (emptied for every session); returns the harness module."""
     os.environ["MIXTREL_BUILD_DIR"] = str(Path(build).resolve())
     sys.path.insert(0, str(HERE))
     import mixtrel_e2e
@@ -234,9 +234,9 @@ def use_build(build):
             raise SystemExit(f"{needed} is missing: build first")
 
     def fixed_root(prefix=None):
-        shutil.rmtree(FIXED_ROOT, ignore_errors=True)
-        FIXED_ROOT.mkdir()
-        return str(FIXED_ROOT)
+        shutil.rmtree(root, ignore_errors=True)
+        root.mkdir()
+        return str(root)
     mixtrel_e2e.tempfile = types.SimpleNamespace(mkdtemp=fixed_root)
     return mixtrel_e2e
 
