@@ -165,7 +165,7 @@ class MixerDialog : public QObject, private MixerLibrary {
   // The logic the dialog shows.
   AutoMixer& autoMixer();
 
-  // Called (UI thread) after pickNextSong changed the database's sort key to "Path", so
+  // Called (UI thread) after pickNextSong changed the main view's sort key to "Path", so
   // the song list can lay out its rows again. Replaces the previous listener.
   void setSortKeyListener(std::function<void()> listener);
   void notifySortKey();

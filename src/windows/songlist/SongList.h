@@ -91,5 +91,5 @@ class SongList : public QTableView {
   int position_ = 0;
   bool changingView_ = false;     // while the list itself sets the sort key or the current record
   bool followPending_ = false;    // a followView() call is queued
-  int knownCurrent_;               // the current record as the list last knew it
+  int knownCurrent_;              // the current record as the list last knew it
 };
