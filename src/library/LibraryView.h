@@ -5,8 +5,8 @@
 // picks share App's main view. No Qt.
 //
 // Invariants.
-//  1. The view only reads the store (const). It holds no record: rows are read from the
-//     store as they are asked for, so a commit or an edit shows at once.
+//  1. The view only reads the store (const). It holds no record: each row is read from
+//     the store when asked for, so a reader sees a commit or an edit at once.
 //  2. The sort key is "Artist", "Songname", "Genre", "Year", "Path", or any other text
 //     ("None" at construction), cut to 11 bytes. Any other text shows record 0 everywhere.
 //  3. The current record is any number, as set: it is not kept inside the library.
