@@ -28,6 +28,7 @@
 #include "BenchFiles.h"
 #include "BenchGoals.h"
 #include "library/IndexEntry.h"
+#include "library/LibraryView.h"
 #include "library/SongDatabase.h"
 #include "library/TextOrder.h"
 
@@ -147,7 +148,7 @@ void runSize(std::size_t count, const std::filesystem::path& folder) {
       runs,
       [&] {
         SongDatabase db(folder.string());
-        if (db.load() != SongDatabase::kLoaded) std::printf("  indexes not loaded\n");
+        if (db.load() != SongDatabase::LoadResult::Loaded) std::printf("  indexes not loaded\n");
       },
       [&] {
         for (const char* name : kFiles) readWhole((folder / name).string());
@@ -198,9 +199,10 @@ void runSize(std::size_t count, const std::filesystem::path& folder) {
     const std::string name(db.record(static_cast<int>((i * 7919) % count)).artistText());
     for (std::size_t k = 1; k <= name.size(); ++k) typed.push_back(name.substr(0, k));
   }
-  db.setSortKey("Artist");
+  LibraryView view(db);
+  view.setSortKey("Artist");
   const double finds = best(runs, [&] {
-    for (const std::string& key : typed) db.findArtist(key);
+    for (const std::string& key : typed) view.findArtist(key);
   });
   std::printf("  %-34s %10.3f us per keystroke   (goal < 2 us at 1,000,000)\n", "find per keystroke",
               finds / static_cast<double>(typed.size()) * 1e6);

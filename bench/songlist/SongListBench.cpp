@@ -31,7 +31,9 @@
 #include "SongTree.h"
 #include "LibraryBuilder.h"
 #include "ui/lang/LanguagePack.h"
+#include "library/LibraryView.h"
 #include "library/SongDatabase.h"
+#include "library/Tags.h"
 #include "library/scan/LibraryScanner.h"
 #include "library/scan/ScanSession.h"
 #include "windows/songlist/SongList.h"
@@ -137,10 +139,11 @@ void listFigures() {
   constexpr int kSongs = 1000000;
   writeLargeLibrary(folder, kSongs);
   SongDatabase db(folder);
+  LibraryView view(db);
   const double load = seconds([&] {
-    if (db.load() == SongDatabase::kIndexesMissing) db.rebuildIndexes();
+    if (db.load() == SongDatabase::LoadResult::IndexesMissing) db.rebuildIndexes();
   });
-  db.setSortKey("Artist");
+  view.setSortKey("Artist");
   std::printf("library of %d songs: load and index rebuild %.0f ms\n", db.count(), load * 1e3);
 
   const LanguagePack pack;
@@ -148,7 +151,7 @@ void listFigures() {
   window.resize(520, 420);
   QLineEdit box(&window);
   box.setGeometry(0, 0, 180, 21);
-  SongList list(db, pack, &window);
+  SongList list(view, pack, &window);
   list.setGeometry(0, 22, 520, 398);
   list.attachSearchBoxes({&box, nullptr, nullptr, nullptr});
   window.show();
@@ -176,7 +179,7 @@ void listFigures() {
   const double bare = medianOf(3, [&] {
     return seconds([&] {
              for (int i = 0; i < kCells; ++i) {
-               const SongRecord& r = db.record(db.recordNumberAt(cells[i & 4095].row()));
+               const SongRecord& r = db.record(view.recordNumberAt(cells[i & 4095].row()));
                sink += r.artistText().size();
              }
            }) / kCells;
@@ -220,14 +223,14 @@ void listFigures() {
 
   // Another window makes a song current (the mixer's next song, key "Path"): the list
   // selects its row and scrolls to it once that command is over.
-  db.setSortKey("Path");
+  view.setSortKey("Path");
   QApplication::processEvents();
   std::vector<std::string> paths;
   for (int i = 0; i < 200; ++i) paths.emplace_back(db.record(static_cast<int>(random() % kSongs)).pathText());
   const double follow = medianOf(3, [&] {
     return seconds([&] {
              for (const std::string& path : paths) {
-               db.selectByPath(path);
+               view.selectByPath(path);
                QApplication::processEvents();
                list.viewport()->repaint();
              }
@@ -251,11 +254,12 @@ void tagEditorFigures() {
     records.push_back(songRecord("Artist " + std::to_string(100 + i), "Song", "Rock", "1999", music.path(file)));
   }
   commitLibrary(db, records);
-  db.setSortKey("Artist");
+  LibraryView view(db);
+  view.setSortKey("Artist");
   const LanguagePack pack;
   QWidget owner;
   owner.show();
-  auto* editor = new TagEditor(db, pack, &owner);
+  auto* editor = new TagEditor(db, view, pack, &owner);
   editor->open();
   QApplication::processEvents();
   QTableView* list = editor->list();
@@ -268,16 +272,17 @@ void tagEditorFigures() {
   }
   std::sort(commits.begin(), commits.end());
   const double commit = commits[commits.size() / 2];
-  SongRecord r = db.copyCurrent();
+  const int current = view.current() < 0 ? 0 : view.current();
+  SongRecord r = view.copyCurrent();
   const double direct = medianOf(kCommits, [&] {
     SongRecord::setField(r.genre, r.genre[0] == 'J' ? "Rock" : "Jazz");
     return seconds([&] {
-      db.updateCurrent(r);
-      SongDatabase::writeTag(r);
+      db.updateRecord(current, r);
+      writeTag(r);
     });
   });
   std::printf("tag editor commit of one cell (Tab: record write, tag write, next cell; median): %.3f ms; "
-              "updateCurrent + writeTag alone %.3f ms; ratio %.2f\n",
+              "updateRecord + writeTag alone %.3f ms; ratio %.2f\n",
               commit * 1e3, direct * 1e3, commit / direct);
   editor->close();
 }

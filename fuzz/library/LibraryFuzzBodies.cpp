@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "../common/FuzzSupport.h"
-#include "library/Id3Tag.h"
+#include "library/Tags.h"
+#include "library/LibraryView.h"
 #include "library/SongDatabase.h"
 #include "library/TextCodec.h"
 #include "library/TextOrder.h"
@@ -42,16 +43,16 @@ void checkIndex(const Index& index, int count) {
   }
 }
 
-void walk(SongDatabase& db, std::string_view key) {
+void walk(SongDatabase& db, LibraryView& view, std::string_view key) {
   const int count = db.count();
   checkIndex(db.artistIndex(), count);
   checkIndex(db.songnameIndex(), count);
   checkIndex(db.genreIndex(), count);
   checkIndex(db.yearIndex(), count);
   for (const char* sortKey : {"Artist", "Songname", "Genre", "Year", "Path", "None"}) {
-    db.setSortKey(sortKey);
+    view.setSortKey(sortKey);
     for (int p = -1; p <= count; ++p) {
-      const int n = db.recordNumberAt(p);
+      const int n = view.recordNumberAt(p);
       check(n >= 0 && (n < count || n == 0));
       (void)displayUtf8(db.record(n).artistText());
     }
@@ -62,14 +63,17 @@ void walk(SongDatabase& db, std::string_view key) {
           r.path[259] == '\0');
     check(db.containsPath(r.pathText()));
   }
-  db.findArtist(key);
-  db.findSongname(key);
-  db.findGenre(key);
-  db.findYear(key);
-  db.selectByPath(key);
+  view.findArtist(key);
+  view.findSongname(key);
+  view.findGenre(key);
+  view.findYear(key);
+  view.selectByPath(key);
   check(db.containsPath(key) == (db.findPath(key) >= 0));
-  const SongRecord current = db.copyCurrent();
-  if (db.current() >= 0 && db.current() < count) check(db.updateCurrent(current));
+  const int sameInOrder = db.findPathIgnoringCase(key);
+  check(sameInOrder < 0 || (sameInOrder == db.firstPathNotBefore(key) &&
+                            textCompare(fieldView(db.record(sameInOrder).path), key) == 0));
+  const SongRecord current = view.copyCurrent();
+  if (view.current() >= 0 && view.current() < count) check(db.updateRecord(view.current(), current));
   db.setCuePosition(count - 1, 100);
   db.setCuePosition(count, 100);
 }
@@ -92,11 +96,12 @@ void fuzzLoadLibrary(const std::uint8_t* data, std::size_t size, const std::stri
   writeFile(folder + "/Data.sdb", in.rest);
 
   SongDatabase db(folder);
-  if (db.load() == SongDatabase::kIndexesMissing) {
+  LibraryView view(db);
+  if (db.load() == SongDatabase::LoadResult::IndexesMissing) {
     db.fillIndexes();  // a rebuild without the file writes
     db.sortIndexes();
   }
-  walk(db, key);
+  walk(db, view, key);
 }
 
 void fuzzReadTag(const std::uint8_t* data, std::size_t size) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../common/FuzzSupport.h"
+#include "library/LibraryView.h"
 #include "library/SongDatabase.h"
 #include "library/SongRecord.h"
 #include "library/TextOrder.h"
@@ -55,7 +56,10 @@ void checkSongs(const std::vector<SongRecord>& songs, const std::vector<std::str
     ++s;
   }
   check(s == songs.size());
-  check(database.current() >= 0 && database.current() < database.count());
+  // The main list's lookups of the same lines, as opening the playlist makes them.
+  LibraryView view(database);
+  for (const std::string& p : paths) view.selectByPath(p);
+  check(view.current() >= 0 && view.current() < database.count());
 }
 
 // A saved list reads back as the paths it was given, less those a line cannot hold.

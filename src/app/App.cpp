@@ -14,6 +14,7 @@
 #include "ui/lang/RuntimeFile.h"
 #include "ui/lang/WriteMessages.h"
 #include "audio/devices/OutputDevice.h"
+#include "library/LibraryView.h"
 #include "library/SongDatabase.h"
 #include "mixer/MixerDeck.h"
 #include "deck/DeckController.h"
@@ -73,7 +74,8 @@ App::App()
     runDeviceDialog(nullptr);
   }
   database_ = std::make_unique<SongDatabase>("Data");
-  mixer_ = std::make_unique<MixerDialog>(pack_, ini_, *database_);
+  mainView_ = std::make_unique<LibraryView>(*database_);
+  mixer_ = std::make_unique<MixerDialog>(pack_, ini_, *database_, *mainView_);
   joinMixerToWindows();
   helpFileName_ = resolveHelpFileName(pack_);
 }
@@ -83,6 +85,7 @@ App::~App() {
   printer_.reset();           // holds the pack and reads the database
   packLocale_.reset();
   pack_ = LanguagePack();
+  mainView_.reset();
   database_.reset();
   libraryChecks_.reset();
   destroyRemainingDecks();
@@ -155,6 +158,7 @@ void App::destroyRemainingDecks() {
 IniFile& App::ini() { return ini_; }
 const LanguagePack& App::pack() const { return pack_; }
 SongDatabase& App::database() { return *database_; }
+LibraryView& App::mainView() { return *mainView_; }
 MixerDialog& App::mixer() { return *mixer_; }
 PlaylistWindow& App::playlist() { return *playlist_; }
 QWidget* App::mainWindow() const { return mainWindow_; }

@@ -1,19 +1,21 @@
 // The application object: lives from the start of the program to its end, owns the
-// language pack, mxl.ini, the song database, the mixer, the sound devices, the single-
-// instance lock and the main window, and tears them down in a fixed order.
+// language pack, mxl.ini, the song database and its main view, the mixer, the sound
+// devices, the single-instance lock and the main window, and tears them down in a fixed
+// order.
 //
 // Start-up (the program entry, app/main.cpp):
 //   App app;                      // the lock tried, leftovers of interrupted writes
 //                                 // removed (Leftovers.h), default language, folders,
-//                                 // first start, database, mixer object, help file name
+//                                 // first start, database and main view, mixer object,
+//                                 // help file name
 //   if (!app.claimSingleInstance()) return 0;   // a second instance stops here
 //   app.createMainWindow();       // the main window, database load, devices and decks
 //   return app.run();             // the event loop until the main window is gone
 // ~App: the main window if it is still there (tests), the song list's printer, then the
-// language pack (Qt's catalogue from it first), the database, decks still registered,
-// the devices (closeDevices: pre-listening device, then the list), the mixer, the device
-// list, in that order; the single-instance lock last, so a new instance never meets this
-// one's open files.
+// language pack (Qt's catalogue from it first), the main view, the database, decks still
+// registered, the devices (closeDevices: pre-listening device, then the list), the mixer,
+// the device list, in that order; the single-instance lock last, so a new instance never
+// meets this one's open files.
 // Signals: SIGINT and SIGTERM end modal dialogs one by one and then close the main window,
 // as its close box does (exit code 0).
 //
@@ -46,6 +48,7 @@ class QLineEdit;
 class QMenuBar;
 class QWidget;
 class QuitSignals;
+class LibraryView;
 class SingleInstance;
 class SongDatabase;
 class SongListPrinter;
@@ -57,8 +60,8 @@ class App {
   // anything reads the folder), folders "Playlist" and "Data",
   // first start (writes [MainWnd] "Language" and runs the device dialog without owner)
   // or the stored language (its pack installs Qt's catalogue and the default locale
-  // for the App's lifetime, PackLocale.h), the SongDatabase, the MixerDialog object, the
-  // help file name. Pre: a QApplication exists; the working directory is the program's home.
+  // for the App's lifetime, PackLocale.h), the SongDatabase and its main LibraryView, the
+  // MixerDialog object, the help file name. Pre: a QApplication exists; the working directory is the program's home.
   App();
   ~App();
   App(const App&) = delete;
@@ -93,6 +96,9 @@ class App {
   IniFile& ini();
   const LanguagePack& pack() const;
   SongDatabase& database();
+  // The main window's view of the library: the song list's order, current record and
+  // finds, which the tag editor, the printer, the decks' load and the mixer's picks share.
+  LibraryView& mainView();
   MixerDialog& mixer();
   // The playlist window object (no window until it is opened); the mixer plays from it.
   PlaylistWindow& playlist();
@@ -168,6 +174,7 @@ class App {
   LanguagePack pack_;
   std::unique_ptr<PackLocale> packLocale_;  // Qt's own texts and number formats follow pack_
   std::unique_ptr<SongDatabase> database_;
+  std::unique_ptr<LibraryView> mainView_;  // reads database_; goes before it
   // Receives the library checks' end on the UI thread; goes right after database_ (which
   // waits for the checks), so a call still queued for it is dropped with it.
   std::unique_ptr<QObject> libraryChecks_;

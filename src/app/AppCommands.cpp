@@ -12,7 +12,7 @@
 #include <QWidget>
 
 SongListPrinter& App::songListPrinter() {
-  if (!printer_) printer_ = std::make_unique<SongListPrinter>(database(), pack());
+  if (!printer_) printer_ = std::make_unique<SongListPrinter>(mainView(), pack());
   return *printer_;
 }
 

@@ -141,7 +141,7 @@ void App::addDeck() {
       reachableRect(toRect(stored.place), kStandardDeckSize, kMinDeckSize, QPoint(defaultLeft, defaultTop));
 
   auto* deck = new PlayerWindow(pack());
-  deck->attach(&database(), &mixer().autoMixer());
+  deck->attach(&database(), &mainView(), &mixer().autoMixer());
   if (!deck->create(mainWindow(), mainSound, prelistenSound, place.left(), place.top(), place.width(), place.height(),
                     name, stored.autoCue, stored.elapse)) {
     delete deck;

@@ -9,6 +9,7 @@
 #include "app/App.h"
 #include "ui/lang/WriteMessages.h"
 #include "windows/deck/PlayerWindow.h"
+#include "library/LibraryView.h"
 #include "library/SongDatabase.h"
 #include "windows/scan/ScanDialog.h"
 #include "windows/mixer/MixerDialog.h"
@@ -34,7 +35,7 @@ void App::loadLibrary() {
   };
   // Index files that are missing or of the wrong size are rebuilt now: the rebuild waits
   // for the records' checks. Indexes the checks reject later are rebuilt by libraryChecked.
-  if (database().loadInBackground(checked) == SongDatabase::kIndexesMissing) database().rebuildIndexes();
+  if (database().loadInBackground(checked) == SongDatabase::LoadResult::IndexesMissing) database().rebuildIndexes();
 }
 
 void App::libraryChecked() {
@@ -44,7 +45,7 @@ void App::libraryChecked() {
 }
 
 QWidget* App::createSongList(QWidget* parent, const std::array<QLineEdit*, 4>& searchBoxes) {
-  auto* list = new SongList(database(), pack(), parent);
+  auto* list = new SongList(mainView(), pack(), parent);
   list->resize(528, 327);
   list->attachSearchBoxes(searchBoxes);
   QObject::connect(list, &SongList::sendRequested, list, [this] { sendCurrentSong(); });
@@ -61,7 +62,7 @@ void App::runLibraryScan() {
     ScanDialog scan(database(), pack());
     scan.run(mainWindow());
   }
-  database().setSortKey("Artist");
+  mainView().setSortKey("Artist");
   if (SongList* list = asSongList(songList())) list->setRowCount(database().count());
   setTitleCount(database().count());
 }
@@ -76,7 +77,7 @@ void App::openTagEditor() {
     return;
   }
   database().waitForChecks();  // the editor reads checked records
-  auto* editor = new TagEditor(database(), pack(), mainWindow());
+  auto* editor = new TagEditor(database(), mainView(), pack(), mainWindow());
   QPointer<QWidget> list = songList();
   // After edits the indexes are new: the song list draws its rows in the new order.
   QObject::connect(editor, &TagEditor::closed, editor, [this, list](bool indexesRebuilt) {
@@ -89,7 +90,7 @@ void App::sendCurrentSong() {
   if (database().count() <= 0) return;
   PlaylistWindow& playlist = this->playlist();
   if (playlist.isOpen()) {
-    playlist.addSong(database().copyCurrent());
+    playlist.addSong(mainView().copyCurrent());
     return;
   }
   // A deck that plays or seeks ignores the load.

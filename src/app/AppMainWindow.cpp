@@ -3,6 +3,7 @@
 
 #include "windows/main/MainWindow.h"
 #include "ui/WindowPlacement.h"
+#include "library/LibraryView.h"
 #include "library/SongDatabase.h"
 #include "settings/WindowSettings.h"
 #include "windows/mixer/MixerDialog.h"
@@ -69,7 +70,7 @@ void App::createMainWindow() {
   mixer_->create();
   songList_ = createSongList(window->client(), searchBoxes_);
   window->setSongList(songList_);
-  database_->setSortKey("Artist");
+  mainView_->setSortKey("Artist");
   setTitleCount(database_->count());
 
   // 5. to 7.

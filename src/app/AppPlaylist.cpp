@@ -9,6 +9,7 @@
 
 #include <fstream>
 
+#include "library/LibraryView.h"
 #include "library/SongDatabase.h"
 #include "library/SongRecord.h"
 #include "windows/mixer/MixerDialog.h"
@@ -54,7 +55,7 @@ void App::showPlaylistWindow() {
 void App::openPlaylist() {
   const QString name = askPlaylistName(pack(), mainWindow());
   if (name.isEmpty()) return;
-  database().setSortKey("Path");
+  mainView().setSortKey("Path");
   redrawSongList(*this);
   const std::string fileName = QFile::encodeName(name).toStdString();
   if (PlaylistFile::typeOf(fileName) == PlaylistFile::Type::None) return;
@@ -63,7 +64,13 @@ void App::openPlaylist() {
   PlaylistWindow& playlist = this->playlist();
   if (!playlist.isOpen()) playlist.create();
   playlist.clear();
-  for (const SongRecord& song : PlaylistFile::readSongs(fileName, database())) playlist.addSong(song);
+  database().waitForChecks();  // the lookups by path need the path order
+  const std::vector<std::string> paths = PlaylistFile::readPaths(fileName);
+  const std::vector<SongRecord> songs = PlaylistFile::songsAt(paths, database());
+  // The main list shows where the lookups of the file's lines end: each line's song, or
+  // the song after it, becomes current in turn (the list follows the last).
+  for (const std::string& path : paths) mainView().selectByPath(path);
+  for (const SongRecord& song : songs) playlist.addSong(song);
 }
 
 void App::toggleMixer() {

@@ -1,9 +1,10 @@
 #include "deck/DatabaseSongSource.h"
 
+#include "library/LibraryView.h"
 #include "library/SongDatabase.h"
 
 std::optional<DeckSong> DatabaseSongSource::currentSong() {
-  const SongRecord record = database_.copyCurrent();
+  const SongRecord record = view_.copyCurrent();
   DeckSong song;
   song.path = std::string(record.pathText());
   song.artist = std::string(record.artistText());

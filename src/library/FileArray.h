@@ -48,7 +48,6 @@ class FileArray {
     return *this;
   }
 
-  bool isMapped() const { return file_ != nullptr; }
   std::size_t size() const { return file_ ? mappedSize_ : own_.size(); }
   bool empty() const { return size() == 0; }
   T* data() { return file_ ? mapped_ : own_.data(); }

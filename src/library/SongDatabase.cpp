@@ -12,7 +12,7 @@
 
 #include "library/AtomicFileSet.h"
 #include "library/DatabaseFile.h"
-#include "library/Id3Tag.h"
+#include "library/LibraryObserver.h"
 #include "library/LoadChecks.h"
 #include "library/MappedFile.h"
 #include "library/RunTogether.h"
@@ -26,7 +26,6 @@ constexpr const char* kArtistName = "a.sdx";
 constexpr const char* kSongnameName = "s.sdx";
 constexpr const char* kGenreName = "g.sdx";
 constexpr const char* kYearName = "y.sdx";
-constexpr std::size_t kSortKeyCapacity = 11;
 constexpr const char* kReadOnly = "the library is read-only";
 
 template <class Array>
@@ -137,17 +136,17 @@ off_t SongDatabase::recordOffset(int recordNumber) const {
   return static_cast<off_t>(DatabaseFile::kHeaderSize) + place * static_cast<off_t>(sizeof(SongRecord));
 }
 
-int SongDatabase::load() {
+SongDatabase::LoadResult SongDatabase::load() {
   rebuildRejected_ = false;
   const bool mapped = mapFiles(true, nullptr);
   const bool rejected = settle();
   viewChanged_ = false;
-  return mapped && !rejected ? kLoaded : kIndexesMissing;
+  return mapped && !rejected ? LoadResult::Loaded : LoadResult::IndexesMissing;
 }
 
-int SongDatabase::loadInBackground(std::function<void()> checked) {
+SongDatabase::LoadResult SongDatabase::loadInBackground(std::function<void()> checked) {
   rebuildRejected_ = true;
-  return mapFiles(true, std::move(checked)) ? kLoaded : kIndexesMissing;
+  return mapFiles(true, std::move(checked)) ? LoadResult::Loaded : LoadResult::IndexesMissing;
 }
 
 bool SongDatabase::mapFiles(bool withIndexes, std::function<void()> checked) {
@@ -230,10 +229,9 @@ void SongDatabase::applyRecordFindings() {
   // the records are sorted here, and in-place writes find each one's place in the file.
   const std::vector<std::uint32_t> order = sortByPath(records_);
   fileOrder_.assign(order.begin(), order.end());
-  // The current record keeps its song under its new number.
-  const auto it = std::find(order.begin(), order.end(), static_cast<std::uint32_t>(currentRecord_));
-  if (currentRecord_ >= 0 && it != order.end()) currentRecord_ = static_cast<int>(it - order.begin());
   viewChanged_ = true;
+  // The views keep their songs under the new numbers.
+  for (LibraryObserver* observer : observers_) observer->recordsRenumbered(order);
 }
 
 bool SongDatabase::finishChecks() {
@@ -249,21 +247,14 @@ const SongRecord& SongDatabase::record(int recordNumber) const {
   return records_[static_cast<std::size_t>(recordNumber)];
 }
 
-SongRecord SongDatabase::copyCurrent() const {
-  SongRecord r = record(currentRecord_ < 0 ? 0 : currentRecord_);
-  r.repair();  // the record may not be checked yet; a checked one is sound already
-  return r;
-}
-
 bool SongDatabase::inFile(int recordNumber) const {
   // Between a commit and its rewrite the records in memory are not those of the file.
   return !committed_ && recordNumber >= 0 && recordNumber < recordCount_ &&
          static_cast<std::size_t>(recordNumber) < records_.size();
 }
 
-bool SongDatabase::updateCurrent(const SongRecord& r) {
+bool SongDatabase::updateRecord(int n, const SongRecord& r) {
   settle();
-  const int n = currentRecord_ < 0 ? 0 : currentRecord_;
   SongRecord stored = r;
   stored.terminateTexts();
   if (!inFile(n) || stored.pathText() != records_[static_cast<std::size_t>(n)].pathText()) return false;
@@ -302,11 +293,15 @@ int SongDatabase::lowerBoundPath(std::string_view path) const {
   return static_cast<int>(it - records_.begin());
 }
 
-void SongDatabase::selectByPath(std::string_view path) {
-  settle();
-  if (recordCount_ <= 0) return;
+int SongDatabase::firstPathNotBefore(std::string_view path) const {
+  if (recordCount_ <= 0) return -1;
   const int n = lowerBoundPath(path);
-  if (static_cast<std::size_t>(n) < records_.size()) setCurrent(n);
+  return static_cast<std::size_t>(n) < records_.size() ? n : -1;
+}
+
+int SongDatabase::findPathIgnoringCase(std::string_view path) const {
+  const int n = firstPathNotBefore(path);
+  return n >= 0 && textCompare(fieldView(records_[static_cast<std::size_t>(n)].path), path) == 0 ? n : -1;
 }
 
 int SongDatabase::findPath(std::string_view path) const {
@@ -475,46 +470,8 @@ bool SongDatabase::refusedReadOnly() {
   return readOnly_;
 }
 
-void SongDatabase::setSortKey(std::string_view key) {
-  key = key.substr(0, std::min(key.size(), kSortKeyCapacity));
-  if (key == sortKey_) return;
-  sortKey_.assign(key);
-  notifyChange();
+void SongDatabase::addObserver(LibraryObserver* observer) const {
+  if (std::find(observers_.begin(), observers_.end(), observer) == observers_.end()) observers_.push_back(observer);
 }
 
-int SongDatabase::recordNumberAt(int position) const {
-  if (position < 0) return 0;
-  if (sortKey_ == "Artist") return artistIndex_.recordNumberAt(position);
-  if (sortKey_ == "Songname") return songnameIndex_.recordNumberAt(position);
-  if (sortKey_ == "Genre") return genreIndex_.recordNumberAt(position);
-  if (sortKey_ == "Year") return yearIndex_.recordNumberAt(position);
-  if (sortKey_ == "Path") return static_cast<std::size_t>(position) < records_.size() ? position : 0;
-  return 0;
-}
-
-template <class Index>
-int SongDatabase::findIn(Index& index, std::string_view key) {
-  const int before = currentRecord_;
-  const int position = index.find(key, currentRecord_);
-  if (currentRecord_ != before) notifyChange();
-  return position;
-}
-
-int SongDatabase::findArtist(std::string_view key) { return findIn(artistIndex_, key); }
-int SongDatabase::findSongname(std::string_view key) { return findIn(songnameIndex_, key); }
-int SongDatabase::findGenre(std::string_view key) { return findIn(genreIndex_, key); }
-int SongDatabase::findYear(std::string_view key) { return findIn(yearIndex_, key); }
-
-void SongDatabase::addChangeListener(const void* owner, std::function<void()> listener) {
-  removeChangeListener(owner);
-  changeListeners_.emplace_back(owner, std::move(listener));
-}
-
-void SongDatabase::removeChangeListener(const void* owner) {
-  std::erase_if(changeListeners_, [owner](const auto& entry) { return entry.first == owner; });
-}
-
-void SongDatabase::notifyChange() const {
-  for (const auto& entry : changeListeners_)
-    if (entry.second) entry.second();
-}
+void SongDatabase::removeObserver(LibraryObserver* observer) const { std::erase(observers_, observer); }

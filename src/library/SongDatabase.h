@@ -1,95 +1,89 @@
 #pragma once
-// The song library: Data/Data.sdb (an 8-byte header, then one 360-byte SongRecord per
-// song, sorted by path in the text order), the four sorted indexes and their files
-// (a.sdx artist, s.sdx song name, g.sdx genre, y.sdx year), the working list that the
-// library scan edits and commits, and the current record through which a song goes from
-// the song lists to a deck or the tag editor.
+// The song library's store: Data/Data.sdb, the four sorted indexes and their files, the
+// start-up checks, the scan's working list, its commit and the in-place writes. What a
+// window shows of it (an order, a current record, the finds) is a LibraryView's.
 //
 //   Data.sdb: offset 0 marker (int32, 1 when created, carried over), 4 recordCount
-//             (int32), 8 + n*360 record n.
-//   *.sdx:    entries only (IndexEntry.h), exactly recordCount of them, in index order.
+//             (int32), 8 + n*360 record n (SongRecord.h).
+//   *.sdx:    a.sdx artist, s.sdx song name, g.sdx genre, y.sdx year. Entries only
+//             (IndexEntry.h), exactly recordCount of them, in index order.
 //
-// Files: every whole-file write (a commit, a rebuild of the indexes) goes to temporary
-// files in the data folder, which are flushed to disk and only then renamed over the old
-// ones, Data.sdb last; a failed write keeps the old files and the library in memory as it
-// was last committed. Each commit first keeps the library it replaces in Data/Backup/
-// (hard links: no extra write, and no moment without Data/Data.sdb). In-place writes (an
-// edited record, a cue point) touch only their bytes and are flushed at once.
-// Damaged files never crash and never cost records: the library is every whole record the
-// file holds, whatever count its header gives (negative, zero, too small or too large; the
-// next commit writes the true count), a trailing partial record is ignored, and each record
-// is made sound as it is read (reserved words 0, a cue position outside 0 to 100 hours
-// set to 0; SongRecord::repair), so the next commit writes it sound; an index file is used only when it holds exactly one entry per
-// record, each record number once, in text order; otherwise load() reports the indexes
-// as missing and the caller rebuilds them. A Data.sdb whose
-// records are out of path order (put so from outside) is sorted in memory, and in-place
-// writes still go to each record's own place in the file.
+// Use:  SongDatabase db("Data");
+//       if (db.loadInBackground(checked) == LoadResult::IndexesMissing) db.rebuildIndexes();
+//       show the rows; when `checked` ran: if (db.finishChecks()) draw the rows again.
+//       Tests and tools: if (db.load() == LoadResult::IndexesMissing) db.rebuildIndexes().
+//       Scan: workingListFromLibrary(), edit workingList(), commitWorkingListAndRewriteFiles().
 //
-// Start-up: SongDatabase db("Data");
-//           if (db.loadInBackground(checked) == kIndexesMissing) db.rebuildIndexes();
-//           db.setSortKey("Artist"); title count = db.count(); show the window; when
-//           `checked` has run, on the UI thread: if (db.finishChecks()) redraw the rows.
-//           (Tests and tools: if (db.load() == kIndexesMissing) db.rebuildIndexes().)
+// Invariants.
 //
-// Record storage and the start-up checks. Data.sdb and the four index files are mapped
-// into memory (MappedFile, MAP_PRIVATE), not copied: records_ and each index's entries are
-// FileArrays pointing into the mappings, so opening costs only the pages that are touched.
-// A commit, a sort or a rebuild gives the array memory of its own (FileArray::own, or
-// assigning a PlainArray); the mapping goes with the last array that points into it.
-// Changing a loaded record in memory (a repair, updateCurrent, a cue point) writes into
-// the private mapping, which copies that page only; the file is written by pwrite beside
-// it, so memory and file both hold the new value (a copied page no longer sees the file).
-// The checks that a load makes (each record's terminators and reserved words, the path
-// order, each index's record numbers and text order; LoadChecks.h) only read the
-// mappings, on threads of their own (CheckThreads: records in four parts and one thread
-// per index), and report what is to be changed. Until their outcome is applied the
-// library is shown as the files hold it, and every reader stays safe on unchecked bytes:
-// record texts are read through the accessors and fieldView (bounded by the field),
-// index texts by their width, and every record number read from an index is kept inside
-// the library (SongIndex). The outcome is applied on the UI thread, in settle(): by
-// finishChecks() when the `checked` callback has told the UI thread (it runs on the
-// checking thread and must only post to the UI thread), and before anything else that
-// writes or depends on the path order: updateCurrent, setCuePosition(OfPath),
-// selectByPath, commitWorkingList, rewriteFiles, rebuildIndexes, retireIndexFiles,
-// waitForChecks (the scan and the tag editor call it before they read records). Applying
-// it does what a load that waits does: repairs the records named (in the mapping), sorts
-// records out of path order (fileOrder_ keeps their places in the file; the current
-// record keeps its song), ends index texts, and rejects the four indexes when one is not
-// valid; after loadInBackground a rejected set is rebuilt (and its files written) at once,
-// after load() it is reported as kIndexesMissing. load() itself waits for the checks.
-// A Data.sdb truncated from outside while the program runs is not guarded (a touched
-// page past the new end raises SIGBUS): the files are the program's own, it replaces
-// them only by rename (the old mapping stays whole), guarding every reader of a mapping
-// would cost the song list's reads, and a copy would cost the start-up this storage saves;
-// a library damaged while the program is not running is checked as above.
-// For the commit code: records_ and Committed::records are FileArrays (vector-like: assign,
-// size, [], data; assigning a PlainArray moves it in); sortByPath takes the FileArray;
-// workingListFromLibrary, every commit and rewriteFiles begin with settle(), so the
-// working list refers to records that no later settle moves.
-// Scan commit: commitWorkingListAndRewriteFiles(...) (or commitWorkingList(); sortIndexes();
-//              rewriteFiles()); setSortKey("Artist").
+// Records.
+//  1. Records are sorted by path in the text order (TextOrder.h) once the checks are applied.
+//     Record numbers are places in that order.
+//  2. Once the checks are applied, each index holds one entry per record, sorted by its
+//     text, or none until rebuildIndexes(). commitWorkingList() leaves them unsorted.
+//  3. An index file is used only when it holds exactly one entry per record, each record
+//     number once, in text order. Otherwise all four are rejected (18).
+//  4. No record number or position from a caller or a file is used unchecked. record(n)
+//     out of range gives a blank record. A write out of range does nothing and gives false.
 //
-// Threads: the UI thread owns the object; no method locks; the start-up checks run on
-// threads of their own that only read (above). While the scan worker runs it
-// may call containsPath() and findPath() (const, no scratch state), and the UI thread
-// meanwhile makes no call that changes records or paths (load, readRecords, updateCurrent,
-// commitWorkingList, rewriteFiles, rebuildIndexes, fillIndexes, sortIndexes); calls that
-// read or change other state go on (count, record, recordNumberAt, the finds, setCurrent,
-// selectByPath, copyCurrent, setCuePosition, which writes only cuePosition). The working
-// list is used by one thread at a time. writeTag() is static and may run on any thread.
-// Threads of the database's own: commitWorkingList, fillIndexes, sortIndexes, rewriteFiles,
-// rebuildIndexes and commitWorkingListAndRewriteFiles start threads (a few parts of the
-// path sort and the record copy, one per index or file) and join them before they return;
-// those threads read the records and each writes only its own part, index or file, so the
-// caller sees a plain call on its own thread.
+// Files.
+//  5. A whole-file write (a commit, an index rebuild) goes to temporary files in the data
+//     folder. They are flushed to disk, then renamed over the old files, Data.sdb last.
+//  6. Until Data.sdb's rename the old records stay on disk. Index files that do not match
+//     them are rebuilt at the next start. A failed commit returns the library in memory
+//     to the last committed one.
+//  7. Each commit first keeps the library it replaces in Data/Backup/. These are hard
+//     links: no extra write, and Data/Data.sdb is never missing.
+//  8. An in-place write (an edited record, a cue point) touches only its own bytes. It
+//     is flushed at once, at the record's own place in the file.
+//  9. A damaged file never crashes and never costs a record. The library is every whole
+//     record the file holds, whatever count its header gives. A trailing partial record
+//     is ignored. The next commit writes the true count.
+// 10. A read-only library (isReadOnly, decided at construction) refuses every write
+//     before it starts: the call returns false and touches no file.
 //
-// Bounds: no record number or list position from a caller or a file is used unchecked;
-// out of range, record() gives a blank record and writes do nothing (result false). Once
-// the checks are applied (always after load(), waitForChecks() or any write), every text
-// of every record and index entry held here ends with a NUL inside its field, also when
-// the file held none, so a field may be read as a C string; before that, read fields only
-// through the record's accessors, fieldView or within the entry's width (copyCurrent()
-// gives a repaired copy at any time).
+// Checks.
+// 11. Data.sdb and the index files are mapped (MAP_PRIVATE), not copied. The records and
+//     entries point into the mappings until a commit, a sort or a rebuild copies them.
+// 12. A change to a mapped record (a repair, an edited record, a cue point) writes into
+//     the private mapping, which copies that page alone. The file is written by pwrite.
+// 13. The load's checks (LoadChecks.h) only read the mappings, on threads of their own.
+//     They report what is to change: records to repair, index texts to end, an index to
+//     reject, a path order to restore.
+// 14. Until the outcome is applied, the library is shown as the files hold it. Every
+//     reader stays safe on unchecked bytes: texts are read through the accessors or
+//     fieldView, index texts within their width, record numbers kept inside the library.
+// 15. The outcome is applied on the UI thread, once (settle): by finishChecks() or
+//     waitForChecks(). A new load, updateRecord, the cue point writes, workingListFromLibrary,
+//     the commits, rewriteFiles, rebuildIndexes and retireIndexFiles apply it first.
+// 16. Applying it repairs the records named (SongRecord::repair), sorts records that are
+//     out of path order and ends index texts. It rejects all four indexes when one is
+//     not valid.
+// 17. That sort remembers each record's place in the file, where in-place writes go.
+//     The observers hear of it (LibraryObserver), with each record's former number.
+// 18. A rejected set of indexes is rebuilt at once after loadInBackground. After load()
+//     it is reported as IndexesMissing.
+// 19. Once the outcome is applied, every text of every record and entry ends with a NUL
+//     inside its field. Before that, read a record through its accessors, or repair a copy.
+// 20. A Data.sdb truncated from outside while the program runs is not guarded: a touched
+//     page past the new end raises SIGBUS. The program replaces its files only by rename.
+// 21. The lookups by path (findPath, firstPathNotBefore, ...) rely on the path order.
+//     Call them once the checks are applied (waitForChecks).
+//
+// Threads.
+// 22. The UI thread owns the object. No method locks.
+// 23. While the scan worker runs, it may call containsPath() and findPath() (const, no
+//     scratch state). Meanwhile the UI thread changes no record or path: no load,
+//     readRecords, updateRecord, commit, rewriteFiles, rebuildIndexes, fillIndexes, sortIndexes.
+// 24. The UI thread may go on reading meanwhile (count, record, the indexes, the lookups)
+//     and may store cue points (setCuePosition writes only cuePosition).
+// 25. The working list is used by one thread at a time.
+// 26. The commit, the index fills and sorts and the rewrites run helper threads (runTogether,
+//     AtomicFileSet::stageTogether). Each helper writes only its own part, index or file.
+//     They are joined before the call returns: the caller sees a plain call.
+//
+// Ownership. The store owns its files, mappings, records, indexes and working list. It
+// does not own its observers: each removes itself before it goes, and all go before it.
 
 #include <sys/types.h>
 
@@ -111,12 +105,14 @@
 
 class CheckThreads;
 class DatabaseFile;
+class LibraryObserver;
 
 class SongDatabase {
  public:
-  // load() results.
-  static constexpr int kLoaded = 0;          // records and index files read
-  static constexpr int kIndexesMissing = 1;  // only the records: call rebuildIndexes()
+  enum class LoadResult {
+    Loaded,          // records and index files read
+    IndexesMissing,  // only the records: call rebuildIndexes()
+  };
 
   // Opens (or creates, empty) folder/Data.sdb and reads its header; no record is read yet.
   // The folder is created when missing. folder is relative to the working directory.
@@ -134,7 +130,7 @@ class SongDatabase {
   bool isOpen() const;
   // Whether the library can be shown but not written: the data folder or Data.sdb may not
   // be written (a read-only file system, no permission). Decided at construction. Then
-  // every write is refused before it starts (updateCurrent, setCuePosition, rewriteFiles,
+  // every write is refused before it starts (updateRecord, setCuePosition, rewriteFiles,
   // the file part of rebuildIndexes return false and touch no file); callers that are
   // about to write tell the user first instead.
   bool isReadOnly() const { return readOnly_; }
@@ -147,21 +143,21 @@ class SongDatabase {
   const FileStatus& lastFailure() const { return lastFailure_; }
 
   // Reads the records and, when all four index files are present and valid, the indexes.
-  // Returns kLoaded, or kIndexesMissing when an index file is missing or unusable (then
-  // only the records are read and the indexes are empty). Call once after construction.
-  // Waits for the checks (they run on several threads) and applies their outcome.
-  int load();
+  // IndexesMissing when an index file is missing or unusable (then only the records are
+  // read and the indexes are empty). Call once after construction. Waits for the checks
+  // (they run on several threads) and applies their outcome.
+  LoadResult load();
   // Reads the records of Data.sdb (after the header) into memory; the indexes are left.
   // Waits for the records' checks and applies them.
   void readRecords();
   // The start-up's load: maps the five files and returns at once, the library shown as the
-  // files hold it while the checks run on other threads (see "Record storage" above).
-  // kIndexesMissing when an index file is missing or of the wrong size (the indexes are
+  // files hold it while the checks run on other threads (invariants 11-19).
+  // IndexesMissing when an index file is missing or of the wrong size (the indexes are
   // then empty: call rebuildIndexes(), which waits for the records' checks). `checked` is
   // called once on a checking thread when the checks have ended (it must only hand over
   // to the UI thread, which then calls finishChecks()); it may be empty. Call once after
   // construction, instead of load().
-  int loadInBackground(std::function<void()> checked);
+  LoadResult loadInBackground(std::function<void()> checked);
   // UI thread: waits for the checks of loadInBackground (at once when they have ended)
   // and applies their outcome, once: repaired records, records sorted into path order,
   // rejected indexes rebuilt and their files written (unless read-only). True when that
@@ -172,48 +168,45 @@ class SongDatabase {
   // Whether checks of a load are still running or their outcome is not yet applied.
   bool checksPending() const;
   // Applies the checks' outcome now, as every write path does first (for callers that read
-  // records to write them later: the scan's working list, the tag editor). A view change
-  // is still reported by the next finishChecks().
+  // records or look up paths: the scan, the tag editor, the mixer's picks, a playlist
+  // opened). A view change is still reported by the next finishChecks().
   void waitForChecks() { settle(); }
 
   // --- records -----------------------------------------------------------------------
   // Number of songs shown by the song lists and the title (the last committed count).
   int count() const { return recordCount_; }
+  // Whether record n is held in memory (record(n) is not the blank record). The same as
+  // 0 <= n < count(), but before load() and between a commit and its rewrite.
+  bool hasRecord(int recordNumber) const {
+    return recordNumber >= 0 && static_cast<std::size_t>(recordNumber) < records_.size();
+  }
   // Read access to record n; a blank record when n is out of range. The reference is
   // valid until the next load, commit, rewrite or update.
   const SongRecord& record(int recordNumber) const;
-
-  // --- current record -------------------------------------------------------------------
-  void setCurrent(int recordNumber) {
-    if (recordNumber == currentRecord_) return;
-    currentRecord_ = recordNumber;
-    notifyChange();
-  }
-  int current() const { return currentRecord_; }
-  // A copy of the current record (record 0 when the current number is negative); a blank
-  // record when the library is empty or the number is out of range.
-  SongRecord copyCurrent() const;
-  // Writes r over the current record, in the file (flushed) and in memory. The indexes
-  // keep their texts until rebuildIndexes(). Does nothing and returns false when the
-  // current record does not exist, when r.path differs from its stored path (the path
-  // order of the file must hold) or when the write fails.
-  bool updateCurrent(const SongRecord& r);
+  // Writes r over record n, in the file (flushed) and in memory. The indexes keep their
+  // texts until rebuildIndexes(). Does nothing and returns false when record n does not
+  // exist, when r.path differs from its stored path (the path order of the file must
+  // hold) or when the write fails.
+  bool updateRecord(int recordNumber, const SongRecord& r);
   // Sets cuePosition of record n: exactly 4 bytes at 8 + n*360 + 348 in the file
-  // (flushed), then in memory. The current record is neither used nor changed. false and
-  // no write when n is out of range or the write fails.
+  // (flushed), then in memory. false and no write when n is out of range or the write
+  // fails.
   bool setCuePosition(int recordNumber, std::int32_t centiseconds);
   // The same for the record whose path equals path byte for byte; for a deck that holds a
   // song across a scan commit, which renumbers records. false when no such record.
   bool setCuePositionOfPath(std::string_view path, std::int32_t centiseconds);
-  // Makes current the first record whose path is not before path in the text order;
-  // unchanged when every path comes before it or the library is empty.
-  void selectByPath(std::string_view path);
+
+  // --- lookups by path (invariant 21: once the checks are applied) ---------------------
   // Whether a record with exactly this path (same letter case) is stored.
   bool containsPath(std::string_view path) const;
   // The record number of the record with exactly this path, or -1.
-  // containsPath and findPath rely on the path order: call them once the checks are
-  // applied (waitForChecks; the scan does so before its worker starts).
   int findPath(std::string_view path) const;
+  // The first record whose path is not before path in the text order; -1 when every path
+  // comes before it or the library is empty (count() 0).
+  int firstPathNotBefore(std::string_view path) const;
+  // The record whose path equals path in the text order (ASCII letter case aside): the
+  // first of them when several do; -1 when none does or the library is empty.
+  int findPathIgnoringCase(std::string_view path) const;
 
   // --- working list (library scan) -------------------------------------------------------
   // The working list (WorkingList.h) refers to the committed records instead of copying
@@ -269,51 +262,17 @@ class SongDatabase {
   // thread of its own, joined before it returns.
   void sortIndexes();
 
-  // "Artist", "Songname", "Genre", "Year", "Path"; any other text lists every position
-  // as record 0 ("None" after construction). Cut to 11 bytes.
-  void setSortKey(std::string_view key);
-  const std::string& sortKey() const { return sortKey_; }
-  // The record number shown at list position p under the sort key; 0 when p < 0 or p is
-  // not a position of the chosen index.
-  int recordNumberAt(int position) const;
-
-  // The finds of the search boxes: the key is cut to the field's capacity (30, 30, 10, 4
-  // bytes); the first index entry whose text is not before it becomes current and its
-  // position is returned (and remembered); when none, the current record is unchanged and
-  // the position of the last successful find in that index is returned (0 at first).
-  int findArtist(std::string_view key);
-  int findSongname(std::string_view key);
-  int findGenre(std::string_view key);
-  int findYear(std::string_view key);
-
   const SongIndex<TextIndexEntry>& artistIndex() const { return artistIndex_; }
   const SongIndex<TextIndexEntry>& songnameIndex() const { return songnameIndex_; }
   const SongIndex<GenreIndexEntry>& genreIndex() const { return genreIndex_; }
   const SongIndex<YearIndexEntry>& yearIndex() const { return yearIndex_; }
 
-  // --- change listeners ---------------------------------------------------------------
-  // UI thread only. Each listener is called right after the sort key or the current record
-  // took a new value (setSortKey, setCurrent, selectByPath, a find that found), so that a
-  // view of the library can follow what other windows did; not when a load or a commit
-  // renumbers the records. A listener may read the database but must not change it or
-  // the listeners. `owner` names the listener (one per owner; adding again replaces it);
-  // an owner removes its listener before it goes.
-  void addChangeListener(const void* owner, std::function<void()> listener);
-  void removeChangeListener(const void* owner);
-
-  // --- tags ---------------------------------------------------------------------------
-  // Writes the texts of r into the ID3v1 tag of the file at r.path: the old tag is
-  // overwritten in place, or a tag is appended. Title, artist, comment (= genre) and year
-  // are padded with blanks, the album is cleared to zero bytes, the genre number is 255
-  // (no genre); an ID3v1.1 track number is kept. A file with an ID3v2 tag gets the same
-  // texts there in the same call (Id3v2Tag.h: title, artist, year, the comment without
-  // description; every other frame and the audio stay): in place when the new tag takes
-  // the old one's bytes, otherwise the song is written anew into a temporary file in its
-  // folder that replaces it. Only regular files are written (opened without blocking).
-  // A file without the owner's write bit is made writable for the write and gets its
-  // mode back afterwards. Uses no state of the database; any thread. false when the file
-  // cannot be opened or written (the mode is restored).
-  static bool writeTag(SongRecord r);
+  // --- observers ----------------------------------------------------------------------
+  // UI thread only. The views that read the store (LibraryObserver.h); not owned. Adding
+  // one twice keeps it once. Observing changes nothing the store holds, so a view that
+  // only reads (const) may observe.
+  void addObserver(LibraryObserver* observer) const;
+  void removeObserver(LibraryObserver* observer) const;
 
  private:
   struct Committed;  // the library as last committed, kept while a commit is pending
@@ -332,10 +291,6 @@ class SongDatabase {
   void commitRecords();  // commitWorkingList but for the indexes
   // --- end of the scan commit's block ---
   void restoreCommitted();
-  void notifyChange() const;
-  // Calls the find of one index, telling the listeners when it made another record current.
-  template <class Index>
-  int findIn(Index& index, std::string_view key);
 
   std::string folder_;
   std::unique_ptr<DatabaseFile> file_;
@@ -350,14 +305,12 @@ class SongDatabase {
   SongIndex<GenreIndexEntry> genreIndex_;
   SongIndex<YearIndexEntry> yearIndex_;
   std::unique_ptr<Committed> committed_;
-  int currentRecord_ = 0;
-  std::string sortKey_ = "None";
   std::string lastError_;
   FileStatus lastFailure_;
   bool readOnly_ = false;
-  std::vector<std::pair<const void*, std::function<void()>>> changeListeners_;
+  mutable std::vector<LibraryObserver*> observers_;
 
-  // --- the start-up checks (see "Record storage and the start-up checks" above) --------
+  // --- the start-up checks (invariants 11-19) ---------------------------------------------
   struct Findings;  // what the checks found, written by the checking threads
   // Maps Data.sdb's records and, withIndexes, the index files (false: one is missing or of
   // the wrong size, the indexes are empty); then starts the checks.

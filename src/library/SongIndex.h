@@ -1,8 +1,8 @@
 #pragma once
 // One sorted index of the library (artist, song name, genre or year): one IndexEntry per
-// record, sorted by text in the text order (TextOrder.h), plus the position of the last
-// successful find. Owned by SongDatabase; same thread rules as the database (UI thread;
-// const methods may run beside other const methods).
+// record, sorted by text in the text order (TextOrder.h). The finds of the search boxes
+// are LibraryView's (lowerBound, recordNumberAt). Owned by SongDatabase; same thread
+// rules as the database (UI thread; const methods may run beside other const methods).
 //
 // The entries are those of the mapped index file as loaded (FileArray), until a fill or
 // sort gives the index entries of its own. A mapped index is used before its check
@@ -39,7 +39,6 @@ class SongIndex {
   bool empty() const { return entries_.empty(); }
   const FileArray<Entry>& entries() const { return entries_; }
   void clear() { entries_.clear(); }
-  int lastFound() const { return lastFound_; }
 
   // Record number at position p; 0 when p is not a position of the index or its entry
   // names no record (an unchecked file).
@@ -82,17 +81,6 @@ class SongIndex {
     return static_cast<std::size_t>(it - entries_.begin());
   }
 
-  // The find of a search box: on success remembers and returns the position and sets
-  // current to its record number; otherwise current is unchanged and the remembered
-  // position is returned.
-  int find(std::string_view key, int& current) {
-    const std::size_t p = lowerBound(key);
-    if (p >= entries_.size()) return lastFound_;
-    lastFound_ = static_cast<int>(p);
-    current = checkedNumber(entries_[p].recordNumber);
-    return lastFound_;
-  }
-
   // Takes the entries of a mapped index file of a library of count records, unchecked:
   // false (and the index left empty) unless the file holds exactly count entries.
   bool map(std::shared_ptr<MappedFile> file, std::size_t count) {
@@ -117,5 +105,4 @@ class SongIndex {
   }
 
   FileArray<Entry> entries_;
-  int lastFound_ = 0;
 };

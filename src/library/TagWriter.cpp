@@ -1,4 +1,4 @@
-// SongDatabase::writeTag: the record's texts into the ID3v1 tag of its file, and into its
+// writeTag (Tags.h): the record's texts into the ID3v1 tag of its file, and into its
 // ID3v2 tag when it has one.
 
 #include <fcntl.h>
@@ -10,9 +10,8 @@
 #include <vector>
 
 #include "base/ReplaceFile.h"
-#include "library/Id3Tag.h"
 #include "library/Id3v2Tag.h"
-#include "library/SongDatabase.h"
+#include "library/Tags.h"
 
 namespace {
 
@@ -111,7 +110,7 @@ bool writeTags(int fd, const std::string& path, const SongRecord& r, char (&tag)
 
 }  // namespace
 
-bool SongDatabase::writeTag(SongRecord r) {
+bool writeTag(const SongRecord& r) {
   char tag[kId3v1Size];
   buildTag(r, tag);
   const std::string path(r.pathText());

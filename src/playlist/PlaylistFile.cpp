@@ -3,7 +3,6 @@
 #include "base/ReplaceFile.h"
 #include "library/SongDatabase.h"
 #include "library/SongRecord.h"
-#include "library/TextOrder.h"
 
 #include <filesystem>
 #include <fstream>
@@ -80,14 +79,20 @@ std::vector<std::string> PlaylistFile::readPaths(const std::string& fileName) {
   return parse(contents, type, folderOf(fileName));
 }
 
-std::vector<SongRecord> PlaylistFile::readSongs(const std::string& fileName, SongDatabase& database) {
+std::vector<SongRecord> PlaylistFile::songsAt(const std::vector<std::string>& paths, const SongDatabase& database) {
   std::vector<SongRecord> songs;
-  for (const std::string& p : readPaths(fileName)) {
-    database.selectByPath(p);
-    SongRecord record = database.copyCurrent();
-    if (database.count() > 0 && textCompare(record.pathText(), p) == 0) songs.push_back(record);
+  for (const std::string& p : paths) {
+    const int n = database.findPathIgnoringCase(p);
+    if (n < 0) continue;
+    SongRecord record = database.record(n);
+    record.repair();  // sound already once the checks are applied
+    songs.push_back(record);
   }
   return songs;
+}
+
+std::vector<SongRecord> PlaylistFile::readSongs(const std::string& fileName, const SongDatabase& database) {
+  return songsAt(readPaths(fileName), database);
 }
 
 std::string PlaylistFile::format(const std::vector<std::string>& paths) {

@@ -38,10 +38,12 @@ class PlaylistFile {
   static std::vector<std::string> parse(std::string_view contents, Type type, std::string_view folder = {});
   // The candidate paths of the file; empty when its type is None or it cannot be read.
   static std::vector<std::string> readPaths(const std::string& fileName);
-  // Each candidate path looked up in the library (SongDatabase::selectByPath): the record
-  // whose path equals it, ASCII letter case aside; paths the library lacks give nothing.
-  // Leaves the database's current record where the last lookup put it.
-  static std::vector<SongRecord> readSongs(const std::string& fileName, SongDatabase& database);
+  // Each path looked up in the library (SongDatabase::findPathIgnoringCase): a copy of
+  // the record whose path equals it, ASCII letter case aside; paths the library lacks give
+  // nothing. Pre: the library's checks are applied (SongDatabase::waitForChecks).
+  static std::vector<SongRecord> songsAt(const std::vector<std::string>& paths, const SongDatabase& database);
+  // songsAt(readPaths(fileName), database).
+  static std::vector<SongRecord> readSongs(const std::string& fileName, const SongDatabase& database);
 
   // The own format's contents for the paths.
   static std::string format(const std::vector<std::string>& paths);

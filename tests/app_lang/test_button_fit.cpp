@@ -5,6 +5,7 @@
 #include "ui/UiFont.h"
 #include "ui/lang/LanguagePack.h"
 #include "settings/IniFile.h"
+#include "library/LibraryView.h"
 #include "library/SongDatabase.h"
 #include "audio/sound/SoundSystem.h"
 #include "windows/devices/DeviceSetup.h"
@@ -104,7 +105,8 @@ class ButtonFitTest : public QObject {
     SongDatabase database(dir_.filePath(QStringLiteral("Data")).toStdString());
     QVERIFY(QDir(dir_.path()).mkpath(QStringLiteral("Data")));
     database.load();
-    MixerDialog mixer(language, ini, database);
+    LibraryView view(database);
+    MixerDialog mixer(language, ini, database, view);
     QVERIFY(mixer.create());
     faults << tooNarrow(mixer.dialog(), QStringLiteral("mixer"));
     PlaylistWindow playlist(mixer.autoMixer(), language, ini);

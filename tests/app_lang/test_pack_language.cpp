@@ -8,6 +8,7 @@
 #include "ProgramFolder.h"
 #include "SongTree.h"
 #include "app/App.h"
+#include "library/LibraryView.h"
 #include "library/SongDatabase.h"
 #include "ui/ControlIds.h"
 #include "ui/TextIds.h"
@@ -292,7 +293,7 @@ void PackLanguageTest::everyShownTextIsThePacks() {
   PlayerWindow* deck = app.mixer().leftDeck();
   QVERIFY(deck);
   const QString idle = deck->statusText();
-  app.database().setCurrent(0);
+  app.mainView().setCurrent(0);
   app.dispatch(command::kLoadLeftDeck);
   QTRY_VERIFY(deck->statusText() != idle);
   std::vector<Shown> shown = shownTexts();

@@ -18,6 +18,7 @@ DeckWindowFixture::DeckWindowFixture(bool withPrelisten, const QString& packFile
   }
   const std::string data = dir_.filePath(QStringLiteral("Data")).toStdString();
   database_ = std::make_unique<SongDatabase>(data);
+  view_ = std::make_unique<LibraryView>(*database_);
   database_->load();
   // The songs are copied beside the missing one, so that their record numbers (sorted by
   // path) do not depend on where the build folder lies.
@@ -29,9 +30,9 @@ DeckWindowFixture::DeckWindowFixture(bool withPrelisten, const QString& packFile
   database_->commitWorkingList();
   database_->rewriteFiles();
   database_->rebuildIndexes();
-  database_->setCurrent(Tone);
+  view_->setCurrent(Tone);
   deck_ = new PlayerWindow(pack);
-  deck_->attach(database_.get(), nullptr);
+  deck_->attach(database_.get(), view_.get(), nullptr);
   deck_->create(nullptr, main_.get(), prelisten_.get(), 0, 0, 250, 300, QStringLiteral("Player 00"), 0, 1);
 }
 

@@ -10,6 +10,7 @@
 #include "audio/sound/SoundDevice.h"
 #include "audio/sound/SoundSystem.h"
 #include "windows/deck/PlayerWindow.h"
+#include "library/LibraryView.h"
 #include "library/SongDatabase.h"
 
 class DeckEngine;
@@ -27,7 +28,8 @@ class DeckWindowFixture {
   bool deckExists() const { return !deck_.isNull(); }
   std::string folder() const { return dir_.path().toStdString(); }
   SongDatabase& database() { return *database_; }
-  void select(Song song) { database_->setCurrent(song); }
+  LibraryView& view() { return *view_; }  // the main list's view, whose current record a load takes
+  void select(Song song) { view_->setCurrent(song); }
   // Loads the current record on the deck; false unless the deck shows "loaded" (so a test
   // stops there rather than reaching for buffers that do not exist).
   bool loadCurrent();
@@ -56,5 +58,6 @@ class DeckWindowFixture {
   std::unique_ptr<SoundDevice> main_;
   std::unique_ptr<SoundDevice> prelisten_;
   std::unique_ptr<SongDatabase> database_;
+  std::unique_ptr<LibraryView> view_;
   QPointer<PlayerWindow> deck_;  // a deck closes itself for good
 };

@@ -466,8 +466,8 @@ void PlayerWindowTest::timeModeAndNoSong() {
 void PlayerWindowTest::destroyedDeckLeavesTheMixersLists() {
   DeckWindowFixture f;
   IniFile ini(f.folder() + "/mxl.ini");
-  MixerDialog mixer(f.pack, ini, f.database());
-  f.deck().attach(&f.database(), &mixer.autoMixer());
+  MixerDialog mixer(f.pack, ini, f.database(), f.view());
+  f.deck().attach(&f.database(), &f.view(), &mixer.autoMixer());
   mixer.registerDeck(f.deck().name(), &f.deck());
   QCOMPARE(mixer.leftSelectorText(), QStringLiteral("Player 00"));
   f.deck().loadSong();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "LibraryFixture.h"
+#include "library/LibraryView.h"
 #include "library/SongDatabase.h"
 
 namespace libtest {
@@ -39,42 +40,44 @@ struct Shown {
   bool operator==(const Shown&) const = default;
 };
 
-Shown shown(SongDatabase& db) {
+Shown shown(LibraryView& view) {
+  const SongDatabase& db = view.store();
   Shown s;
   s.count = db.count();
   for (int n = 0; n < db.count(); ++n) s.records.push_back(recordBytes(db.record(n)));
   for (const char* key : {"Artist", "Songname", "Genre", "Year", "Path"}) {
-    db.setSortKey(key);
+    view.setSortKey(key);
     std::vector<int> at;
-    for (int p = -1; p <= db.count(); ++p) at.push_back(db.recordNumberAt(p));
+    for (int p = -1; p <= db.count(); ++p) at.push_back(view.recordNumberAt(p));
     s.recordsAt.push_back(at);
   }
   for (const char* key : {"", "B", "m", "Zz"}) {
-    s.finds.push_back({db.findArtist(key), db.current()});
-    s.finds.push_back({db.findSongname(key), db.current()});
-    s.finds.push_back({db.findGenre(key), db.current()});
-    s.finds.push_back({db.findYear(key), db.current()});
+    s.finds.push_back({view.findArtist(key), view.current()});
+    s.finds.push_back({view.findSongname(key), view.current()});
+    s.finds.push_back({view.findGenre(key), view.current()});
+    s.finds.push_back({view.findYear(key), view.current()});
   }
-  s.current = db.current();
+  s.current = view.current();
   return s;
 }
 
 // What every reader may do before the checks are applied: each record number from an
 // index names a record, and no text runs past its field.
-void expectSafeUnchecked(SongDatabase& db) {
+void expectSafeUnchecked(LibraryView& view) {
+  const SongDatabase& db = view.store();
   for (const char* key : {"Artist", "Songname", "Genre", "Year", "Path"}) {
-    db.setSortKey(key);
+    view.setSortKey(key);
     for (int p = -1; p <= db.count(); ++p) {
-      const int n = db.recordNumberAt(p);
+      const int n = view.recordNumberAt(p);
       EXPECT_TRUE(n == 0 || (n > 0 && n < db.count())) << key << " " << p;
       const SongRecord& r = db.record(n);
       EXPECT_LE(r.artistText().size(), sizeof r.artist);
       EXPECT_LE(r.pathText().size(), sizeof r.path);
     }
   }
-  db.findArtist("M");
-  EXPECT_TRUE(db.current() >= 0 && (db.current() < db.count() || db.current() == 0));
-  const SongRecord copy = db.copyCurrent();  // what a deck or the playlist takes: sound
+  view.findArtist("M");
+  EXPECT_TRUE(view.current() >= 0 && (view.current() < db.count() || view.current() == 0));
+  const SongRecord copy = view.copyCurrent();  // what a deck or the playlist takes: sound
   EXPECT_EQ(copy.path[sizeof copy.path - 1], '\0');
   EXPECT_EQ(copy.reserved1 | copy.reserved2 | copy.reserved3 | copy.reserved4, 0);
 }
@@ -113,24 +116,26 @@ class BackgroundLoadTable : public LibraryTest, public ::testing::WithParamInter
 
 TEST_P(BackgroundLoadTable, ShowsAndWritesWhatTheWaitingLoadDoes) {
   SongDatabase waiting(folder("waiting"));
-  if (waiting.load() == SongDatabase::kIndexesMissing) waiting.rebuildIndexes();
+  LibraryView waitingView(waiting);
+  if (waiting.load() == SongDatabase::LoadResult::IndexesMissing) waiting.rebuildIndexes();
 
   std::atomic<int> calls{0};
   SongDatabase background(folder("background"));
-  if (background.loadInBackground([&calls] { ++calls; }) == SongDatabase::kIndexesMissing) background.rebuildIndexes();
+  LibraryView backgroundView(background);
+  if (background.loadInBackground([&calls] { ++calls; }) == SongDatabase::LoadResult::IndexesMissing) background.rebuildIndexes();
   EXPECT_EQ(background.count(), waiting.count());
-  expectSafeUnchecked(background);
-  background.setCurrent(0);
-  waiting.setCurrent(0);
-  background.setSortKey("None");
-  waiting.setSortKey("None");
+  expectSafeUnchecked(backgroundView);
+  backgroundView.setCurrent(0);
+  waitingView.setCurrent(0);
+  backgroundView.setSortKey("None");
+  waitingView.setSortKey("None");
   while (calls.load() == 0) std::this_thread::yield();  // the checks end by themselves
   background.finishChecks();
   EXPECT_FALSE(background.checksPending());
   EXPECT_FALSE(background.finishChecks());  // once
   EXPECT_EQ(calls.load(), 1);
 
-  EXPECT_EQ(shown(background), shown(waiting));
+  EXPECT_EQ(shown(backgroundView), shown(waitingView));
   EXPECT_EQ(filesOf(folder("background")), filesOf(folder("waiting")));
   // The next writes: a cue point in place, then a scan's commit of every record.
   const bool written = waiting.setCuePosition(1, 4321);
@@ -146,7 +151,7 @@ TEST_P(BackgroundLoadTable, ShowsAndWritesWhatTheWaitingLoadDoes) {
     ASSERT_TRUE(db->rewriteFiles());
   }
   EXPECT_EQ(filesOf(folder("background")), filesOf(folder("waiting")));
-  EXPECT_EQ(shown(background), shown(waiting));
+  EXPECT_EQ(shown(backgroundView), shown(waitingView));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -201,31 +206,34 @@ TEST_F(BackgroundLoadTest, AWriteRightAfterTheLoadWaitsForTheChecks) {
     for (std::size_t i = 0; i < files.size(); ++i) writeFile(root_ / side / kFiles[i], files[i]);
   }
   SongDatabase waiting((root_ / "waiting").string());
-  ASSERT_EQ(waiting.load(), SongDatabase::kLoaded);
+  LibraryView waitingView(waiting);
+  ASSERT_EQ(waiting.load(), SongDatabase::LoadResult::Loaded);
   ASSERT_TRUE(waiting.setCuePositionOfPath("/m/a.mp3", 999));
   ASSERT_TRUE(waiting.setCuePosition(2, 1234));
 
   SongDatabase background((root_ / "background").string());
-  ASSERT_EQ(background.loadInBackground(nullptr), SongDatabase::kLoaded);
-  background.setCurrent(3);  // the file's record 3: /m/a.mp3, number 0 once sorted
-  EXPECT_EQ(background.copyCurrent().pathText(), "/m/a.mp3");
+  LibraryView backgroundView(background);
+  ASSERT_EQ(background.loadInBackground(nullptr), SongDatabase::LoadResult::Loaded);
+  backgroundView.setCurrent(3);  // the file's record 3: /m/a.mp3, number 0 once sorted
+  EXPECT_EQ(backgroundView.copyCurrent().pathText(), "/m/a.mp3");
   ASSERT_TRUE(background.setCuePositionOfPath("/m/a.mp3", 999));
   EXPECT_FALSE(background.checksPending());
   ASSERT_TRUE(background.setCuePosition(2, 1234));
-  EXPECT_EQ(background.copyCurrent().pathText(), "/m/a.mp3");  // the current song stayed
-  EXPECT_EQ(background.current(), 0);
+  EXPECT_EQ(backgroundView.copyCurrent().pathText(), "/m/a.mp3");  // the current song stayed
+  EXPECT_EQ(backgroundView.current(), 0);
   EXPECT_EQ(filesOf(root_ / "background"), filesOf(root_ / "waiting"));
   EXPECT_EQ(background.record(0).cuePosition, 999);
   EXPECT_EQ(background.record(2).cuePosition, 1234);
   EXPECT_TRUE(background.finishChecks());  // the rows are renumbered: the view must follow
-  EXPECT_EQ(shown(background), shown(waiting));
+  EXPECT_EQ(shown(backgroundView), shown(waitingView));
 }
 
 // The library stays as loaded when its files are replaced by a rename meanwhile.
 TEST_F(BackgroundLoadTest, FilesReplacedWhileMappedLeaveTheLibraryAsLoaded) {
   writeLibrary(kSongs);
   SongDatabase db(data_.string());
-  ASSERT_EQ(db.loadInBackground(nullptr), SongDatabase::kLoaded);
+  LibraryView view(db);
+  ASSERT_EQ(db.loadInBackground(nullptr), SongDatabase::LoadResult::Loaded);
   const std::filesystem::path other = root_ / "other";
   std::filesystem::create_directory(other);
   {
@@ -236,8 +244,8 @@ TEST_F(BackgroundLoadTest, FilesReplacedWhileMappedLeaveTheLibraryAsLoaded) {
   for (const char* name : kFiles) std::filesystem::rename(other / name, file(name));
   db.finishChecks();
   ASSERT_EQ(db.count(), 4);
-  db.setSortKey("Artist");
-  EXPECT_EQ(db.record(db.recordNumberAt(0)).artistText(), "Ann");
+  view.setSortKey("Artist");
+  EXPECT_EQ(db.record(view.recordNumberAt(0)).artistText(), "Ann");
   EXPECT_EQ(db.record(3).pathText(), "/m/d.mp3");
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "LibraryFixture.h"
-#include "library/Id3Tag.h"
+#include "library/Tags.h"
 #include "library/SongDatabase.h"
 
 namespace libtest {
@@ -119,7 +119,7 @@ TEST_F(WriteTagTest, OverwritesTheOldTagInPlace) {
   TagFields old{"TAG", "Old", "Someone", "An Album", "1990", std::string(28, 'c') + '\0' + '\x07'};
   old.genre = 17;
   const auto path = song(kAudio + tagBytes(old));
-  ASSERT_TRUE(SongDatabase::writeTag(recordFor(path, {"", "ABBA", "", "Pop", "1974"})));
+  ASSERT_TRUE(writeTag(recordFor(path, {"", "ABBA", "", "Pop", "1974"})));
   TagFields expected{"TAG", "", "ABBA", "", "1974", "Pop" + std::string(26, '\0') + '\x07'};
   expected.genre = '\xFF';  // no genre
   const std::string album(30, '\0');
@@ -133,14 +133,14 @@ TEST_F(WriteTagTest, OverwritesTheOldTagInPlace) {
   // A tag without a track number keeps a comment of blanks to its end.
   old.comment = "no track";
   writeFile(path, kAudio + tagBytes(old));
-  ASSERT_TRUE(SongDatabase::writeTag(recordFor(path, {"", "ABBA", "", "Pop", "1974"})));
+  ASSERT_TRUE(writeTag(recordFor(path, {"", "ABBA", "", "Pop", "1974"})));
   EXPECT_EQ(readFile(path).substr(kAudio.size() + 97), field("Pop", 30, ' ') + '\xFF');
 }
 
 TEST_F(WriteTagTest, AppendsATagToAFileWithout) {
   for (const std::string& contents : {kAudio, std::string("ID3")}) {
     const auto path = song(contents);
-    ASSERT_TRUE(SongDatabase::writeTag(recordFor(path, {"", "Blur", "Song 2", "Britpop", "97"})));
+    ASSERT_TRUE(writeTag(recordFor(path, {"", "Blur", "Song 2", "Britpop", "97"})));
     const std::string bytes = readFile(path);
     ASSERT_EQ(bytes.size(), contents.size() + 128);
     EXPECT_EQ(bytes.substr(0, contents.size()), contents);
@@ -156,7 +156,7 @@ TEST_F(WriteTagTest, AppendsATagToAFileWithout) {
 TEST_F(WriteTagTest, ReadOnlyFileIsWrittenAndReadOnlyAgain) {
   const auto path = song(kAudio);
   ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
-  ASSERT_TRUE(SongDatabase::writeTag(recordFor(path, {"", "Cream"})));
+  ASSERT_TRUE(writeTag(recordFor(path, {"", "Cream"})));
   struct stat st {};
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0444u);
@@ -165,7 +165,7 @@ TEST_F(WriteTagTest, ReadOnlyFileIsWrittenAndReadOnlyAgain) {
 
 TEST_F(WriteTagTest, MissingFileIsNotCreated) {
   const std::filesystem::path path = root_ / "missing.mp3";
-  EXPECT_FALSE(SongDatabase::writeTag(recordFor(path, {"", "X"})));
+  EXPECT_FALSE(writeTag(recordFor(path, {"", "X"})));
   EXPECT_FALSE(std::filesystem::exists(path));
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "LibraryFixture.h"
+#include "library/LibraryView.h"
 #include "library/SongDatabase.h"
 
 namespace libtest {
@@ -74,15 +75,15 @@ TEST_P(ReadOnlyLibrary, IsShownWholeAndRefusesEveryWrite) {
 
   SongDatabase db(data_.string());
   EXPECT_TRUE(db.isReadOnly());
-  EXPECT_EQ(db.load(), SongDatabase::kLoaded);
+  EXPECT_EQ(db.load(), SongDatabase::LoadResult::Loaded);
   ASSERT_EQ(db.count(), 3);  // the title counts the songs
-  db.setSortKey("Artist");
-  EXPECT_EQ(db.record(db.recordNumberAt(2)).artistText(), "Cake");
+  LibraryView view(db);
+  view.setSortKey("Artist");
+  EXPECT_EQ(db.record(view.recordNumberAt(2)).artistText(), "Cake");
 
-  db.setCurrent(1);
-  SongRecord edited = db.copyCurrent();
+  SongRecord edited = db.record(1);
   SongRecord::setField(edited.artist, "Edited");
-  EXPECT_FALSE(db.updateCurrent(edited));
+  EXPECT_FALSE(db.updateRecord(1, edited));
   EXPECT_FALSE(db.setCuePosition(0, 500));
   EXPECT_FALSE(db.retireIndexFiles());
   EXPECT_FALSE(db.rebuildIndexes());

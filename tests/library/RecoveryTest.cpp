@@ -11,6 +11,7 @@
 
 #include "LibraryFixture.h"
 #include "library/AtomicFileSet.h"
+#include "library/LibraryView.h"
 #include "library/SongDatabase.h"
 
 namespace libtest {
@@ -35,10 +36,11 @@ TEST_P(DamagedDatabaseTable, LoadsTheWholeRecordsPresentAndWritesNothing) {
   writeFile(file("Data.sdb"), row.sdb);
   {
     SongDatabase db(data_.string());
+    LibraryView view(db);
     db.load();
     EXPECT_EQ(db.count(), row.count);
     EXPECT_EQ(db.record(db.count() - 1).pathText(), row.lastPath);
-    for (int p = 0; p < db.count() + 2; ++p) EXPECT_EQ(db.recordNumberAt(p), 0);  // sort key None
+    for (int p = 0; p < db.count() + 2; ++p) EXPECT_EQ(view.recordNumberAt(p), 0);  // sort key None
   }
   EXPECT_EQ(readFile(file("Data.sdb")), row.sdb);  // nothing written back
 }
@@ -59,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LibraryTest, DamagedDatabaseIsRepairedByTheNextCommit) {
   writeFile(file("Data.sdb"), le32(1) + le32(9) + kTwo + "xyz");
   SongDatabase db(data_.string());
-  ASSERT_EQ(db.load(), SongDatabase::kIndexesMissing);
+  ASSERT_EQ(db.load(), SongDatabase::LoadResult::IndexesMissing);
   ASSERT_TRUE(db.rebuildIndexes());
   db.clearWorkingList();
   for (int n = 0; n < db.count(); ++n) db.addToWorkingList(db.record(n));
@@ -101,13 +103,14 @@ TEST_P(DamagedIndexTable, AreRebuiltFromTheRecords) {
   writeFile(file(GetParam().file), GetParam().damage(readFile(file(GetParam().file)), entrySize));
 
   SongDatabase db(data_.string());
-  ASSERT_EQ(db.load(), SongDatabase::kIndexesMissing);
-  db.setSortKey("Artist");
-  for (int p = 0; p < 4; ++p) EXPECT_EQ(db.recordNumberAt(p), 0);  // nothing read from the bad files
+  LibraryView view(db);
+  ASSERT_EQ(db.load(), SongDatabase::LoadResult::IndexesMissing);
+  view.setSortKey("Artist");
+  for (int p = 0; p < 4; ++p) EXPECT_EQ(view.recordNumberAt(p), 0);  // nothing read from the bad files
   ASSERT_TRUE(db.rebuildIndexes());
   EXPECT_EQ(libraryFiles(), good);
   std::vector<std::string> artists;
-  for (int p = 0; p < db.count(); ++p) artists.emplace_back(db.record(db.recordNumberAt(p)).artistText());
+  for (int p = 0; p < db.count(); ++p) artists.emplace_back(db.record(view.recordNumberAt(p)).artistText());
   EXPECT_EQ(artists, (std::vector<std::string>{"Abba", "Blur", "Cream"}));
 }
 
@@ -143,12 +146,13 @@ class FailedWriteTest : public LibraryTest {
     EXPECT_EQ(db.count(), 2);
     EXPECT_EQ(db.record(1).artistText(), "Blur");
     EXPECT_EQ(db.record(2).pathText(), "");
-    db.setSortKey("Artist");
-    EXPECT_EQ(db.findArtist("B"), 1);
+    LibraryView view(db);
+    view.setSortKey("Artist");
+    EXPECT_EQ(view.findArtist("B"), 1);
     // In-place writes still land on the right record of the old file.
     EXPECT_TRUE(db.setCuePosition(1, 77));
     SongDatabase reread(data_.string());
-    EXPECT_EQ(reread.load(), SongDatabase::kLoaded);
+    EXPECT_EQ(reread.load(), SongDatabase::LoadResult::Loaded);
     EXPECT_EQ(reread.record(1).cuePosition, 77);
     EXPECT_EQ(reread.record(1).artistText(), "Blur");
   }
@@ -158,7 +162,7 @@ class FailedWriteTest : public LibraryTest {
 
 TEST_F(FailedWriteTest, FileThatCannotBeCreated) {
   SongDatabase db(data_.string());
-  ASSERT_EQ(db.load(), SongDatabase::kLoaded);
+  ASSERT_EQ(db.load(), SongDatabase::LoadResult::Loaded);
   std::filesystem::create_directory(file("Data.sdb" + std::string(AtomicFileSet::kTempSuffix)));
   EXPECT_FALSE(commit(db, bigger_));
   EXPECT_NE(db.lastError(), "");
@@ -172,7 +176,7 @@ TEST_F(FailedWriteTest, FileThatCannotBeCreated) {
 
 TEST_F(FailedWriteTest, DiskFullInTheMiddleOfAFile) {
   SongDatabase db(data_.string());
-  ASSERT_EQ(db.load(), SongDatabase::kLoaded);
+  ASSERT_EQ(db.load(), SongDatabase::LoadResult::Loaded);
   // The file size limit stands in for a full disk: writes past 1000 bytes fail.
   rlimit saved{};
   ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -191,11 +195,12 @@ TEST_F(FailedWriteTest, DiskFullInTheMiddleOfAFile) {
 
 TEST_F(FailedWriteTest, IndexRebuildThatCannotWriteKeepsTheOldIndexFiles) {
   SongDatabase db(data_.string());
-  ASSERT_EQ(db.load(), SongDatabase::kLoaded);
+  LibraryView view(db);
+  ASSERT_EQ(db.load(), SongDatabase::LoadResult::Loaded);
   std::filesystem::create_directory(file("g.sdx" + std::string(AtomicFileSet::kTempSuffix)));
   EXPECT_FALSE(db.rebuildIndexes());
   EXPECT_EQ(libraryFiles(), old_);
-  EXPECT_EQ(db.findArtist("B"), 1);
+  EXPECT_EQ(view.findArtist("B"), 1);
 }
 
 TEST_F(FailedWriteTest, ACommitAfterAFailedOneWritesTheNewLibrary) {
@@ -209,7 +214,7 @@ TEST_F(FailedWriteTest, ACommitAfterAFailedOneWritesTheNewLibrary) {
   ASSERT_TRUE(commit(db, bigger_));
   EXPECT_TRUE(db.lastFailure().ok());
   SongDatabase reread(data_.string());
-  EXPECT_EQ(reread.load(), SongDatabase::kLoaded);
+  EXPECT_EQ(reread.load(), SongDatabase::LoadResult::Loaded);
   EXPECT_EQ(reread.count(), 4);
 }
 
@@ -228,10 +233,10 @@ class CrashTest : public LibraryTest {
     writeLibrary({{"1.mp3", "Abba"}, {"2.mp3", "Blur"}});
     oldFiles_ = libraryFiles();
   }
-  void expectOldLibrary(int expectedLoad) {
+  void expectOldLibrary(SongDatabase::LoadResult expectedLoad) {
     SongDatabase db(data_.string());
     EXPECT_EQ(db.load(), expectedLoad);
-    if (expectedLoad == SongDatabase::kIndexesMissing) {
+    if (expectedLoad == SongDatabase::LoadResult::IndexesMissing) {
       ASSERT_TRUE(db.rebuildIndexes());
     }
     EXPECT_EQ(libraryFiles(), oldFiles_);
@@ -239,7 +244,7 @@ class CrashTest : public LibraryTest {
     EXPECT_EQ(db.record(0).artistText(), "Abba");
     ASSERT_TRUE(commit(db, {{"9.mp3", "Nine"}}));
     SongDatabase after(data_.string());
-    EXPECT_EQ(after.load(), SongDatabase::kLoaded);
+    EXPECT_EQ(after.load(), SongDatabase::LoadResult::Loaded);
     EXPECT_EQ(after.count(), 1);
   }
   const std::vector<std::string> names_ = {"Data.sdb", "a.sdx", "s.sdx", "g.sdx", "y.sdx"};
@@ -249,18 +254,18 @@ class CrashTest : public LibraryTest {
 TEST_F(CrashTest, AfterTheTemporaryFilesBeforeAnyRename) {
   for (std::size_t i = 0; i < names_.size(); ++i)
     writeFile(file(names_[i] + std::string(AtomicFileSet::kTempSuffix)), newFiles_[i]);
-  expectOldLibrary(SongDatabase::kLoaded);
+  expectOldLibrary(SongDatabase::LoadResult::Loaded);
 }
 
 TEST_F(CrashTest, AfterTheIndexRenamesBeforeTheDatabaseRename) {
   for (std::size_t i = 1; i < names_.size(); ++i) writeFile(file(names_[i]), newFiles_[i]);
   writeFile(file(names_[0] + std::string(AtomicFileSet::kTempSuffix)), newFiles_[0]);
-  expectOldLibrary(SongDatabase::kIndexesMissing);
+  expectOldLibrary(SongDatabase::LoadResult::IndexesMissing);
 }
 
 TEST_F(CrashTest, AfterSomeIndexRenames) {
   writeFile(file("a.sdx"), newFiles_[1]);
-  expectOldLibrary(SongDatabase::kIndexesMissing);
+  expectOldLibrary(SongDatabase::LoadResult::IndexesMissing);
 }
 
 using BackupTest = LibraryTest;
@@ -268,7 +273,7 @@ using BackupTest = LibraryTest;
 TEST_F(BackupTest, EachCommitKeepsTheLibraryItReplaces) {
   writeLibrary({{"1.mp3", "Abba"}, {"2.mp3", "Blur"}});
   SongDatabase db(data_.string());
-  ASSERT_EQ(db.load(), SongDatabase::kLoaded);
+  ASSERT_EQ(db.load(), SongDatabase::LoadResult::Loaded);
   ASSERT_TRUE(db.setCuePosition(1, 500));  // an in-place write before the next commit
   const std::vector<std::string> replaced = libraryFiles();
   ASSERT_TRUE(commit(db, {{"3.mp3", "Cake"}}));  // the drive with songs 1 and 2 was gone
@@ -280,7 +285,7 @@ TEST_F(BackupTest, EachCommitKeepsTheLibraryItReplaces) {
 
   // Bringing it back: the five files copied into the data folder.
   SongDatabase restored(backup.string());
-  EXPECT_EQ(restored.load(), SongDatabase::kLoaded);
+  EXPECT_EQ(restored.load(), SongDatabase::LoadResult::Loaded);
   ASSERT_EQ(restored.count(), 2);
   EXPECT_EQ(restored.record(1).cuePosition, 500);
 
@@ -289,7 +294,7 @@ TEST_F(BackupTest, EachCommitKeepsTheLibraryItReplaces) {
   ASSERT_TRUE(db.setCuePosition(0, 9));
   ASSERT_TRUE(commit(db, {{"3.mp3", "Cake"}, {"4.mp3", "Dido"}}));
   SongDatabase second(backup.string());
-  EXPECT_EQ(second.load(), SongDatabase::kLoaded);
+  EXPECT_EQ(second.load(), SongDatabase::LoadResult::Loaded);
   ASSERT_EQ(second.count(), 1);
   EXPECT_EQ(second.record(0).cuePosition, 9);
 }
@@ -305,7 +310,7 @@ TEST_F(LibraryTest, RecordsOutOfPathOrderAreSortedAndWrittenInTheirOwnPlace) {
                           recordBytes({"/m/b.mp3", "B"});
   writeFile(file("Data.sdb"), sdb);
   SongDatabase db(data_.string());
-  ASSERT_EQ(db.load(), SongDatabase::kIndexesMissing);
+  ASSERT_EQ(db.load(), SongDatabase::LoadResult::IndexesMissing);
   ASSERT_TRUE(db.rebuildIndexes());
   EXPECT_EQ(db.record(0).pathText(), "/m/a.mp3");
   EXPECT_EQ(db.record(2).pathText(), "/m/c.mp3");

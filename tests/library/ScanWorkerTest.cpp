@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "LibraryFixture.h"
+#include "library/LibraryView.h"
 #include "library/SongDatabase.h"
 
 namespace libtest {
@@ -23,8 +24,9 @@ TEST_F(ScanWorkerTest, ContainsPathBesideTheUserInterfaceThread) {
     songs.push_back({"/m/" + std::to_string(1000 + i) + ".mp3", "Artist " + std::to_string(i % 17)});
   writeLibrary(songs);
   SongDatabase db(data_.string());
-  ASSERT_EQ(db.load(), SongDatabase::kLoaded);
-  db.setSortKey("Artist");
+  LibraryView view(db);
+  ASSERT_EQ(db.load(), SongDatabase::LoadResult::Loaded);
+  view.setSortKey("Artist");
 
   std::atomic<int> found{0};
   std::thread worker([&] {
@@ -36,12 +38,12 @@ TEST_F(ScanWorkerTest, ContainsPathBesideTheUserInterfaceThread) {
   });
   int shown = 0;
   for (int round = 0; round < 20; ++round) {
-    for (int p = 0; p < db.count(); ++p) shown += db.record(db.recordNumberAt(p)).artistText().size() > 0;
-    db.findArtist("Artist 1");
-    db.selectByPath("/m/1100.mp3");
-    db.setCurrent(round);
+    for (int p = 0; p < db.count(); ++p) shown += db.record(view.recordNumberAt(p)).artistText().size() > 0;
+    view.findArtist("Artist 1");
+    view.selectByPath("/m/1100.mp3");
+    view.setCurrent(round);
     EXPECT_TRUE(db.setCuePosition(round, round * 10));
-    (void)db.copyCurrent();
+    (void)view.copyCurrent();
   }
   worker.join();
   EXPECT_EQ(found.load(), 20 * 300);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "LibraryFixture.h"
+#include "library/LibraryView.h"
 #include "library/SongDatabase.h"
 
 namespace libtest {
@@ -21,15 +22,15 @@ TEST_F(SongDatabaseTest, FirstStartGivesAnEmptyLibraryAndSecondStartToo) {
   {
     SongDatabase db(data_.string());
     EXPECT_TRUE(db.isOpen());
-    EXPECT_EQ(db.load(), SongDatabase::kIndexesMissing);
+    EXPECT_EQ(db.load(), SongDatabase::LoadResult::IndexesMissing);
     EXPECT_TRUE(db.rebuildIndexes());
     EXPECT_EQ(db.count(), 0);
   }
   EXPECT_EQ(readFile(file("Data.sdb")), "");
   SongDatabase again(data_.string());
-  EXPECT_EQ(again.load(), SongDatabase::kLoaded);
+  EXPECT_EQ(again.load(), SongDatabase::LoadResult::Loaded);
   EXPECT_EQ(again.count(), 0);
-  EXPECT_EQ(again.copyCurrent().pathText(), "");
+  EXPECT_EQ(LibraryView(again).copyCurrent().pathText(), "");
 }
 
 TEST_F(SongDatabaseTest, CreatesItsFolderWhenMissing) {
@@ -47,7 +48,7 @@ TEST_F(SongDatabaseTest, CommitSortsPathsWithoutRegardToAsciiCase) {
   EXPECT_EQ(pathAt(sdb, 1), "D:/A.MP3");
   EXPECT_EQ(pathAt(sdb, 2), "d:/b.mp3");
   SongDatabase db(data_.string());
-  EXPECT_EQ(db.load(), SongDatabase::kLoaded);
+  EXPECT_EQ(db.load(), SongDatabase::LoadResult::Loaded);
   EXPECT_EQ(db.count(), 3);
   EXPECT_EQ(db.record(2).artistText(), "B");
 }
@@ -57,47 +58,6 @@ TEST_F(SongDatabaseTest, RecordsOutOfRangeAreBlank) {
   SongDatabase db(data_.string());
   db.load();
   for (const int n : {-1, 1, 1000}) EXPECT_EQ(db.record(n).pathText(), "") << n;
-}
-
-struct CurrentRow {
-  int current;
-  std::string copiedPath;
-};
-
-class CopyCurrentTable : public LibraryTest, public ::testing::WithParamInterface<CurrentRow> {};
-
-TEST_P(CopyCurrentTable, CopiesTheCurrentRecord) {
-  writeLibrary({{"a.mp3", "A"}, {"b.mp3", "B"}});
-  SongDatabase db(data_.string());
-  db.load();
-  db.setCurrent(GetParam().current);
-  EXPECT_EQ(db.copyCurrent().pathText(), GetParam().copiedPath);
-}
-
-INSTANTIATE_TEST_SUITE_P(Rows, CopyCurrentTable,
-                         ::testing::Values(CurrentRow{0, "a.mp3"}, CurrentRow{1, "b.mp3"}, CurrentRow{-1, "a.mp3"},
-                                           CurrentRow{2, ""}, CurrentRow{-7, "a.mp3"}));
-
-TEST_F(SongDatabaseTest, SelectByPathMakesTheNextPathCurrentWhenMissing) {
-  writeLibrary({{"/m/a.mp3", "A"}, {"/m/c.mp3", "C"}, {"/m/e.mp3", "E"}});
-  SongDatabase db(data_.string());
-  db.load();
-  db.selectByPath("/m/C.MP3");
-  EXPECT_EQ(db.current(), 1);
-  db.selectByPath("/m/d.mp3");  // missing: the following song
-  EXPECT_EQ(db.current(), 2);
-  db.selectByPath("/m/z.mp3");  // after every path: unchanged
-  EXPECT_EQ(db.current(), 2);
-  db.selectByPath("");
-  EXPECT_EQ(db.current(), 0);
-}
-
-TEST_F(SongDatabaseTest, SelectByPathInAnEmptyLibraryChangesNothing) {
-  SongDatabase db(data_.string());
-  db.load();
-  db.setCurrent(5);
-  db.selectByPath("/m/a.mp3");
-  EXPECT_EQ(db.current(), 5);
 }
 
 TEST_F(SongDatabaseTest, ContainsPathOnlyWithTheSameLetterCase) {
@@ -118,10 +78,11 @@ TEST_F(SongDatabaseTest, SetCuePositionChangesExactlyFourBytesAndIsKept) {
   const std::string before = readFile(file("Data.sdb"));
   {
     SongDatabase db(data_.string());
+    LibraryView view(db);
     db.load();
-    db.setCurrent(0);
+    view.setCurrent(0);
     EXPECT_TRUE(db.setCuePosition(2, 0x01020304));
-    EXPECT_EQ(db.current(), 0);
+    EXPECT_EQ(view.current(), 0);
     EXPECT_EQ(db.record(2).cuePosition, 0x01020304);
     // Flushed at once: another reader sees it while the database is still open.
     std::string expected = before;
@@ -149,38 +110,37 @@ TEST_F(SongDatabaseTest, WritesOutOfRangeOrInAnEmptyLibraryChangeNothing) {
     SongDatabase empty(data_.string());
     empty.load();
     EXPECT_FALSE(empty.setCuePosition(0, 5));
-    EXPECT_FALSE(empty.updateCurrent(makeRecord({"a.mp3", "A"})));
-    EXPECT_EQ(empty.copyCurrent().pathText(), "");
+    EXPECT_FALSE(empty.updateRecord(0, makeRecord({"a.mp3", "A"})));
+    EXPECT_EQ(LibraryView(empty).copyCurrent().pathText(), "");
   }
   writeLibrary({{"a.mp3", "A"}, {"b.mp3", "B"}});
   const std::string before = readFile(file("Data.sdb"));
   SongDatabase db(data_.string());
   db.load();
   for (const int n : {-1, 2, 1 << 30}) EXPECT_FALSE(db.setCuePosition(n, 5)) << n;
-  db.setCurrent(2);
-  EXPECT_FALSE(db.updateCurrent(makeRecord({"b.mp3", "X"})));
-  db.setCurrent(1);
-  EXPECT_FALSE(db.updateCurrent(makeRecord({"other.mp3", "X"})));  // would break the path order
+  EXPECT_FALSE(db.updateRecord(2, makeRecord({"b.mp3", "X"})));
+  EXPECT_FALSE(db.updateRecord(-1, makeRecord({"a.mp3", "X"})));
+  EXPECT_FALSE(db.updateRecord(1, makeRecord({"other.mp3", "X"})));  // would break the path order
   EXPECT_EQ(readFile(file("Data.sdb")), before);
 }
 
-TEST_F(SongDatabaseTest, UpdateCurrentRewritesOneRecordInPlace) {
+TEST_F(SongDatabaseTest, UpdateRecordRewritesOneRecordInPlace) {
   writeLibrary({{"a.mp3", "A"}, {"b.mp3", "B", "Song", "Rock", "1999"}, {"c.mp3", "C"}});
   const std::string before = readFile(file("Data.sdb"));
   SongDatabase db(data_.string());
+  LibraryView view(db);
   db.load();
-  db.setCurrent(1);
-  SongRecord edited = db.copyCurrent();
+  SongRecord edited = db.record(1);
   SongRecord::setField(edited.artist, "Beta Band");
-  ASSERT_TRUE(db.updateCurrent(edited));
+  ASSERT_TRUE(db.updateRecord(1, edited));
   EXPECT_EQ(db.record(1).artistText(), "Beta Band");
   std::string expected = before;
   expected.replace(8 + 360, 360, std::string(reinterpret_cast<const char*>(&edited), 360));
   EXPECT_EQ(readFile(file("Data.sdb")), expected);
   // The indexes keep the old texts until they are rebuilt.
-  EXPECT_EQ(db.findArtist("Beta"), 2);
+  EXPECT_EQ(view.findArtist("Beta"), 2);
   db.rebuildIndexes();
-  EXPECT_EQ(db.findArtist("Beta"), 1);
+  EXPECT_EQ(view.findArtist("Beta"), 1);
 }
 
 TEST_F(SongDatabaseTest, WorkingListAllowsRemovingDuringAWalk) {

@@ -1,4 +1,5 @@
-// The four sorted indexes: their order, their files, list positions and the finds.
+// The four sorted indexes: their order, their files, and the list positions and finds that a
+// view (LibraryView) reads through them.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "LibraryFixture.h"
+#include "library/LibraryView.h"
 #include "library/SongDatabase.h"
 
 namespace libtest {
@@ -28,7 +30,7 @@ TEST_F(SongIndexTest, IndexFilesHoldTheEntriesInTextOrder) {
                 {"3.mp3", "ABBA", "z", "Jazz", "2000"},
                 {"4.mp3", "a_", "w", "Blues", "1999"}});
   SongDatabase db(data_.string());
-  ASSERT_EQ(db.load(), SongDatabase::kLoaded);
+  ASSERT_EQ(db.load(), SongDatabase::LoadResult::Loaded);
   const std::vector<std::string> artists = texts(db.artistIndex());
   ASSERT_EQ(artists.size(), 4u);
   EXPECT_EQ(artists[0].substr(0, 1) + artists[1].substr(0, 1), "aA");  // abba/ABBA adjacent, any order
@@ -59,10 +61,11 @@ TEST_P(RecordNumberAtTable, ListPositionsGoThroughTheSortKey) {
   writeLibrary({{"c.mp3", "Moe", "B", "Pop", "1995"}, {"a.mp3", "Zed", "C", "Ska", "2001"},
                 {"b.mp3", "Ann", "A", "Dub", "1990"}});
   SongDatabase db(data_.string());
+  LibraryView view(db);
   db.load();
-  db.setSortKey(GetParam().key);
+  view.setSortKey(GetParam().key);
   std::vector<int> shown;
-  for (const int p : {-1, 0, 1, 2, 3}) shown.push_back(db.recordNumberAt(p));
+  for (const int p : {-1, 0, 1, 2, 3}) shown.push_back(view.recordNumberAt(p));
   EXPECT_EQ(shown, GetParam().recordsAt);
 }
 
@@ -90,16 +93,17 @@ TEST_P(FindTable, FindsTheFirstEntryNotBeforeTheKey) {
                 {"2.mp3", "Abba", "Waterloo", "Pop", "1974"},
                 {"3.mp3", "Beatles", "Help", "Electronic", "1965"}});
   SongDatabase db(data_.string());
+  LibraryView view(db);
   db.load();
-  db.setCurrent(5);
+  view.setCurrent(5);
   const FindRow& row = GetParam();
   int position = -1;
-  if (row.field == "artist") position = db.findArtist(row.key);
-  if (row.field == "songname") position = db.findSongname(row.key);
-  if (row.field == "genre") position = db.findGenre(row.key);
-  if (row.field == "year") position = db.findYear(row.key);
+  if (row.field == "artist") position = view.findArtist(row.key);
+  if (row.field == "songname") position = view.findSongname(row.key);
+  if (row.field == "genre") position = view.findGenre(row.key);
+  if (row.field == "year") position = view.findYear(row.key);
   EXPECT_EQ(position, row.position);
-  EXPECT_EQ(db.current(), row.current);
+  EXPECT_EQ(view.current(), row.current);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -117,20 +121,22 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SongIndexTest, FindWithoutMatchReturnsTheLastSuccessfulPosition) {
   writeLibrary({{"1.mp3", "Abba"}, {"2.mp3", "Beatles"}, {"3.mp3", "Cream"}});
   SongDatabase db(data_.string());
+  LibraryView view(db);
   db.load();
-  EXPECT_EQ(db.findArtist("Bea"), 1);
-  db.setCurrent(0);
-  EXPECT_EQ(db.findArtist("Zz"), 1);
-  EXPECT_EQ(db.current(), 0);
+  EXPECT_EQ(view.findArtist("Bea"), 1);
+  view.setCurrent(0);
+  EXPECT_EQ(view.findArtist("Zz"), 1);
+  EXPECT_EQ(view.current(), 0);
 }
 
 TEST_F(SongIndexTest, FindInAnEmptyIndexKeepsTheCurrentRecord) {
   SongDatabase db(data_.string());
+  LibraryView view(db);
   db.load();
-  db.setCurrent(3);
-  EXPECT_EQ(db.findArtist("a"), 0);
-  EXPECT_EQ(db.findGenre(""), 0);
-  EXPECT_EQ(db.current(), 3);
+  view.setCurrent(3);
+  EXPECT_EQ(view.findArtist("a"), 0);
+  EXPECT_EQ(view.findGenre(""), 0);
+  EXPECT_EQ(view.current(), 3);
 }
 
 TEST_F(SongIndexTest, DeletingTheYearFileAloneRebuildsAllFour) {
@@ -141,7 +147,7 @@ TEST_F(SongIndexTest, DeletingTheYearFileAloneRebuildsAllFour) {
   std::filesystem::remove(file("y.sdx"));
 
   SongDatabase db(data_.string());
-  ASSERT_EQ(db.load(), SongDatabase::kIndexesMissing);
+  ASSERT_EQ(db.load(), SongDatabase::LoadResult::IndexesMissing);
   EXPECT_EQ(db.count(), 2);
   ASSERT_TRUE(db.rebuildIndexes());
   struct stat rebuilt {};

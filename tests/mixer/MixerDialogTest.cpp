@@ -34,7 +34,7 @@ class MixerDialogTest : public QObject {
 
   // Left deck playing the first song, right deck idle: the start of every fade.
   void leftPlaying() {
-    f->database->selectByPath(MixerFixture::songs()[0]);
+    f->view->selectByPath(MixerFixture::songs()[0]);
     f->mixer->startLeft();
   }
   // Runs fade steps until the fade ends; the number of steps, and the step at which the
@@ -264,7 +264,7 @@ class MixerDialogTest : public QObject {
 
   void fadeButtonTowardsTheLeft() {
     f->fillPlaylist({"/music/2.mp3"});
-    f->database->selectByPath("/music/6.mp3");
+    f->view->selectByPath("/music/6.mp3");
     f->mixer->startRight();
     f->mixer->fadeButton();
     QCOMPARE(f->left->loads, Songs{"/music/2.mp3"});
@@ -352,7 +352,7 @@ class MixerDialogTest : public QObject {
   void automaticPlaybackWithoutPlaylistTakesTheSelectedSong() {
     f->mixer->setAutomaticPlayback(true);
     leftPlaying();
-    f->database->selectByPath("/music/5.mp3");  // the song list's selection
+    f->view->selectByPath("/music/5.mp3");  // the song list's selection
     f->left->near = true;
     f->mixer->autoCheck();
     QCOMPARE(f->right->loads, Songs{"/music/5.mp3"});
@@ -365,7 +365,7 @@ class MixerDialogTest : public QObject {
     f->mixer->fadeButton();
     QCOMPARE(f->right->loads, Songs{"/music/2.mp3"});
     QCOMPARE(f->playlist().nextEntry(), 2);
-    QCOMPARE(f->database->sortKey(), std::string("Path"));
+    QCOMPARE(f->view->sortKey(), std::string("Path"));
   }
 
   void noPlayableEntryStartsNothing() {
@@ -402,14 +402,14 @@ class MixerDialogTest : public QObject {
     PlaylistWindow& list = f->playlist();
     list.setNextEntry(4);  // entry 5
     QVERIFY(f->mixer->pickNextSong());
-    QCOMPARE(f->database->copyCurrent().pathText(), std::string_view("/music/5.mp3"));
+    QCOMPARE(f->view->copyCurrent().pathText(), std::string_view("/music/5.mp3"));
     QCOMPARE(list.nextEntry(), 5);
     QVERIFY(list.isBold(5));
     QVERIFY(f->mixer->pickNextSong());
     QCOMPARE(list.nextEntry(), 0);
     list.setNextEntry(17);  // past the end: the first entry
     QVERIFY(f->mixer->pickNextSong());
-    QCOMPARE(f->database->copyCurrent().pathText(), std::string_view("/music/1.mp3"));
+    QCOMPARE(f->view->copyCurrent().pathText(), std::string_view("/music/1.mp3"));
   }
 
   // Centre, a cut button or a drag of the fader during a fade: the fade ends there and the
@@ -489,7 +489,7 @@ class MixerDialogTest : public QObject {
   // No entry loads: the idle deck keeps its song, is not started, and the mark has gone
   // round once.
   void noLoadableEntryLeavesTheIdleDeckAsItWas() {
-    f->database->selectByPath("/music/5.mp3");
+    f->view->selectByPath("/music/5.mp3");
     f->right->loadSong();
     f->right->failing = {"/music/2.mp3", "/music/3.mp3"};
     f->fillPlaylist({"/music/2.mp3", "/music/gone.mp3", "/music/3.mp3"});
@@ -521,7 +521,7 @@ class MixerDialogTest : public QObject {
     f->mixer->fadeButton();
     QVERIFY(!f->left->fromFirstSound);
     f->ini->writeInt("Mixer", "Skipsilence", 0);
-    MixerDialog other(f->pack, *f->ini, *f->database);
+    MixerDialog other(f->pack, *f->ini, *f->database, *f->view);
     QVERIFY(other.create());
     QVERIFY(!other.skipSilence());
     QVERIFY(!qobject_cast<QCheckBox*>(findControl(other.dialog(), kSilenceBox))->isChecked());
@@ -549,7 +549,7 @@ class MixerDialogTest : public QObject {
 
   void deckListsWorkWithoutAWindow() {
     const LanguagePack none;
-    MixerDialog bare(none, *f->ini, *f->database);
+    MixerDialog bare(none, *f->ini, *f->database, *f->view);
     QVERIFY(!bare.create());
     const std::unique_ptr<FakeDeck> ownedA = f->newDeck(), ownedB = f->newDeck();
     FakeDeck &a = *ownedA, &b = *ownedB;
@@ -621,7 +621,7 @@ class MixerDialogTest : public QObject {
     f->ini->writeInt("Mixer", "Fadetime", 1);
     f->ini->writeInt("Mixer", "Left", 120);
     f->ini->writeInt("Mixer", "Top", 40);
-    MixerDialog other(f->pack, *f->ini, *f->database);
+    MixerDialog other(f->pack, *f->ini, *f->database, *f->view);
     QVERIFY(other.create());
     QCOMPARE(other.playStartSeconds(), 3);
     QCOMPARE(other.fadeTimeSeconds(), 1);

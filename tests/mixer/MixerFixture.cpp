@@ -21,13 +21,14 @@ MixerFixture::MixerFixture() : oldDir(QDir::currentPath()) {
   pack = LanguagePack::load(QStringLiteral("leng.dll"));
   ini = std::make_unique<IniFile>(dir.filePath(QStringLiteral("mxl.ini")).toStdString());
   database = std::make_unique<SongDatabase>("Data");
+  view = std::make_unique<LibraryView>(*database);
   database->load();
   std::vector<SongRecord> records;
   for (const std::string& path : songs())
     records.push_back(songRecord("Artist " + path.substr(7, 1), "Song " + path.substr(7, 1), "", "", path));
   commitLibrary(*database, records);
-  database->setSortKey("Artist");
-  mixer = std::make_unique<MixerDialog>(pack, *ini, *database);
+  view->setSortKey("Artist");
+  mixer = std::make_unique<MixerDialog>(pack, *ini, *database, *view);
   mixer->driveTimersByHand(true);
   mixer->setPlayerLookup(&PlayerWindow::of);
   playlistWindow = std::make_unique<PlaylistWindow>(mixer->autoMixer(), pack, *ini);
@@ -40,7 +41,7 @@ MixerFixture::MixerFixture() : oldDir(QDir::currentPath()) {
 }
 
 std::unique_ptr<FakeDeck> MixerFixture::newDeck() const {
-  SongDatabase* library = database.get();
+  LibraryView* library = view.get();
   return std::make_unique<FakeDeck>([library] { return std::string(library->copyCurrent().pathText()); });
 }
 
@@ -55,8 +56,8 @@ void MixerFixture::fillPlaylist(const std::vector<std::string>& paths) {
   PlaylistWindow& playlist = *playlistWindow;
   playlist.create();
   for (const std::string& p : paths) {
-    database->selectByPath(p);
-    SongRecord r = database->copyCurrent();
+    view->selectByPath(p);
+    SongRecord r = view->copyCurrent();
     if (r.pathText() != p) {  // a song the library does not hold (any more)
       r = SongRecord{};
       SongRecord::setField(r.path, p);

@@ -14,6 +14,7 @@
 #include "FakeDeck.h"
 #include "settings/IniFile.h"
 #include "ui/lang/LanguagePack.h"
+#include "library/LibraryView.h"
 #include "library/SongDatabase.h"
 #include "windows/mixer/MixerDialog.h"
 #include "windows/playlist/PlaylistWindow.h"
@@ -29,7 +30,7 @@ class MixerFixture {
   // Opens the playlist window and fills it with the library's songs in `paths` order.
   void fillPlaylist(const std::vector<std::string>& paths);
   PlaylistWindow& playlist() { return *playlistWindow; }
-  // A fake deck that loads the library's current record.
+  // A fake deck that loads the main view's current record.
   std::unique_ptr<FakeDeck> newDeck() const;
   // The control `id` of the mixer dialog.
   template <class Control>
@@ -42,6 +43,7 @@ class MixerFixture {
   LanguagePack pack;
   std::unique_ptr<IniFile> ini;
   std::unique_ptr<SongDatabase> database;
+  std::unique_ptr<LibraryView> view;  // the main list's view: the picks and the decks' loads
   std::unique_ptr<MixerDialog> mixer;
   std::unique_ptr<PlaylistWindow> playlistWindow;
   std::unique_ptr<FakeDeck> left;

@@ -41,7 +41,7 @@ class MixerRealDeckTest : public QObject {
 
   PlayerWindow* makeDeck(const QString& name, int x) {
     auto* deck = new PlayerWindow(f->pack);
-    deck->attach(f->database.get(), &f->mixer->autoMixer());
+    deck->attach(f->database.get(), f->view.get(), &f->mixer->autoMixer());
     if (!deck->create(nullptr, device.get(), nullptr, x, 0, 250, 300, name, 0, 1)) return nullptr;
     f->mixer->registerDeck(name, deck);
     return deck;
@@ -81,7 +81,7 @@ class MixerRealDeckTest : public QObject {
   }
 
   void faderAttenuatesTheLeftDeck() {
-    f->database->selectByPath(kTone);
+    f->view->selectByPath(kTone);
     f->mixer->startLeft();
     QCOMPARE(left->statusText(), QStringLiteral("playing"));
     const double full = level();
@@ -99,7 +99,7 @@ class MixerRealDeckTest : public QObject {
   }
 
   void fadeButtonBringsTheIdleDeckInAndCuesTheOther() {
-    f->database->selectByPath(kTone);
+    f->view->selectByPath(kTone);
     f->mixer->startLeft();
     f->fillPlaylist({kTone});
     f->mixer->fadeButton();
@@ -123,7 +123,7 @@ class MixerRealDeckTest : public QObject {
     f->database->clearWorkingList();
     for (const std::string& path : {kTone, gone}) f->database->addToWorkingList(songRecord("", "", "", "", path));
     f->database->commitWorkingList();
-    f->database->selectByPath(kTone);
+    f->view->selectByPath(kTone);
     right->loadSong();
     left->loadSong();
     QVERIFY(left->nearEnd());  // a 3-second song, play-start 7
@@ -133,14 +133,14 @@ class MixerRealDeckTest : public QObject {
     QCOMPARE(right->statusText(), QStringLiteral("loaded"));
     QVERIFY(right->findChild<QMessageBox*>(QStringLiteral("deckLoadWarning")) == nullptr);
     QVERIFY(!f->playlist().unplayableText(0).isEmpty());
-    f->database->selectByPath(gone);
+    f->view->selectByPath(gone);
     right->loadSong();
     QVERIFY(right->findChild<QMessageBox*>(QStringLiteral("deckLoadWarning")) != nullptr);
   }
 
   // The deck refreshes its near-end flag with its time display ("Time" redraws it).
   void playStartReachesTheDecks() {
-    f->database->selectByPath(kTone);
+    f->view->selectByPath(kTone);
     left->loadSong();
     QVERIFY(left->nearEnd());  // 3 s left, play-start 7
     f->mixer->setPlayStartSeconds(1);

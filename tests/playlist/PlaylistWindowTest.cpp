@@ -207,7 +207,7 @@ class PlaylistWindowTest : public QObject {
     if (row >= 0) QVERIFY(list().isBold(row));
     for (int i = 0; i < list().count(); ++i) QCOMPARE(list().isBold(i), i == row);
     QVERIFY(f->mixer->pickNextSong());
-    QCOMPARE(f->database->copyCurrent().pathText()[7] - '0', plays);
+    QCOMPARE(f->view->copyCurrent().pathText()[7] - '0', plays);
     QCOMPARE(list().nextEntry(), markAfter);
   }
 
@@ -250,7 +250,7 @@ class PlaylistWindowTest : public QObject {
     QTest::keyClick(view, Qt::Key(key));
     for (int i = 0; i < list().count(); ++i) QCOMPARE(list().isBold(i), i == 3);
     QVERIFY(f->mixer->pickNextSong());
-    QCOMPARE(f->database->copyCurrent().pathText()[7] - '0', plays);
+    QCOMPARE(f->view->copyCurrent().pathText()[7] - '0', plays);
   }
 
   // Ctrl+Up and Ctrl+Down move the selected entries one place, keep them selected and

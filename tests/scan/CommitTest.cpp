@@ -123,7 +123,7 @@ TEST_P(ScanCommit, WritesTheFilesOfTheSerialCommitOfTheSameList) {
   EXPECT_EQ(filesIn(data), serialCommit(list, 1));
   // Read back: every index usable as it is, the paths in the text order.
   SongDatabase reread(data);
-  ASSERT_EQ(reread.load(), SongDatabase::kLoaded);
+  ASSERT_EQ(reread.load(), SongDatabase::LoadResult::Loaded);
   ASSERT_EQ(reread.count(), static_cast<int>(list.size()));
   for (int n = 1; n < reread.count(); ++n)
     EXPECT_FALSE(textLess(reread.record(n).pathText(), reread.record(n - 1).pathText()));
@@ -209,7 +209,7 @@ TEST_P(FailedScanCommit, KeepsTheOldFilesByteForByteAndNoTemporary) {
   ASSERT_EQ(writeLibrary(data, songs(0, 30)), "");
   const std::vector<std::string> old = filesIn(data);
   SongDatabase db(data);
-  ASSERT_EQ(db.load(), SongDatabase::kLoaded);
+  ASSERT_EQ(db.load(), SongDatabase::LoadResult::Loaded);
   std::vector<std::string> oldRecords;
   for (int n = 0; n < db.count(); ++n) oldRecords.emplace_back(reinterpret_cast<const char*>(&db.record(n)), sizeof(SongRecord));
   ScanSession session(db);

@@ -1,7 +1,8 @@
 // The scan dialog on the pack's "SCANDLG" template, over a real library and a song tree in
 // temporary folders: the roots offered, scan and removal ending in the commit with its
 // three status texts in each pack's words, a commit that cannot be written and its message,
-// keyboard selection of a root, and cancel leaving the files untouched.
+// keyboard selection of a root, cancel leaving the files untouched, and the main list's
+// view left alone.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
@@ -22,6 +23,7 @@
 #include "ui/ControlIds.h"
 #include "ui/lang/LanguagePack.h"
 #include "ui/lang/WriteMessages.h"
+#include "library/LibraryView.h"
 #include "library/SongDatabase.h"
 #include "windows/scan/ScanDialog.h"
 
@@ -117,7 +119,30 @@ class ScanDialogTest : public QObject {
       buttonOf(dialog, kCancel)->click();
     });
     QCOMPARE(items, (QStringList{"/", "/home/dj", "/media/usb"}));
-    QCOMPARE(QString::fromStdString(db.sortKey()), QString("Path"));
+  }
+
+  // The scan works on the records in path order by number: the main list's order and
+  // current record stay as they were, and its listeners hear nothing, through the commit.
+  void theScanLeavesTheMainViewAlone() {
+    music->writeSong("b/Song.mp3", {"Beta", "Two", "Rock", "1999"});
+    music->writeSong("a/song.MP3", {"Alpha", "One", "Pop", "2000"});
+    SongDatabase db(dataFolder());
+    LibraryView main(db);
+    db.load();
+    commitLibrary(db, {songRecord("Cher", "", "Dance", "", "/m/c.mp3"), songRecord("Abba", "", "Pop", "", "/m/a.mp3")});
+    main.setSortKey("Genre");
+    main.setCurrent(1);
+    int calls = 0;
+    main.addChangeListener(&calls, [&calls] { ++calls; });
+    runScan(db, {music->root()}, [&](QDialog* dialog) {
+      select(dialog, {QString::fromStdString(music->root())});
+      buttonOf(dialog, kScanButton)->click();
+    });
+    QCOMPARE(db.count(), 4);  // the scan ran to its commit
+    QCOMPARE(QString::fromStdString(main.sortKey()), QString("Genre"));
+    QCOMPARE(main.current(), 1);
+    QCOMPARE(calls, 0);
+    main.removeChangeListener(&calls);
   }
 
   void scanCommitsWithTheThreeStepsInOrder() {

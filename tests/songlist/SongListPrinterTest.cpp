@@ -14,6 +14,7 @@
 #include "LibraryBuilder.h"
 #include "NextModal.h"
 #include "TempFolder.h"
+#include "library/LibraryView.h"
 #include "library/SongDatabase.h"
 #include "ui/TextIds.h"
 #include "ui/lang/LanguagePack.h"
@@ -30,7 +31,8 @@ const QString kLongArtist = QStringLiteral("Artist 999 has a long long name");
 class Fixture {
  public:
   explicit Fixture(const QString& packFile = QStringLiteral("leng.dll"))
-      : folder("print"), database(folder.file("Data")), pack(LanguagePack::load(packFile)), printer(database, pack) {
+      : folder("print"), database(folder.file("Data")), view(database), pack(LanguagePack::load(packFile)),
+        printer(view, pack) {
     database.load();
     pdf.setOutputFormat(QPrinter::PdfFormat);
     pdf.setPageSize(QPageSize(QPageSize::A6));
@@ -64,6 +66,7 @@ class Fixture {
 
   TempFolder folder;
   SongDatabase database;
+  LibraryView view;  // the main list's view, whose order is printed
   LanguagePack pack;
   SongListPrinter printer;
   QPrinter pdf;
@@ -151,7 +154,7 @@ class SongListPrinterTest : public QObject {
     QVERIFY(f.pack.isLoaded());
     QVERIFY2(f.rowsPerPage >= 10 && f.rowsPerPage <= 60, "an A6 page holds a few dozen rows");
     f.fill(7);
-    f.database.setSortKey(key.toStdString());
+    f.view.setSortKey(key.toStdString());
     QCOMPARE(f.printer.layout(f.pdf).pageCount(), 2);
     QVERIFY(f.printer.printTo(f.pdf));
     const QStringList pages = f.pages();
@@ -184,7 +187,7 @@ class SongListPrinterTest : public QObject {
   void printsOnlyTheChosenPages() {
     Fixture f;
     f.fill(3);
-    f.database.setSortKey("Artist");
+    f.view.setSortKey("Artist");
     f.pdf.setPrintRange(QPrinter::PageRange);
     f.pdf.setFromTo(2, 2);
     QVERIFY(f.printer.printTo(f.pdf));
@@ -201,7 +204,7 @@ class SongListPrinterTest : public QObject {
   void germanPackUnsorted() {
     Fixture f(QStringLiteral("lger.dll"));
     f.fill(1);
-    f.database.setSortKey("Path");
+    f.view.setSortKey("Path");
     QVERIFY(f.printer.printTo(f.pdf));
     const QStringList pages = f.pages();
     QCOMPARE(pages.size(), 2);
@@ -216,7 +219,7 @@ class SongListPrinterTest : public QObject {
   void setupAndPrintShareOnePrinter() {
     Fixture f;
     f.fill(2);
-    f.database.setSortKey("Artist");
+    f.view.setSortKey("Artist");
     QPrinter& kept = f.printer.printer();
     kept.setOutputFormat(QPrinter::PdfFormat);
     kept.setOutputFileName(f.pdf.outputFileName());

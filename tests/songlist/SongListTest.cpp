@@ -13,6 +13,7 @@
 #include "LibraryBuilder.h"
 #include "ui/TextIds.h"
 #include "ui/lang/LanguagePack.h"
+#include "library/LibraryView.h"
 #include "library/SongDatabase.h"
 #include "library/TextCodec.h"
 #include "windows/songlist/SongList.h"
@@ -26,21 +27,21 @@ struct Song {
 
 class Fixture {
  public:
-  explicit Fixture(const std::vector<Song>& songs) : database(folder.path("Data")) {
+  explicit Fixture(const std::vector<Song>& songs) : database(folder.path("Data")), view(database) {
     database.load();
     std::vector<SongRecord> records;
     int n = 0;
     for (const Song& s : songs)
       records.push_back(songRecord(s.artist, "title", "genre", s.year, "/m/" + std::to_string(1000 + n++) + ".mp3"));
     commitLibrary(database, records);
-    database.setSortKey("Artist");
+    view.setSortKey("Artist");
     window.resize(500, 300);
     auto* layout = new QVBoxLayout(&window);
     for (auto& box : boxes) {
       box = new QLineEdit(&window);
       layout->addWidget(box);
     }
-    list = new SongList(database, pack, &window);
+    list = new SongList(view, pack, &window);
     layout->addWidget(list);
     list->attachSearchBoxes(boxes);
     window.show();
@@ -57,10 +58,11 @@ class Fixture {
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 1)).center());
   }
   // The record shown at a row under the current key.
-  int recordAt(int row) const { return database.recordNumberAt(row); }
+  int recordAt(int row) const { return view.recordNumberAt(row); }
 
   SongTree folder;
   SongDatabase database;
+  LibraryView view;  // the main list's view
   LanguagePack pack;
   QWidget window;
   std::array<QLineEdit*, 4> boxes{};
@@ -106,17 +108,17 @@ class SongListTest : public QObject {
     Fixture f(numberedSongs(40));
     f.click(start);
     QCOMPARE(f.list->position(), start);
-    QCOMPARE(f.database.current(), f.recordAt(start));
-    f.database.setCurrent(-7);  // shows whether the key made a song current
+    QCOMPARE(f.view.current(), f.recordAt(start));
+    f.view.setCurrent(-7);  // shows whether the key made a song current
     QTest::keyClick(f.list, Qt::Key(key));
     if (expected == -2) {
       QCOMPARE(f.list->position(), start);
       QCOMPARE(f.selectedRow(), start);
-      QCOMPARE(f.database.current(), -7);
+      QCOMPARE(f.view.current(), -7);
     } else {
       QCOMPARE(f.list->position(), expected);
       QCOMPARE(f.selectedRow(), expected);
-      QCOMPARE(f.database.current(), f.recordAt(expected));
+      QCOMPARE(f.view.current(), f.recordAt(expected));
     }
   }
 
@@ -134,12 +136,12 @@ class SongListTest : public QObject {
   void clickBelowTheLastRowChangesNothing() {
     Fixture f({{"A", ""}, {"B", ""}, {"C", ""}});
     f.click(1);
-    const int current = f.database.current();
+    const int current = f.view.current();
     const QRect last = f.list->visualRect(f.list->model()->index(2, 0));
     QTest::mouseClick(f.list->viewport(), Qt::LeftButton, {}, QPoint(20, last.bottom() + 30));
     QCOMPARE(f.selectedRow(), 1);
     QCOMPARE(f.list->position(), 1);
-    QCOMPARE(f.database.current(), current);
+    QCOMPARE(f.view.current(), current);
   }
 
   void rightClickAndDragChangeNothing() {
@@ -148,7 +150,7 @@ class SongListTest : public QObject {
     const QPoint other = f.list->visualRect(f.list->model()->index(8, 0)).center();
     QTest::mouseClick(f.list->viewport(), Qt::RightButton, {}, other);
     QCOMPARE(f.selectedRow(), 4);
-    QCOMPARE(f.database.current(), f.recordAt(4));
+    QCOMPARE(f.view.current(), f.recordAt(4));
   }
 
   void doubleClickAsksToSend() {
@@ -159,14 +161,14 @@ class SongListTest : public QObject {
     QTest::mouseRelease(f.list->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(f.list->viewport(), Qt::LeftButton, {}, at);
     QCOMPARE(send.count(), 1);
-    QCOMPARE(f.database.current(), f.recordAt(3));
+    QCOMPARE(f.view.current(), f.recordAt(3));
   }
 
   void yearBoxShowsTextOrder() {
     Fixture f({{"w", "99"}, {"x", "2000"}, {"y", ""}, {"z", "1999"}});
     f.boxes[3]->setFocus();
     QTRY_VERIFY(f.boxes[3]->hasFocus());
-    QCOMPARE(QString::fromStdString(f.database.sortKey()), QString("Year"));
+    QCOMPARE(QString::fromStdString(f.view.sortKey()), QString("Year"));
     QStringList years;
     for (int row = 0; row < 4; ++row) years << f.cell(row, 3);
     QCOMPARE(years, (QStringList{"", "1999", "2000", "99"}));
@@ -181,11 +183,11 @@ class SongListTest : public QObject {
     const int row = f.selectedRow();
     QCOMPARE(f.cell(row, 0), QString("Beatles"));
     QCOMPARE(f.cell(row - 1, 0), QString("B"));
-    QCOMPARE(f.database.current(), f.recordAt(row));
+    QCOMPARE(f.view.current(), f.recordAt(row));
     QCOMPARE(f.list->position(), row);
     QTest::keyClick(f.list, Qt::Key_Down);
     QCOMPARE(f.cell(f.selectedRow(), 0), QString("bee gees"));
-    QCOMPARE(f.database.current(), f.recordAt(row + 1));
+    QCOMPARE(f.view.current(), f.recordAt(row + 1));
   }
 
   void foundRowScrollsNearTheTop() {
@@ -200,11 +202,11 @@ class SongListTest : public QObject {
 
   void pathOrderShowsRecordNumbers() {
     Fixture f({{"Zed", ""}, {"Ann", ""}, {"Mo", ""}, {"Bj\xF6rk", ""}});
-    f.database.setSortKey("Path");
+    f.view.setSortKey("Path");
     f.list->setRowCount(f.database.count());
     QCOMPARE(f.list->rowCount(), 4);
     for (int p = 0; p < 4; ++p) {
-      QCOMPARE(f.database.recordNumberAt(p), p);
+      QCOMPARE(f.view.recordNumberAt(p), p);
       QCOMPARE(f.cell(p, 0).toUtf8(),
                QByteArray::fromStdString(displayUtf8(f.database.record(p).artistText())));
     }
@@ -214,7 +216,7 @@ class SongListTest : public QObject {
   void newOrderKeepsTheSelectedSong() {
     Fixture f({{"C", "1"}, {"A", "3"}, {"B", "2"}});
     f.click(0);  // "A" in artist order
-    const int song = f.database.current();
+    const int song = f.view.current();
     f.boxes[3]->setFocus();
     QTRY_VERIFY(f.boxes[3]->hasFocus());
     QCOMPARE(f.recordAt(f.selectedRow()), song);
@@ -251,8 +253,8 @@ class SongListTest : public QObject {
       while (row < f.list->rowCount() && f.cell(row, 0) != clicked) ++row;
       f.click(row);
     }
-    if (!sortKey.isEmpty()) f.database.setSortKey(sortKey.toStdString());
-    for (const QString& path : paths) f.database.selectByPath(path.toStdString());
+    if (!sortKey.isEmpty()) f.view.setSortKey(sortKey.toStdString());
+    for (const QString& path : paths) f.view.selectByPath(path.toStdString());
     QCoreApplication::processEvents();
     if (highlighted.isEmpty()) {
       QCOMPARE(f.selectedRow(), -1);
@@ -261,18 +263,18 @@ class SongListTest : public QObject {
     const int row = f.selectedRow();
     QVERIFY(row >= 0);
     QCOMPARE(f.cell(row, 0), highlighted);
-    QCOMPARE(f.recordAt(row), f.database.current());
+    QCOMPARE(f.recordAt(row), f.view.current());
     QCOMPARE(f.list->position(), row);
     QVERIFY(f.list->viewport()->rect().contains(f.list->visualRect(f.list->model()->index(row, 0)).center()));
     QTest::keyClick(f.list, Qt::Key_Down);  // the keyboard goes on from there
-    QCOMPARE(f.database.current(), f.recordAt(row + 1));
+    QCOMPARE(f.view.current(), f.recordAt(row + 1));
   }
 
   void headerTextsComeFromThePack() {
     const LanguagePack english = LanguagePack::load(QStringLiteral("leng.dll"));
     QVERIFY(english.isLoaded());
     Fixture f(numberedSongs(1));
-    SongList list(f.database, english);
+    SongList list(f.view, english);
     for (int c = 0; c < 4; ++c) {
       const QString header = list.model()->headerData(c, Qt::Horizontal).toString();
       QVERIFY(!header.isEmpty());
@@ -286,7 +288,7 @@ class SongListTest : public QObject {
   // library of more songs than the list keeps texts for.
   void cellsShowTheRecordsAsTheyAreNow() {
     Fixture f({{"Abba", "1974"}, {"Beatles", "1965"}});
-    f.database.setSortKey("Path");  // rows are record numbers, whatever the texts
+    f.view.setSortKey("Path");  // rows are record numbers, whatever the texts
     QCOMPARE(f.cell(0, 0), QStringLiteral("Abba"));
     const struct {
       const char* artist;
@@ -301,11 +303,11 @@ class SongListTest : public QObject {
         {"", QString()},
     };
     for (const auto& edit : edits) {
-      f.database.setCurrent(0);
-      SongRecord r = f.database.copyCurrent();
+      f.view.setCurrent(0);
+      SongRecord r = f.view.copyCurrent();
       SongRecord::setField(r.artist, edit.artist);
       SongRecord::setField(r.year, edit.artist[0] ? "1975" : "");
-      QVERIFY(f.database.updateCurrent(r));
+      QVERIFY(f.database.updateRecord(0, r));
       QCOMPARE(f.cell(0, 0), edit.shown);
       QCOMPARE(f.cell(0, 3), QString::fromLatin1(edit.artist[0] ? "1975" : ""));
       QCOMPARE(f.cell(1, 0), QStringLiteral("Beatles"));
@@ -317,7 +319,7 @@ class SongListTest : public QObject {
       many.push_back(songRecord("Artist " + std::to_string(n), "Song " + std::to_string(n), "Genre",
                                 std::to_string(1900 + n % 100), "/m/" + std::to_string(100000 + n) + ".mp3"));
     commitLibrary(f.database, many);
-    f.database.setSortKey("Path");
+    f.view.setSortKey("Path");
     f.list->setRowCount(f.database.count());
     for (int pass = 0; pass < 2; ++pass) {  // in path order, row n is the song made n-th
       for (int row = 0; row < 20000; row += 7) {

@@ -17,6 +17,7 @@
 #include "LibraryBuilder.h"
 #include "ui/ControlIds.h"
 #include "ui/lang/LanguagePack.h"
+#include "library/LibraryView.h"
 #include "library/SongDatabase.h"
 #include "library/TextCodec.h"
 #include "windows/songlist/TagEditor.h"
@@ -29,7 +30,7 @@ const char* const kIndexFiles[] = {"a.sdx", "s.sdx", "g.sdx", "y.sdx", "Data.sdb
 class Fixture {
  public:
   explicit Fixture(const char* packFile = "leng.dll")
-      : database(data.path("Data")), pack(LanguagePack::load(QString::fromLatin1(packFile))) {
+      : database(data.path("Data")), view(database), pack(LanguagePack::load(QString::fromLatin1(packFile))) {
     database.load();
     std::vector<SongRecord> records;
     for (int i = 0; i < kSongs; ++i) {
@@ -39,10 +40,10 @@ class Fixture {
       records.push_back(songRecord(artist, "Title " + std::to_string(i), "Rock", std::to_string(1990 + i), music.path(file)));
     }
     commitLibrary(database, records);
-    database.setSortKey("Artist");
+    view.setSortKey("Artist");
     owner.resize(300, 200);
     owner.show();
-    editor = new TagEditor(database, pack, &owner);
+    editor = new TagEditor(database, view, pack, &owner);
     editor->open();
     QVERIFY(QTest::qWaitForWindowExposed(editor.data()));
   }
@@ -54,11 +55,12 @@ class Fixture {
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
   }
   QLineEdit* cell() const { return editor->cellEditor(); }
-  int recordAt(int row) const { return database.recordNumberAt(row); }
+  int recordAt(int row) const { return view.recordNumberAt(row); }
 
   SongTree music;
   SongTree data;
   SongDatabase database;
+  LibraryView view;  // the main list's view
   LanguagePack pack;
   QWidget owner;
   QPointer<TagEditor> editor;
@@ -199,7 +201,7 @@ class TagEditorTest : public QObject {
     f.press(2, 1);
     QTest::keyClick(f.cell(), Qt::Key_Down);
     QCOMPARE(f.editor->editedRow(), 3);
-    QCOMPARE(f.database.current(), f.recordAt(3));
+    QCOMPARE(f.view.current(), f.recordAt(3));
     QTest::keyClick(f.cell(), Qt::Key_Tab, Qt::ShiftModifier);
     QCOMPARE(f.editor->editedColumn(), 0);
     QTest::keyClick(f.cell(), Qt::Key_Tab, Qt::ShiftModifier);
@@ -262,11 +264,12 @@ class TagEditorTest : public QObject {
     QTRY_VERIFY(f.editor.isNull());
     QCOMPARE(QByteArray(f.database.record(record).artist), QByteArray("Zappa"));
     QVERIFY(f.file("a.sdx") != before);
-    QCOMPARE(f.database.recordNumberAt(kSongs - 1), record);  // Zappa sorts last now
+    QCOMPARE(f.view.recordNumberAt(kSongs - 1), record);  // Zappa sorts last now
     SongDatabase reread(f.database.folder());
-    QCOMPARE(reread.load(), SongDatabase::kLoaded);
-    reread.setSortKey("Artist");
-    QCOMPARE(reread.recordNumberAt(kSongs - 1), record);
+    LibraryView rereadView(reread);
+    QCOMPARE(reread.load(), SongDatabase::LoadResult::Loaded);
+    rereadView.setSortKey("Artist");
+    QCOMPARE(rereadView.recordNumberAt(kSongs - 1), record);
   }
 
   // A program killed from the first commit on finds no index files at its next start, so
@@ -281,15 +284,16 @@ class TagEditorTest : public QObject {
     QCOMPARE(SongTree::lastBytes(f.database.record(record).path).substr(33, 3), std::string("Zed"));
     {
       SongDatabase killed(f.database.folder());  // what a start right now would find
-      QCOMPARE(killed.load(), SongDatabase::kIndexesMissing);
+      QCOMPARE(killed.load(), SongDatabase::LoadResult::IndexesMissing);
       QCOMPARE(QByteArray(killed.record(record).artist), QByteArray("Zed"));
     }
     f.editor->close();
     QTRY_VERIFY(f.editor.isNull());
     SongDatabase reread(f.database.folder());
-    QCOMPARE(reread.load(), SongDatabase::kLoaded);
-    reread.setSortKey("Artist");
-    QCOMPARE(reread.recordNumberAt(kSongs - 1), record);  // Zed sorts last
+    LibraryView rereadView(reread);
+    QCOMPARE(reread.load(), SongDatabase::LoadResult::Loaded);
+    rereadView.setSortKey("Artist");
+    QCOMPARE(rereadView.recordNumberAt(kSongs - 1), record);  // Zed sorts last
   }
 
   void aTagThatCannotBeWrittenLeavesTheRecordAndSaysSo() {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "TempFolder.h"
-#include "library/Id3Tag.h"
+#include "library/Tags.h"
 #include "library/SongDatabase.h"
 #include "library/scan/LibraryScanner.h"
 
@@ -116,7 +116,7 @@ TEST_F(PeerTags, TheTagEditorsWriteReachesBothTagsAndKeepsTheRest) {
     SongRecord::setField(r.songname, row.songname);
     SongRecord::setField(r.genre, row.genre);
     SongRecord::setField(r.year, row.year);
-    ASSERT_TRUE(SongDatabase::writeTag(r));
+    ASSERT_TRUE(writeTag(r));
 
     Peer after = readPeer(song);
     const auto orNone = [](const std::string& text) { return text.empty() ? std::string("-") : text; };

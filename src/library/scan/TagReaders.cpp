@@ -7,7 +7,7 @@
 #include <cstring>
 #include <system_error>
 
-#include "library/Id3Tag.h"
+#include "library/Tags.h"
 
 namespace {
 

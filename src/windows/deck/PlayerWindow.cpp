@@ -113,8 +113,9 @@ PlayerWindow::~PlayerWindow() {
   leaveMixer();
 }
 
-void PlayerWindow::attach(SongDatabase* database, AutoMixer* mixer) {
+void PlayerWindow::attach(SongDatabase* database, const LibraryView* view, AutoMixer* mixer) {
   database_ = database;
+  view_ = view;
   mixer_ = mixer;
 }
 
@@ -130,8 +131,8 @@ bool PlayerWindow::create(QWidget* owner, std::unique_ptr<DeckPlayback> playback
   if (controller_ || !playback) return false;
   name_ = deckName;
   helpFile_ = resolveHelpFileName(pack_);
-  if (database_) {
-    auto source = std::make_unique<DatabaseSongSource>(*database_);
+  if (database_ && view_) {
+    auto source = std::make_unique<DatabaseSongSource>(*view_, *database_);
     // Called inside a deck transition, which holds the engine's lock: the message waits
     // for the event loop.
     source->setRefusalHandler([this] {

@@ -44,6 +44,7 @@ class QMenu;
 class QPushButton;
 class QScrollBar;
 class QTimer;
+class LibraryView;
 class SongDatabase;
 class SoundDevice;
 class DeckTimer;
@@ -55,10 +56,11 @@ class PlayerWindow : public QWidget, public MixerDeck {
   explicit PlayerWindow(const LanguagePack& pack);
   ~PlayerWindow() override;
 
-  // Before create(): the song database the deck loads from and the mixer whose deck lists
-  // it leaves on destruction and whose play-start value it passes to the engine. Either may
-  // be null (a deck in a test); without a mixer the play-start value is 7 seconds.
-  void attach(SongDatabase* database, AutoMixer* mixer);
+  // Before create(): the song database and the view whose current record the deck loads
+  // (both or neither), and the mixer whose deck lists it leaves on destruction and whose
+  // play-start value it passes to the engine. Any may be null (a deck in a test); without
+  // a mixer the play-start value is 7 seconds.
+  void attach(SongDatabase* database, const LibraryView* view, AutoMixer* mixer);
   // The deck window behind a mixer's deck; nullptr for a deck that is no window (tests).
   static PlayerWindow* of(MixerDeck* deck) { return dynamic_cast<PlayerWindow*>(deck); }
 
@@ -79,7 +81,7 @@ class PlayerWindow : public QWidget, public MixerDeck {
   const QString& name() const { return name_; }
 
   // --- the deck's operations (load, transport, position); all UI thread ---
-  void loadSong() override;                       // the database's current record
+  void loadSong() override;                       // the view's current record
   Load loadSongQuietly(bool fromFirstSound) override;   // the same, never a box (the mixer)
   void loadDroppedFile(const QString& path);      // ignored unless it ends in ".mp3" (any case)
   void onPlay() override;                         // as the left button going down on play
@@ -160,6 +162,7 @@ class PlayerWindow : public QWidget, public MixerDeck {
 
   const LanguagePack& pack_;
   SongDatabase* database_ = nullptr;
+  const LibraryView* view_ = nullptr;  // whose current record the load takes
   AutoMixer* mixer_ = nullptr;
   QString name_;
   QString helpFile_;

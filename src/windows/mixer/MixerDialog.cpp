@@ -24,6 +24,7 @@
 #include "ui/help/Help.h"
 #include "ui/lang/DeckTitle.h"
 #include "ui/lang/LanguagePack.h"
+#include "library/LibraryView.h"
 #include "library/SongDatabase.h"
 #include "library/SongRecord.h"
 #include "library/TextOrder.h"
@@ -68,14 +69,15 @@ void joinBuddy(QLineEdit* edit, QSpinBox* box, const std::function<void(int)>& s
 
 }  // namespace
 
-MixerDialog::MixerDialog(const LanguagePack& pack, IniFile& ini, SongDatabase& database)
-    : MixerDialog(pack, ini, database, MixerSettings::read(ini)) {}
+MixerDialog::MixerDialog(const LanguagePack& pack, IniFile& ini, SongDatabase& database, LibraryView& view)
+    : MixerDialog(pack, ini, database, view, MixerSettings::read(ini)) {}
 
-MixerDialog::MixerDialog(const LanguagePack& pack, IniFile& ini, SongDatabase& database,
+MixerDialog::MixerDialog(const LanguagePack& pack, IniFile& ini, SongDatabase& database, LibraryView& view,
                          const MixerSettings& settings)
     : pack_(pack),
       ini_(ini),
       database_(database),
+      view_(view),
       mixer_(*this, settings.playStartSeconds, settings.fadeTimeSeconds, settings.skipSilence) {
   place_ = QPoint(settings.left, settings.top);
   helpFile_ = resolveHelpFileName(pack_);
@@ -370,13 +372,14 @@ void MixerDialog::runTimers() {
 // --- the song database for the picks -------------------------------------------------------
 
 void MixerDialog::beginPicks() {
-  sortKeyChanged_ = database_.sortKey() != "Path";
-  database_.setSortKey("Path");
+  sortKeyChanged_ = view_.sortKey() != "Path";
+  view_.setSortKey("Path");
 }
 
 bool MixerDialog::selectPath(const std::string& path) {
-  database_.selectByPath(path);
-  return database_.count() > 0 && textCompare(database_.copyCurrent().pathText(), path) == 0;
+  database_.waitForChecks();  // a lookup by path needs the path order
+  view_.selectByPath(path);
+  return database_.count() > 0 && textCompare(view_.copyCurrent().pathText(), path) == 0;
 }
 
 void MixerDialog::endPicks() {

@@ -12,7 +12,7 @@
 // Threads: UI thread only, every method. The only value written on another thread is each
 // deck's near-end flag (see MixerDeck::nearEnd).
 // Ownership: decks are not owned; each registers itself and unregisters before it goes.
-// The language pack, configuration file and song database must outlive the mixer.
+// The language pack, configuration file, song database and main view must outlive the mixer.
 #pragma once
 
 #include <QObject>
@@ -29,6 +29,7 @@
 #include "mixer/MixerLibrary.h"
 
 class IniFile;
+class LibraryView;
 class MixRecordPanel;
 class LanguagePack;
 class PlayerWindow;
@@ -52,7 +53,7 @@ class MixerDialog : public QObject, private MixerLibrary {
   static constexpr int kSilentBar = AutoMixer::kSilentBar;
 
   // Reads the "Mixer" settings (settings/MixerSettings.h) and creates the logic.
-  MixerDialog(const LanguagePack& pack, IniFile& ini, SongDatabase& database);
+  MixerDialog(const LanguagePack& pack, IniFile& ini, SongDatabase& database, LibraryView& view);
   ~MixerDialog() override;
   MixerDialog(const MixerDialog&) = delete;
   MixerDialog& operator=(const MixerDialog&) = delete;
@@ -164,7 +165,7 @@ class MixerDialog : public QObject, private MixerLibrary {
   // The logic the dialog shows.
   AutoMixer& autoMixer();
 
-  // Called (UI thread) after pickNextSong changed the database's sort key to "Path", so
+  // Called (UI thread) after pickNextSong changed the main view's sort key to "Path", so
   // the song list can lay out its rows again. Replaces the previous listener.
   void setSortKeyListener(std::function<void()> listener);
   void notifySortKey();
@@ -179,11 +180,12 @@ class MixerDialog : public QObject, private MixerLibrary {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  MixerDialog(const LanguagePack& pack, IniFile& ini, SongDatabase& database, const MixerSettings& settings);
+  MixerDialog(const LanguagePack& pack, IniFile& ini, SongDatabase& database, LibraryView& view,
+              const MixerSettings& settings);
   bool onCutButton(QObject* watched, QEvent* event);
   void closedByBox();
 
-  // MixerLibrary, on the song database: the picks put it in path order and select by path.
+  // MixerLibrary, on the main view: the picks put it in path order and select by path.
   void beginPicks() override;
   bool selectPath(const std::string& path) override;
   void endPicks() override;
@@ -196,6 +198,7 @@ class MixerDialog : public QObject, private MixerLibrary {
   const LanguagePack& pack_;
   IniFile& ini_;
   SongDatabase& database_;
+  LibraryView& view_;
   AutoMixer mixer_;
   std::unique_ptr<MixRecordPanel> recording_;
   // The dialog and its controls, once created; any control may be missing from a template.

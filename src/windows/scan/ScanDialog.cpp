@@ -82,7 +82,6 @@ int ScanDialog::runDialog(QDialog* dialog) {
 }
 
 void ScanDialog::fillDriveList() {
-  database_.setSortKey("Path");
   if (!drives_) return;
   drives_->clear();
   drives_->setSelectionMode(QAbstractItemView::MultiSelection);
@@ -96,7 +95,6 @@ void ScanDialog::start(Action action) {
     if (QAbstractButton* b = findControl<QAbstractButton>(dialog_, id)) b->setEnabled(false);
   }
   if (drives_) drives_->setEnabled(false);
-  database_.setSortKey("Path");
   action_ = action;
   scanner_ = std::make_unique<LibraryScanner>(database_, systemPseudoMounts());
   LibraryScanner* scanner = scanner_.get();

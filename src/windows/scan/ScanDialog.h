@@ -27,6 +27,8 @@
 //    stops at its next directory entry); nothing is committed.
 // Ownership: the database and the pack are not owned and must outlive the object. The
 // object lives for one showing: the working list is prepared by the constructor.
+// The scan works on the records in path order (record numbers) and touches no view: the
+// main window's order and current record stay as they are.
 
 #include <QDialog>
 #include <QLabel>

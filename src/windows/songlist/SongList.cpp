@@ -11,6 +11,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "library/LibraryView.h"
 #include "library/SongDatabase.h"
 #include "library/TextCodec.h"
 #include "library/TextOrder.h"
@@ -38,12 +39,12 @@ constexpr KeyMove kKeyMoves[] = {
 };
 
 // The find of each search box's column.
-using Find = int (*)(SongDatabase&, std::string_view);
+using Find = int (*)(LibraryView&, std::string_view);
 constexpr Find kFinds[] = {
-    [](SongDatabase& db, std::string_view key) { return db.findArtist(key); },
-    [](SongDatabase& db, std::string_view key) { return db.findSongname(key); },
-    [](SongDatabase& db, std::string_view key) { return db.findGenre(key); },
-    [](SongDatabase& db, std::string_view key) { return db.findYear(key); },
+    [](LibraryView& view, std::string_view key) { return view.findArtist(key); },
+    [](LibraryView& view, std::string_view key) { return view.findSongname(key); },
+    [](LibraryView& view, std::string_view key) { return view.findGenre(key); },
+    [](LibraryView& view, std::string_view key) { return view.findYear(key); },
 };
 
 // Where a record stands in one index: a binary search for its text, then along the
@@ -70,9 +71,9 @@ constexpr PositionOf kPositionsOf[] = {
 static_assert(std::size(kPositionsOf) == kSongColumns.size());
 
 // Where the sort key's index holds the record, or -1 (the key "Path" has no index).
-int indexedPosition(const SongDatabase& db, int record) {
+int indexedPosition(const LibraryView& view, int record) {
   for (std::size_t c = 0; c < kSongColumns.size(); ++c)
-    if (kSongColumns[c].sortKey == db.sortKey()) return kPositionsOf[c](db, record);
+    if (kSongColumns[c].sortKey == view.sortKey()) return kPositionsOf[c](view.store(), record);
   return -1;
 }
 
@@ -81,18 +82,15 @@ constexpr int kNearTopMargin = 10;       // pixels the found row stays below the
 
 }  // namespace
 
-SongList::SongList(SongDatabase& database, const LanguagePack& pack, QWidget* parent)
-    : QTableView(parent),
-      database_(database),
-      model_(new SongListModel(database, pack, this)),
-      knownCurrent_(database.current()) {
-  model_->setRowCount(database.count());
+SongList::SongList(LibraryView& view, const LanguagePack& pack, QWidget* parent)
+    : QTableView(parent), view_(view), model_(new SongListModel(view, pack, this)), knownCurrent_(view.current()) {
+  model_->setRowCount(view.store().count());
   setModel(model_);
   setUpSongView(this);
-  database_.addChangeListener(this, [this] { databaseChanged(); });
+  view_.addChangeListener(this, [this] { viewChanged(); });
 }
 
-SongList::~SongList() { database_.removeChangeListener(this); }
+SongList::~SongList() { view_.removeChangeListener(this); }
 
 void SongList::setRowCount(int rows) {
   const bool hadSelection = selectionModel()->hasSelection();
@@ -126,10 +124,10 @@ void SongList::attachSearchBoxes(const std::array<QLineEdit*, 4>& boxes) {
 void SongList::searchFocused(int column) {
   if (column < 0 || column >= static_cast<int>(kSongColumns.size())) return;
   {
-    const QScopedValueRollback own(changingDatabase_, true);
-    database_.setSortKey(kSongColumns[static_cast<std::size_t>(column)].sortKey);
+    const QScopedValueRollback own(changingView_, true);
+    view_.setSortKey(kSongColumns[static_cast<std::size_t>(column)].sortKey);
   }
-  setRowCount(database_.count());
+  setRowCount(view_.store().count());
 }
 
 void SongList::searchTextChanged(int column, const QString& text) {
@@ -137,8 +135,8 @@ void SongList::searchTextChanged(int column, const QString& text) {
   const QByteArray utf8 = text.left(kSearchTextCapacity).toUtf8();
   const std::string key = storedBytes(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())),
                                       kSearchTextCapacity);
-  const QScopedValueRollback own(changingDatabase_, true);
-  const int row = kFinds[column](database_, key);
+  const QScopedValueRollback own(changingView_, true);
+  const int row = kFinds[column](view_, key);
   if (row < 0 || row >= rowCount()) return;
   position_ = row;
   markRow(row);
@@ -210,8 +208,8 @@ bool SongList::eventFilter(QObject* watched, QEvent* event) {
 void SongList::moveTo(int row) {
   position_ = row;
   markRow(row);
-  const QScopedValueRollback own(changingDatabase_, true);
-  database_.setCurrent(database_.recordNumberAt(row));
+  const QScopedValueRollback own(changingView_, true);
+  view_.setCurrent(view_.recordNumberAt(row));
 }
 
 void SongList::markRow(int row) {
@@ -221,35 +219,35 @@ void SongList::markRow(int row) {
 }
 
 int SongList::rowOfCurrentSong() const {
-  const int current = database_.current();
-  const int rows = std::min(rowCount(), database_.count());
+  const int current = view_.current();
+  const int rows = std::min(rowCount(), view_.store().count());
   if (current < 0 || current >= rows) return -1;  // not a song of the list
   // The likely rows first, each checked: where the list stands, where the sort key's index
   // holds the song's text, the record's own number (the path order); then every row.
-  for (const int p : {position_, indexedPosition(database_, current), current})
-    if (p >= 0 && p < rows && database_.recordNumberAt(p) == current) return p;
+  for (const int p : {position_, indexedPosition(view_, current), current})
+    if (p >= 0 && p < rows && view_.recordNumberAt(p) == current) return p;
   for (int p = 0; p < rows; ++p)
-    if (database_.recordNumberAt(p) == current) return p;
+    if (view_.recordNumberAt(p) == current) return p;
   return -1;
 }
 
-void SongList::databaseChanged() {
-  if (changingDatabase_) {
-    knownCurrent_ = database_.current();
+void SongList::viewChanged() {
+  if (changingView_) {
+    knownCurrent_ = view_.current();
     return;
   }
   if (followPending_) return;
   followPending_ = true;
   // Queued on the UI thread itself (no thread crossing): a playlist opened looks up each
   // of its songs, and the list follows only the last of them.
-  QMetaObject::invokeMethod(this, &SongList::followDatabase, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(this, &SongList::followView, Qt::QueuedConnection);
 }
 
-void SongList::followDatabase() {
+void SongList::followView() {
   followPending_ = false;
   viewport()->update();  // every row is read through the sort key as it is drawn
-  const bool currentMoved = database_.current() != knownCurrent_;
-  knownCurrent_ = database_.current();
+  const bool currentMoved = view_.current() != knownCurrent_;
+  knownCurrent_ = view_.current();
   if (!currentMoved && !selectionModel()->hasSelection()) return;
   const int row = rowOfCurrentSong();
   if (row < 0) {

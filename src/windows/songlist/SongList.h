@@ -1,6 +1,6 @@
 #pragma once
 // The main window's song list: every song of the library, one row per song, in the order
-// of the database's sort key, with the four search boxes above it.
+// of its view's sort key (LibraryView), with the four search boxes above it.
 //
 // Keyboard (position = the row the keyboard moves from, n rows, page = whole rows shown):
 //   Page Up  position - page, or 0        Page Down  position + page if below n, else n - 1
@@ -14,31 +14,31 @@
 // Search boxes: focus sets the sort key of the box's column and gives the list the row
 // count again; a text change finds the first song at or after the text in that column,
 // selects it and scrolls it near the top.
-// Changes made by others (a playlist opened, the mixer picking the next song, the tag
-// editor, a scan) are followed once the command that made them has finished: the rows
+// Changes that others make to the view (a playlist opened, the mixer picking the next
+// song, the tag editor) are followed once the command that made them has finished: the rows
 // are drawn in the new sort order, and when the current record moved, or a row was
 // highlighted, the current record's row is selected, scrolled into view and becomes the
 // position, so the highlighted row is always the song that commands act on (none is
 // highlighted when the current record has no row).
 //
-// Threads: UI thread only. Ownership: a child widget of its parent; the database and the
-// language pack must outlive it; the search boxes are not owned. The list listens to the
-// database (SongDatabase::addChangeListener) from construction to destruction.
+// Threads: UI thread only. Ownership: a child widget of its parent; the view, its store and
+// the language pack must outlive it; the search boxes are not owned. The list listens to
+// the view (LibraryView::addChangeListener) from construction to destruction.
 
 #include <QTableView>
 #include <array>
 
 class LanguagePack;
+class LibraryView;
 class QLineEdit;
-class SongDatabase;
 class SongListModel;
 
 class SongList : public QTableView {
   Q_OBJECT
 
  public:
-  // Starts with database.count() rows and no row selected.
-  SongList(SongDatabase& database, const LanguagePack& pack, QWidget* parent = nullptr);
+  // Starts with the store's count() rows and no row selected.
+  SongList(LibraryView& view, const LanguagePack& pack, QWidget* parent = nullptr);
   ~SongList() override;
   SongList(const SongList&) = delete;
   SongList& operator=(const SongList&) = delete;
@@ -80,16 +80,16 @@ class SongList : public QTableView {
   void moveTo(int row);
   void markRow(int row);
   int rowOfCurrentSong() const;
-  // The database's change listener: the list's own changes are in step already; others
-  // are followed once, after the command that made them (however many lookups it made).
-  void databaseChanged();
-  void followDatabase();
+  // The view's change listener: the list's own changes are in step already; others are
+  // followed once, after the command that made them (however many lookups it made).
+  void viewChanged();
+  void followView();
 
-  SongDatabase& database_;
+  LibraryView& view_;
   SongListModel* model_;
   std::array<QLineEdit*, 4> boxes_{};
   int position_ = 0;
-  bool changingDatabase_ = false;  // while the list itself sets the sort key or the current record
-  bool followPending_ = false;     // a followDatabase() call is queued
-  int knownCurrent_;               // the current record as the list last knew it
+  bool changingView_ = false;     // while the list itself sets the sort key or the current record
+  bool followPending_ = false;    // a followView() call is queued
+  int knownCurrent_;              // the current record as the list last knew it
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ui/lang/LanguagePack.h"
+#include "library/LibraryView.h"
 #include "library/SongDatabase.h"
 #include "library/TextCodec.h"
 #include "windows/songlist/SongColumns.h"
@@ -15,8 +16,8 @@ QString SongListModel::displayText(std::string_view bytes) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
-SongListModel::SongListModel(const SongDatabase& database, const LanguagePack& pack, QObject* parent)
-    : QAbstractTableModel(parent), database_(database) {
+SongListModel::SongListModel(const LibraryView& view, const LanguagePack& pack, QObject* parent)
+    : QAbstractTableModel(parent), view_(view) {
   for (std::size_t c = 0; c < kSongColumns.size(); ++c)
     headers_[c] = pack.text(kSongColumns[c].headerText, kHeaderTextCapacity);
 }
@@ -38,9 +39,9 @@ int SongListModel::columnCount(const QModelIndex& parent) const {
 }
 
 QString SongListModel::cellText(int row, int column) const {
-  if (row < 0 || row >= database_.count() || column < 0 || column >= static_cast<int>(kSongColumns.size()))
+  if (row < 0 || row >= view_.store().count() || column < 0 || column >= static_cast<int>(kSongColumns.size()))
     return QString();
-  const SongRecord& record = database_.record(database_.recordNumberAt(row));
+  const SongRecord& record = view_.store().record(view_.recordNumberAt(row));
   return displayText((record.*kSongColumns[static_cast<std::size_t>(column)].text)());
 }
 

@@ -1,13 +1,13 @@
 #pragma once
-// The rows of a song list, read from the SongDatabase when they are drawn: row p shows
-// record SongDatabase::recordNumberAt(p) under the database's sort key at that moment,
+// The rows of a song list, read from the library store when they are drawn: row p shows
+// record LibraryView::recordNumberAt(p) under the view's sort key at that moment,
 // columns as in SongColumns.h; nothing is copied. Texts are the record's bytes decoded
 // for display (UTF-8 when valid, else Windows-1252).
 //
 // The row count is given from outside (setRowCount), as a virtual list's item count is:
-// rows the database no longer holds show empty cells until the next count arrives.
+// rows the store no longer holds show empty cells until the next count arrives.
 //
-// Threads: UI thread only. Ownership: the database must outlive the model.
+// Threads: UI thread only. Ownership: the view and its store must outlive the model.
 
 #include <QAbstractTableModel>
 #include <QString>
@@ -15,13 +15,13 @@
 #include <string_view>
 
 class LanguagePack;
-class SongDatabase;
+class LibraryView;
 
 class SongListModel : public QAbstractTableModel {
   Q_OBJECT
 
  public:
-  SongListModel(const SongDatabase& database, const LanguagePack& pack, QObject* parent = nullptr);
+  SongListModel(const LibraryView& view, const LanguagePack& pack, QObject* parent = nullptr);
 
   // The list's row count; resets the views (they redraw in the current sort order).
   void setRowCount(int rows);
@@ -41,7 +41,7 @@ class SongListModel : public QAbstractTableModel {
   static QString displayText(std::string_view bytes);
 
  private:
-  const SongDatabase& database_;
+  const LibraryView& view_;
   std::array<QString, 4> headers_;
   int rows_ = 0;
 };

@@ -12,6 +12,7 @@
 
 #include <array>
 
+#include "library/LibraryView.h"
 #include "library/SongDatabase.h"
 #include "ui/TextIds.h"
 #include "windows/songlist/SongColumns.h"
@@ -87,16 +88,16 @@ void startDialog(QPrinter& printer, int pages) {
 
 }  // namespace
 
-SongListPrinter::SongListPrinter(const SongDatabase& database, const LanguagePack& pack)
-    : database_(database), pack_(pack), printer_(QPrinter::HighResolution) {}
+SongListPrinter::SongListPrinter(const LibraryView& view, const LanguagePack& pack)
+    : view_(view), pack_(pack), printer_(QPrinter::HighResolution) {}
 
 SongPrintLayout SongListPrinter::layout(QPrinter& printer) const {
-  return SongPrintLayout::forPage(printer.height(), lineHeight(printer), kHeaderLines, database_.count());
+  return SongPrintLayout::forPage(printer.height(), lineHeight(printer), kHeaderLines, view_.store().count());
 }
 
 QString SongListPrinter::headerText() const {
   for (const SongColumn& column : kSongColumns)
-    if (column.sortKey == database_.sortKey())
+    if (column.sortKey == view_.sortKey())
       return pack_.text(text::print::kSortedHeader, kPrintTextCapacity)
           .arg(pack_.text(column.headerText, kHeaderTextCapacity));
   return pack_.text(text::print::kSongList, kPrintTextCapacity);
@@ -137,7 +138,7 @@ bool SongListPrinter::printTo(QPrinter& printer) const {
   printer.setDocName(pack_.text(text::print::kSongList, kPrintTextCapacity));
   QPainter painter;
   if (!painter.begin(&printer)) return false;
-  const SongListModel rows(database_, pack_);
+  const SongListModel rows(view_, pack_);
   for (int page = first; page <= last; ++page) {
     if (page > first && !printer.newPage()) return false;
     drawPage(painter, rows, pages, page);

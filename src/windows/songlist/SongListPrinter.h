@@ -1,18 +1,18 @@
 #pragma once
-// Prints the song list: every song of the library in the order of the database's sort key
-// of the moment (the order the song list shows), four columns as in SongColumns.h (their
+// Prints the song list: every song of the library in the order of the view's sort key of
+// the moment (the order the song list shows), four columns as in SongColumns.h (their
 // headers are the pack's texts 910-913, a text too long for its column is cut with an
 // ellipsis), page after page. Each page starts with a header line (text 3300 with the sort
 // column's header, or 3302 when the list is in no column's order, and "Page n of m",
-// text 3301) and the column headers. Rows are read from the SongDatabase through its
-// index as each page is drawn (SongListModel's cells): nothing is copied, so a library of
+// text 3301) and the column headers. Rows are read from the library store through the
+// view's index as each page is drawn (SongListModel's cells): nothing is copied, so a library of
 // a million songs prints one page at a time, and only the pages asked for are read.
 //
 // The printer it keeps is the one "Print setup..." sets up and "Print..." prints on, so
 // the printer and paper chosen in either stay for the next one while the program runs;
 // each dialog opens with every page chosen, collated, one copy. No print job stays open.
 //
-// Threads: UI thread only. Ownership: the database must outlive the object (the pack is
+// Threads: UI thread only. Ownership: the view and its store must outlive the object (the pack is
 // a shared handle, kept); the dialogs belong to the calls that show them.
 
 #include <QPrinter>
@@ -21,13 +21,13 @@
 #include "windows/songlist/SongPrintLayout.h"
 
 class QPainter;
+class LibraryView;
 class QWidget;
-class SongDatabase;
 class SongListModel;
 
 class SongListPrinter {
  public:
-  SongListPrinter(const SongDatabase& database, const LanguagePack& pack);
+  SongListPrinter(const LibraryView& view, const LanguagePack& pack);
   SongListPrinter(const SongListPrinter&) = delete;
   SongListPrinter& operator=(const SongListPrinter&) = delete;
 
@@ -56,7 +56,7 @@ class SongListPrinter {
   void drawPage(QPainter& painter, const SongListModel& rows, const SongPrintLayout& layout, int page) const;
   QString headerText() const;
 
-  const SongDatabase& database_;
+  const LibraryView& view_;
   LanguagePack pack_;
   QPrinter printer_;
 };

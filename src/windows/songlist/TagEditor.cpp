@@ -15,7 +15,9 @@
 #include "ui/help/Help.h"
 #include "ui/lang/LanguagePack.h"
 #include "ui/lang/WriteMessages.h"
+#include "library/LibraryView.h"
 #include "library/SongDatabase.h"
+#include "library/Tags.h"
 #include "library/TextCodec.h"
 #include "windows/songlist/SongColumns.h"
 #include "windows/songlist/SongListModel.h"
@@ -58,8 +60,8 @@ constexpr RowMove kRowMoves[] = {
 
 }  // namespace
 
-TagEditor::TagEditor(SongDatabase& database, const LanguagePack& pack, QWidget* owner)
-    : QWidget(owner, Qt::Window), database_(database), pack_(pack), helpFile_(resolveHelpFileName(pack)) {
+TagEditor::TagEditor(SongDatabase& database, LibraryView& view, const LanguagePack& pack, QWidget* owner)
+    : QWidget(owner, Qt::Window), database_(database), view_(view), pack_(pack), helpFile_(resolveHelpFileName(pack)) {
   setObjectName(QStringLiteral("IdEdit"));
   setWindowTitle(pack_.text(text::tags::kTitle, kTitleCapacity));
   setAttribute(Qt::WA_DeleteOnClose);
@@ -71,7 +73,7 @@ TagEditor::TagEditor(SongDatabase& database, const LanguagePack& pack, QWidget* 
   resize(500, 300);
 
   list_ = new QTableView(this);
-  model_ = new SongListModel(database_, pack, list_);
+  model_ = new SongListModel(view_, pack, list_);
   model_->setRowCount(database_.count());
   list_->setModel(model_);
   setUpSongView(list_);
@@ -172,7 +174,7 @@ void TagEditor::moveToRow(int row) {
 }
 
 void TagEditor::openCellEditor(int column, int row) {
-  editedRecord_ = database_.current() < 0 ? 0 : database_.current();
+  editedRecord_ = view_.current() < 0 ? 0 : view_.current();
   if (editor_) {
     editor_->removeEventFilter(this);
     editor_->hide();
@@ -184,7 +186,7 @@ void TagEditor::openCellEditor(int column, int row) {
   auto* editor = new QLineEdit(this);
   editor->setObjectName(QString::number(control::tags::kEditor));
   editor->setValidator(new StoredTextValidator(field.capacity, editor));  // bytes as stored
-  editor->setText(SongListModel::displayText((database_.copyCurrent().*field.text)()));
+  editor->setText(SongListModel::displayText((view_.copyCurrent().*field.text)()));
   editor->selectAll();
   connect(editor, &QLineEdit::textEdited, this, [this] { dirty_ = true; });
   editor->installEventFilter(this);
@@ -211,7 +213,7 @@ void TagEditor::commit() {
   SongRecord record = database_.record(editedRecord_);
   field.store(record, storedBytes(std::string_view(typed.constData(), static_cast<std::size_t>(typed.size())),
                                   field.capacity));
-  database_.setCurrent(editedRecord_);  // a deck or the mixer may have moved it
+  view_.setCurrent(editedRecord_);  // the mixer may have moved it
   dirty_ = false;
   store(record);
   list_->viewport()->update();
@@ -229,12 +231,12 @@ void TagEditor::store(const SongRecord& record) {
     indexFilesRetired_ = true;
   }
   const SongRecord before = database_.record(editedRecord_);
-  if (!SongDatabase::writeTag(record)) {
+  if (!writeTag(record)) {
     showTagNotWritten(this, pack_, SongListModel::displayText(record.pathText()));
     return;
   }
-  if (!database_.updateCurrent(record)) {
-    SongDatabase::writeTag(before);  // the file gets the texts the library keeps
+  if (!database_.updateRecord(editedRecord_, record)) {
+    writeTag(before);  // the file gets the texts the library keeps
     showNotWritable(this, pack_, QString::fromStdString(database_.databasePath()));
   }
 }
@@ -248,7 +250,7 @@ void TagEditor::finish() {
   emit closed(indexFilesRetired_);
 }
 
-void TagEditor::makeCurrent(int row) { database_.setCurrent(database_.recordNumberAt(row)); }
+void TagEditor::makeCurrent(int row) { view_.setCurrent(view_.recordNumberAt(row)); }
 
 int TagEditor::columnAt(int contentX) const {
   int right = 0;

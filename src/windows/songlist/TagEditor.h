@@ -3,9 +3,9 @@
 // list with the song list's four columns, edited in place. A press on a cell opens a cell
 // editor over it (artist and song name 30 characters, genre 10, year 4); moving to another
 // cell, pressing on the list or closing the window commits a change: the song's file's
-// ID3v1 tag is written (SongDatabase::writeTag), then its record (updateCurrent). A tag
-// that cannot be written leaves the record as it was (message 2301); a record that cannot
-// be written gets its old texts back into the tag (message 2300). Before the first commit
+// ID3v1 tag is written (writeTag, Tags.h), then its record (SongDatabase::updateRecord).
+// A tag that cannot be written leaves the record as it was (message 2301); a record that
+// cannot be written gets its old texts back into the tag (message 2300). Before the first commit
 // of an opening the index files are removed (SongDatabase::retireIndexFiles), so that a
 // program killed while the window is open, or while it rebuilds them at its close, starts
 // next time with indexes rebuilt from the records. Text typed is stored as Windows-1252
@@ -35,6 +35,7 @@
 #include "library/SongRecord.h"
 
 class LanguagePack;
+class LibraryView;
 class QTableView;
 class SongDatabase;
 class SongListModel;
@@ -43,7 +44,9 @@ class TagEditor : public QWidget {
   Q_OBJECT
 
  public:
-  TagEditor(SongDatabase& database, const LanguagePack& pack, QWidget* owner);
+  // The list shows the view's order; a press makes its row's song the view's current
+  // record, and the cell editor edits the record that is current when it opens.
+  TagEditor(SongDatabase& database, LibraryView& view, const LanguagePack& pack, QWidget* owner);
   ~TagEditor() override;
 
   // Shows the window, modal to its owner.
@@ -79,6 +82,7 @@ class TagEditor : public QWidget {
   int columnAt(int contentX) const;
 
   SongDatabase& database_;
+  LibraryView& view_;
   const LanguagePack& pack_;
   QString helpFile_;
   QTableView* list_ = nullptr;

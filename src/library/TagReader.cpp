@@ -1,4 +1,4 @@
-#include "library/Id3Tag.h"
+#include "library/Tags.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

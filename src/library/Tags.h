@@ -1,5 +1,6 @@
 #pragma once
-// Reading the ID3v1 tag (the last 128 bytes of an MP3 file) into a song record.
+// The tags of a song's file, read into its record and written from it: the ID3v1 tag
+// (the last 128 bytes of an MP3 file) and, when the file has one, its ID3v2 tag.
 //
 //   tag offset  width  field            record field
 //   0           3      "TAG"            (tested, case-sensitive)
@@ -13,8 +14,8 @@
 // A file without an ID3v1 tag gives the texts of its ID3v2 tag instead (Id3v2Tag.h),
 // when that tag holds a title or an artist; only then the file-name fallback below.
 //
-// Writing a tag is SongDatabase::writeTag. Stateless: any thread (the scan worker reads
-// tags); each call opens the file, reads and closes it.
+// Free functions without state: any thread (the scan's tag readers read, the tag editor
+// writes). Each call opens the file, reads or writes it and closes it.
 
 #include <string>
 #include <string_view>
@@ -40,3 +41,16 @@ bool readTagFrom(int fd, std::string_view path, SongRecord& record);
 // The same from the 128 bytes of a tag already in memory (tag.size() must be 128 and
 // begin with "TAG" for a tag to be found; otherwise the file-name fallback of path).
 bool readTagBytes(std::string_view tag, std::string_view path, SongRecord& record);
+
+// Writes the texts of r into the ID3v1 tag of the file at r.path: the old tag is
+// overwritten in place, or a tag is appended. Title, artist, comment (= genre) and year
+// are padded with blanks, the album is cleared to zero bytes, the genre number is 255
+// (no genre); an ID3v1.1 track number is kept. A file with an ID3v2 tag gets the same
+// texts there in the same call (Id3v2Tag.h: title, artist, year, the comment without
+// description; every other frame and the audio stay). That tag is written in place when
+// it takes the old one's bytes. Otherwise the song is written anew into a temporary file
+// in its folder, which replaces it. Only regular files are written (opened without
+// blocking). A file without the owner's write bit is made writable for the write and gets
+// its mode back afterwards. false when the file cannot be opened or written (the mode is
+// restored).
+bool writeTag(const SongRecord& r);

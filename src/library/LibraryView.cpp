@@ -1,0 +1,82 @@
+#include "library/LibraryView.h"
+
+#include <algorithm>
+
+#include "library/SongDatabase.h"
+
+namespace {
+
+constexpr std::size_t kSortKeyCapacity = 11;
+
+}  // namespace
+
+LibraryView::LibraryView(const SongDatabase& store) : store_(store) { store_.addObserver(this); }
+
+LibraryView::~LibraryView() { store_.removeObserver(this); }
+
+void LibraryView::setSortKey(std::string_view key) {
+  key = key.substr(0, std::min(key.size(), kSortKeyCapacity));
+  if (key == sortKey_) return;
+  sortKey_.assign(key);
+  notifyChange();
+}
+
+int LibraryView::recordNumberAt(int position) const {
+  if (position < 0) return 0;
+  if (sortKey_ == "Artist") return store_.artistIndex().recordNumberAt(position);
+  if (sortKey_ == "Songname") return store_.songnameIndex().recordNumberAt(position);
+  if (sortKey_ == "Genre") return store_.genreIndex().recordNumberAt(position);
+  if (sortKey_ == "Year") return store_.yearIndex().recordNumberAt(position);
+  if (sortKey_ == "Path") return store_.hasRecord(position) ? position : 0;
+  return 0;
+}
+
+void LibraryView::setCurrent(int recordNumber) {
+  if (recordNumber == current_) return;
+  current_ = recordNumber;
+  notifyChange();
+}
+
+SongRecord LibraryView::copyCurrent() const {
+  SongRecord r = store_.record(current_ < 0 ? 0 : current_);
+  r.repair();  // the record may not be checked yet; a checked one is sound already
+  return r;
+}
+
+void LibraryView::selectByPath(std::string_view path) {
+  const int n = store_.firstPathNotBefore(path);
+  if (n >= 0) setCurrent(n);
+}
+
+template <class Index>
+int LibraryView::findIn(const Index& index, Box box, std::string_view key) {
+  const std::size_t p = index.lowerBound(key);
+  if (p >= index.size()) return lastFound_[box];
+  lastFound_[box] = static_cast<int>(p);
+  setCurrent(index.recordNumberAt(static_cast<long long>(p)));
+  return lastFound_[box];
+}
+
+int LibraryView::findArtist(std::string_view key) { return findIn(store_.artistIndex(), kArtistBox, key); }
+int LibraryView::findSongname(std::string_view key) { return findIn(store_.songnameIndex(), kSongnameBox, key); }
+int LibraryView::findGenre(std::string_view key) { return findIn(store_.genreIndex(), kGenreBox, key); }
+int LibraryView::findYear(std::string_view key) { return findIn(store_.yearIndex(), kYearBox, key); }
+
+void LibraryView::addChangeListener(const void* owner, std::function<void()> listener) {
+  removeChangeListener(owner);
+  listeners_.emplace_back(owner, std::move(listener));
+}
+
+void LibraryView::removeChangeListener(const void* owner) {
+  std::erase_if(listeners_, [owner](const auto& entry) { return entry.first == owner; });
+}
+
+void LibraryView::recordsRenumbered(const std::vector<std::uint32_t>& formerNumbers) {
+  const auto it = std::find(formerNumbers.begin(), formerNumbers.end(), static_cast<std::uint32_t>(current_));
+  if (current_ >= 0 && it != formerNumbers.end()) current_ = static_cast<int>(it - formerNumbers.begin());
+}
+
+void LibraryView::notifyChange() const {
+  for (const auto& entry : listeners_)
+    if (entry.second) entry.second();
+}

@@ -1,0 +1,96 @@
+#pragma once
+// One song list's view of the library store (SongDatabase): the order it shows (the sort
+// key), its current record, the finds of its search boxes and its change listeners. The
+// main window's song list, the tag editor, the printer, the decks' load and the mixer's
+// picks share App's main view. No Qt.
+//
+// Invariants.
+//  1. The view only reads the store (const). It holds no record: each row is read from
+//     the store when asked for, so a reader sees a commit or an edit at once.
+//  2. The sort key is "Artist", "Songname", "Genre", "Year", "Path", or any other text
+//     ("None" at construction), cut to 11 bytes. Any other text shows record 0 everywhere.
+//  3. The current record is any number, as set: it is not kept inside the library.
+//     copyCurrent() reads record 0 for a negative number and a blank record out of range.
+//  4. The current record keeps its song when the store's checks sort its records
+//     (LibraryObserver). A commit keeps the number, which may then name another song.
+//  5. Each search box remembers the position of its last successful find (0 at first).
+//  6. A listener is called right after the sort key or the current record took a new
+//     value, by whichever caller. A renumbering (4) calls none.
+//
+// Threads: UI thread only. Ownership: the store is not owned and must outlive the view;
+// the view observes it from construction to destruction.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "library/LibraryObserver.h"
+#include "library/SongRecord.h"
+
+class SongDatabase;
+
+class LibraryView : private LibraryObserver {
+ public:
+  explicit LibraryView(const SongDatabase& store);
+  ~LibraryView();
+  LibraryView(const LibraryView&) = delete;
+  LibraryView& operator=(const LibraryView&) = delete;
+
+  const SongDatabase& store() const { return store_; }
+
+  // --- the order shown ----------------------------------------------------------------
+  void setSortKey(std::string_view key);
+  const std::string& sortKey() const { return sortKey_; }
+  // The record number shown at list position p: the sort key's index entry at p ("Path":
+  // p itself while the store holds record p). 0 when p < 0, when p is not a position of
+  // that order, or under any other key.
+  int recordNumberAt(int position) const;
+
+  // --- the current record -------------------------------------------------------------
+  void setCurrent(int recordNumber);
+  int current() const { return current_; }
+  // A copy of the current record (record 0 when the number is negative), repaired
+  // (SongRecord::repair); a blank record when the store holds no such record.
+  SongRecord copyCurrent() const;
+  // Makes current the first record whose path is not before path in the text order;
+  // unchanged when every path comes before it or the library is empty. Pre: the store's
+  // checks are applied (SongDatabase::waitForChecks), as for every lookup by path.
+  void selectByPath(std::string_view path);
+
+  // --- the finds of the search boxes --------------------------------------------------
+  // The key is cut to the field's capacity (30, 30, 10, 4 bytes). The first index entry
+  // whose text is not before it becomes current; its position is returned and remembered.
+  // When none is, the current record is unchanged and the box's remembered position is
+  // returned.
+  int findArtist(std::string_view key);
+  int findSongname(std::string_view key);
+  int findGenre(std::string_view key);
+  int findYear(std::string_view key);
+
+  // --- change listeners ---------------------------------------------------------------
+  // Each listener is called as invariant 6 says, so that a window follows what others
+  // did. A listener may read the view and the store but must not change the listeners.
+  // `owner` names the listener (one per owner; adding again replaces it); an owner
+  // removes its listener before it goes.
+  void addChangeListener(const void* owner, std::function<void()> listener);
+  void removeChangeListener(const void* owner);
+
+ private:
+  enum Box : std::size_t { kArtistBox, kSongnameBox, kGenreBox, kYearBox, kBoxes };
+
+  void recordsRenumbered(const std::vector<std::uint32_t>& formerNumbers) override;
+  template <class Index>
+  int findIn(const Index& index, Box box, std::string_view key);
+  void notifyChange() const;
+
+  const SongDatabase& store_;
+  std::string sortKey_ = "None";
+  int current_ = 0;
+  std::array<int, kBoxes> lastFound_{};
+  std::vector<std::pair<const void*, std::function<void()>>> listeners_;
+};
