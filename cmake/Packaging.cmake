@@ -1,14 +1,19 @@
 # Installation and the Debian package.
 #   cmake --install build --prefix P   P/bin/mixtrel, P/share/mixtrel/ (language packs and
-#                                      help files), the desktop entry and its icon
+#                                      help files), the desktop entry and its icon,
+#                                      share/doc/mixtrel/copyright (the licences)
 #   cd build && cpack -G DEB           mixtrel_<version>_<arch>.deb, installed under /usr
 # The executable's rule is in src/, the packs' and help files' in lang/ and help/.
 install(FILES ${CMAKE_SOURCE_DIR}/dist/mixtrel.desktop DESTINATION share/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/dist/mixtrel.svg DESTINATION share/icons/hicolor/scalable/apps)
+# Mixtrel's licence (GPL-3.0-or-later) and those of the libraries it links, in Debian's
+# machine-readable copyright format; a Debian package has it in /usr/share/doc/<package>/.
+install(FILES ${CMAKE_SOURCE_DIR}/dist/copyright DESTINATION share/doc/mixtrel)
 
 # The Debian packages the installed program needs at run time, one a line (Debian 12
 # names). The Qt platform plugins (xcb, offscreen) and the windows' font (Liberation
-# Sans, src/ui/UiFont.h) are not linked, so they are named here too.
+# Sans, src/ui/UiFont.h) are not linked, so they are named here too. A library added
+# here needs its licence in dist/copyright.
 set(MIXTREL_DEB_DEPENDS
   libc6
   libstdc++6
@@ -38,5 +43,12 @@ set(CPACK_PACKAGE_INSTALL_DIRECTORY mixtrel)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
+# Directories in the package are rwxr-xr-x whatever the umask of the build, and the
+# control files have the modes dpkg expects.
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
 include(CPack)
