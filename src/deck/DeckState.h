@@ -9,7 +9,8 @@
 #include <optional>
 #include <string_view>
 
-enum class DeckState : std::uint8_t { Status, Loaded, Playing, Paused, Seeking, Cued, Ended };
+// NoSong: the deck holds no song (its status text is "Status").
+enum class DeckState : std::uint8_t { NoSong, Loaded, Playing, Paused, Seeking, Cued, Ended };
 
 // A state's name ("Status", "loaded", "playing", ...), as the English pack words it; the
 // window shows the language pack's status word for the state instead.

@@ -6,6 +6,7 @@
 #include "ui/lang/LanguagePack.h"
 #include "settings/IniFile.h"
 #include "library/SongDatabase.h"
+#include "app/AppMixerLibrary.h"
 #include "audio/sound/SoundSystem.h"
 #include "windows/devices/DeviceSetup.h"
 #include "windows/mixer/MixerDialog.h"
@@ -104,7 +105,8 @@ class ButtonFitTest : public QObject {
     SongDatabase database(dir_.filePath(QStringLiteral("Data")).toStdString());
     QVERIFY(QDir(dir_.path()).mkpath(QStringLiteral("Data")));
     database.load();
-    MixerDialog mixer(language, ini, database);
+    AppMixerLibrary library(database);
+    MixerDialog mixer(language, ini, library);
     QVERIFY(mixer.create());
     faults << tooNarrow(mixer.dialog(), QStringLiteral("mixer"));
     PlaylistWindow playlist(mixer.autoMixer(), language, ini);

@@ -5,7 +5,6 @@
 
 #include "LibraryBuilder.h"
 #include "library/SongRecord.h"
-#include "windows/deck/PlayerWindow.h"
 
 const std::vector<std::string>& MixerFixture::songs() {
   static const std::vector<std::string> paths = {"/music/1.mp3", "/music/2.mp3", "/music/3.mp3",
@@ -27,9 +26,9 @@ MixerFixture::MixerFixture() : oldDir(QDir::currentPath()) {
     records.push_back(songRecord("Artist " + path.substr(7, 1), "Song " + path.substr(7, 1), "", "", path));
   commitLibrary(*database, records);
   database->setSortKey("Artist");
-  mixer = std::make_unique<MixerDialog>(pack, *ini, *database);
+  library = std::make_unique<AppMixerLibrary>(*database);
+  mixer = std::make_unique<MixerDialog>(pack, *ini, *library);
   mixer->driveTimersByHand(true);
-  mixer->setPlayerLookup(&PlayerWindow::of);
   playlistWindow = std::make_unique<PlaylistWindow>(mixer->autoMixer(), pack, *ini);
   mixer->autoMixer().setQueue(playlistWindow.get());
   mixer->create();
@@ -40,8 +39,8 @@ MixerFixture::MixerFixture() : oldDir(QDir::currentPath()) {
 }
 
 std::unique_ptr<FakeDeck> MixerFixture::newDeck() const {
-  SongDatabase* library = database.get();
-  return std::make_unique<FakeDeck>([library] { return std::string(library->copyCurrent().pathText()); });
+  SongDatabase* songs = database.get();
+  return std::make_unique<FakeDeck>([songs] { return std::string(songs->copyCurrent().pathText()); });
 }
 
 MixerFixture::~MixerFixture() {
