@@ -79,7 +79,7 @@ DeckController::LoadOutcome DeckController::loadTaking(const std::function<std::
     pending.opened = playback_->open(pending.song->path);
     condition = pending.opened ? DeckCondition::FileOpens : DeckCondition::FileDoesNotOpen;
   }
-  const DeckTransition* row = findTransition(now, DeckEvent::LoadFromDatabase, condition);
+  const DeckTransition* row = findTransition(now, DeckEvent::LoadSong, condition);
   if (!row || row->actions == ActNone) return LoadOutcome::Ignored;
   run(*row, pending);
   if (row->actions & ActWarning || pending.loadFailed) return LoadOutcome::Warning;

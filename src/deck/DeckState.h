@@ -18,7 +18,8 @@ std::string_view statusText(DeckState state);
 // The state whose status text is `text`; none for any other text.
 std::optional<DeckState> stateFromText(std::string_view text);
 
-enum class DeckEvent : std::uint8_t { LoadFromDatabase, DropMp3, Play, Cue, PositionAction, TimerPeriod, Close };
+// LoadSong: a song handed to the deck (the load button's, the mixer's); DropMp3: a dropped file.
+enum class DeckEvent : std::uint8_t { LoadSong, DropMp3, Play, Cue, PositionAction, TimerPeriod, Close };
 
 enum class DeckCondition : std::uint8_t {
   Always,
