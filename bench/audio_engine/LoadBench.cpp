@@ -2,8 +2,12 @@
 // frames for the exact length and the seek index), against the two things such a load
 // cannot do without, measured in the same run:
 //   load / (a plain read of the whole file + libmpg123's own frame scan alone)   (goal <= 1.5)
-// Each figure is the best of several rounds, the two sides taken in turns, the file in the
-// page cache (a first untimed read puts it there).
+// The load is the one a user waits for at a deck: the file opened once (the open that
+// checks that it plays, DeckEngine::openSong), the engine's load of that decoder (its
+// sound span) and the deck's first seek. Printed beside it, not a goal: the decoder's open
+// alone, and the load as it was when a check opened the file before the load opened it
+// again. Each figure is the best of several rounds, the sides taken in turns, the file in
+// the page cache (a first untimed read puts it there).
 //
 // Usage: audio_engine_load_bench SONG.mp3 [rounds]
 #include <fcntl.h>
@@ -18,6 +22,7 @@
 #include <vector>
 
 #include "BenchGoals.h"
+#include "audio/DeckEngine.h"
 #include "audio/DecoderStream.h"
 
 namespace {
@@ -63,7 +68,9 @@ int main(int argc, char** argv) {
   const long long bytes = plainRead(path);   // into the page cache
 
   double baseline = 1e30;
+  double open = 1e30;
   double load = 1e30;
+  double checkThenLoad = 1e30;
   long long samples = 0;
   int lengthCs = 0;
   bool scanned = false;
@@ -72,19 +79,32 @@ int main(int argc, char** argv) {
       plainRead(path);
       samples = scanAlone(path);
     }));
-    load = std::min(load, seconds([&] {
+    open = std::min(open, seconds([&] {
       DecoderStream stream;
       if (stream.open(path)) {
         lengthCs = stream.durationCs();
         scanned = stream.scannedForLength();
       }
     }));
+    load = std::min(load, seconds([&] {
+      DeckEngine engine;
+      std::unique_ptr<DecoderStream> song = DeckEngine::openSong(path);
+      if (engine.load(std::move(song), 7)) engine.seek(0);
+      if (engine.durationCs() != lengthCs) lengthCs = -1;
+    }));
+    checkThenLoad = std::min(checkThenLoad, seconds([&] {
+      DeckEngine engine;
+      if (DecoderStream check; check.open(path) && engine.load(std::string(path), 7)) engine.seek(0);
+    }));
   }
   std::printf("file: %.1f MB, %.2f s by libmpg123's scan, %.2f s by the load (scanned: %s)\n",
               static_cast<double>(bytes) / 1e6, static_cast<double>(samples) / 44100.0, lengthCs / 100.0,
               scanned ? "yes" : "no");
-  std::printf("plain read + libmpg123 scan alone: %8.1f ms\n", baseline * 1e3);
-  std::printf("DecoderStream::open (load):        %8.1f ms\n", load * 1e3);
+  std::printf("plain read + libmpg123 scan alone:      %8.1f ms\n", baseline * 1e3);
+  std::printf("DecoderStream::open alone:              %8.1f ms (%.2f)\n", open * 1e3, open / baseline);
+  std::printf("deck load (one open, span, first seek): %8.1f ms\n", load * 1e3);
+  std::printf("a check's open, then the load's own:    %8.1f ms (%.2f)\n", checkThenLoad * 1e3,
+              checkThenLoad / baseline);
   std::printf("ratio load / baseline: %.2f (goal <= 1.5)\n", load / baseline);
   bench::Goals goals;
   if (!goals.holds("the load scanned the whole file for its length, as libmpg123 counts it",

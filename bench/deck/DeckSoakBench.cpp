@@ -168,7 +168,7 @@ int main(int argc, char** argv) {
     watched.push_back(playback.get());
     auto deck = std::make_unique<PlayerWindow>(pack);
     deck->create(nullptr, std::move(playback), false, 260 * i, 0, 250, 300,
-                 QStringLiteral("Player 0%1").arg(i), 0, 1);
+                 QStringLiteral("Player 0%1").arg(i), PlayerWindow::Start{});
     deck->loadDroppedFile(song);
     decks.push_back(std::move(deck));
   }

@@ -16,12 +16,14 @@
 #include "audio/devices/OutputDevice.h"
 #include "library/LibraryView.h"
 #include "library/SongDatabase.h"
-#include "mixer/MixerDeck.h"
-#include "deck/DeckController.h"
+#include "app/AppMixerLibrary.h"
+#include "app/DeckSet.h"
+#include "deck/DatabaseSongSource.h"
 #include "windows/deck/PlayerWindow.h"
 #include "windows/mixer/MixRecordPanel.h"
 #include "windows/mixer/MixerDialog.h"
 #include "windows/playlist/PlaylistWindow.h"
+#include "windows/songlist/SongList.h"
 #include "windows/songlist/SongListPrinter.h"
 
 #include <QAction>
@@ -75,24 +77,31 @@ App::App()
   }
   database_ = std::make_unique<SongDatabase>("Data");
   mainView_ = std::make_unique<LibraryView>(*database_);
-  mixer_ = std::make_unique<MixerDialog>(pack_, ini_, *database_, *mainView_);
+  mixerLibrary_ = std::make_unique<AppMixerLibrary>(*database_, *mainView_);
+  mixer_ = std::make_unique<MixerDialog>(pack_, ini_, *mixerLibrary_);
+  decks_ = std::make_unique<DeckSet>(pack_, ini_, mixer_->autoMixer(),
+                                     [this](QWidget& deck) { return makeDeckSongSource(deck); });
   joinMixerToWindows();
   helpFileName_ = resolveHelpFileName(pack_);
 }
 
 App::~App() {
   delete mainWindow_.data();  // normally gone already: its close ended the event loop
+  // Decks left without the main window (tests) go before the pack and the database, which
+  // they use; each leaves the mixer as it goes.
+  if (decks_) decks_->destroyAll();
   printer_.reset();           // holds the pack and reads the database
   packLocale_.reset();
   pack_ = LanguagePack();
   mainView_.reset();
   database_.reset();
   libraryChecks_.reset();
-  destroyRemainingDecks();
   closeDevices();
   if (mixer_) mixer_->autoMixer().setQueue(nullptr);
   playlist_.reset();
+  decks_.reset();
   mixer_.reset();
+  mixerLibrary_.reset();
   devices_.clear();
   prelisten_.reset();
   // The lock goes last, so that a new instance never meets this one's open files.
@@ -131,14 +140,12 @@ void App::requestQuit() {
   if (mainWindow_) mainWindow_->close();
 }
 
-// The mixer reaches the deck windows and the playlist window only through its
-// interfaces; App, which knows every window, joins them: the deck window behind a mixer
-// deck, its controller for the recording's tracklist, and the playlist the mixer plays.
+// The mixer reaches the decks and the playlist window only through its interfaces; App,
+// which knows every window, joins them: the playlist the mixer plays, and the song list
+// that follows a round of picks that put the library in path order.
 void App::joinMixerToWindows() {
-  mixer_->setPlayerLookup(&PlayerWindow::of);
-  mixer_->recording().setControllerLookup([](MixerDeck& deck) -> DeckController* {
-    PlayerWindow* window = PlayerWindow::of(&deck);
-    return window != nullptr ? &window->controller() : nullptr;
+  mixerLibrary_->setOrderListener([this] {
+    if (auto* list = qobject_cast<SongList*>(songList())) list->setRowCount(database().count());
   });
   playlist_ = std::make_unique<PlaylistWindow>(mixer_->autoMixer(), pack_, ini_);
   mixer_->autoMixer().setQueue(playlist_.get());
@@ -146,13 +153,18 @@ void App::joinMixerToWindows() {
   mixer_->setCloseListener([this] { dispatch(command::kMixer); });
 }
 
-void App::destroyRemainingDecks() {
-  // Each deck unregisters itself from the mixer when it is destroyed.
-  while (mixer_ && mixer_->deckCount() > 0) {
-    MixerDeck* deck = mixer_->deckAt(0);
-    if (!deck) break;
-    delete deck;
-  }
+// A deck's load button takes the library's current record and stores its cue points by
+// path; a read-only library refuses them with the message that Data.sdb cannot be written.
+std::unique_ptr<DeckSongSource> App::makeDeckSongSource(QWidget& deck) {
+  auto source = std::make_unique<DatabaseSongSource>(*mainView_, *database_);
+  // Called inside a deck transition, which holds the engine's lock: the message waits
+  // for the event loop, and goes with the deck.
+  source->setRefusalHandler([this, &deck] {
+    QTimer::singleShot(0, &deck, [this, &deck] {
+      if (database_) showNotWritable(&deck, pack_, QString::fromStdString(database_->databasePath()));
+    });
+  });
+  return source;
 }
 
 IniFile& App::ini() { return ini_; }
@@ -160,6 +172,7 @@ const LanguagePack& App::pack() const { return pack_; }
 SongDatabase& App::database() { return *database_; }
 LibraryView& App::mainView() { return *mainView_; }
 MixerDialog& App::mixer() { return *mixer_; }
+DeckSet& App::decks() { return *decks_; }
 PlaylistWindow& App::playlist() { return *playlist_; }
 QWidget* App::mainWindow() const { return mainWindow_; }
 const QString& App::helpFileName() const { return helpFileName_; }

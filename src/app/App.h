@@ -11,11 +11,12 @@
 //   if (!app.claimSingleInstance()) return 0;   // a second instance stops here
 //   app.createMainWindow();       // the main window, database load, devices and decks
 //   return app.run();             // the event loop until the main window is gone
-// ~App: the main window if it is still there (tests), the song list's printer, then the
-// language pack (Qt's catalogue from it first), the main view, the database, decks still
-// registered, the devices (closeDevices: pre-listening device, then the list), the mixer,
-// the device list, in that order; the single-instance lock last, so a new instance never
-// meets this one's open files.
+// ~App: the main window if it is still there (tests; the decks go with it), the decks
+// still there, the song list's printer, then the language pack (Qt's catalogue from it
+// first), the main view, the database, the devices (closeDevices: pre-listening device,
+// then the list), the playlist, the deck set, the mixer and its library, the device list,
+// in that order; the single-instance lock last, so a new instance never meets this one's
+// open files.
 // Signals: SIGINT and SIGTERM end modal dialogs one by one and then close the main window,
 // as its close box does (exit code 0).
 //
@@ -38,6 +39,9 @@
 #include <memory>
 #include <vector>
 
+class AppMixerLibrary;
+class DeckSet;
+class DeckSongSource;
 class MainWindow;
 class MixerDialog;
 class PlaylistWindow;
@@ -100,6 +104,8 @@ class App {
   // finds, which the tag editor, the printer, the decks' load and the mixer's picks share.
   LibraryView& mainView();
   MixerDialog& mixer();
+  // The decks: created, counted, named, saved and destroyed there (DeckSet.h).
+  DeckSet& decks();
   // The playlist window object (no window until it is opened); the mixer plays from it.
   PlaylistWindow& playlist();
   QWidget* mainWindow() const;
@@ -165,7 +171,7 @@ class App {
 
  private:
   void requestQuit();
-  void destroyRemainingDecks();
+  std::unique_ptr<DeckSongSource> makeDeckSongSource(QWidget& deck);
   void joinMixerToWindows();
 
   std::unique_ptr<QuitSignals> quitSignals_;
@@ -178,7 +184,9 @@ class App {
   // Receives the library checks' end on the UI thread; goes right after database_ (which
   // waits for the checks), so a call still queued for it is dropped with it.
   std::unique_ptr<QObject> libraryChecks_;
+  std::unique_ptr<AppMixerLibrary> mixerLibrary_;   // the database as the mixer's library
   std::unique_ptr<MixerDialog> mixer_;
+  std::unique_ptr<DeckSet> decks_;
   std::unique_ptr<PlaylistWindow> playlist_;
   std::vector<std::unique_ptr<OutputDevice>> devices_;
   std::unique_ptr<OutputDevice> prelisten_;

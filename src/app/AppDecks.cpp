@@ -1,18 +1,19 @@
 // Decks at start-up, adding a deck, the save command and the deck commands of the main
 // window. UI thread only.
 //
-// The decks are not held here: each is registered with the mixer, whose list of decks
-// (in registration order) is the list App counts, names, saves and destroys. The main
-// window owns the deck windows (they are its top-level children).
+// The decks are App's DeckSet (DeckSet.h), which counts, names, saves and destroys them
+// and registers each with the mixer; here App chooses each new deck's devices. The deck
+// commands reach the mixer's pair through MixerDeck.
 #include "app/App.h"
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QRect>
 #include <QWidget>
 #include <algorithm>
 #include <string>
 #include <string_view>
+
+#include "app/DeckSet.h"
 
 #include "settings/MixerSettings.h"
 #include "ui/WindowPlacement.h"
@@ -23,7 +24,6 @@
 #include "settings/DeckSettings.h"
 #include "settings/DeviceSettings.h"
 #include "settings/WindowSettings.h"
-#include "windows/deck/PlayerWindow.h"
 #include "windows/mixer/MixRecordPanel.h"
 #include "windows/mixer/MixerDialog.h"
 #include "windows/playlist/PlaylistWindow.h"
@@ -32,12 +32,6 @@ namespace {
 
 // The most decks the program runs, whatever mxl.ini asks for.
 constexpr int kMaxDecks = DeckSettings::kMostDecks;
-
-// The smallest deck that still shows its controls: half the standard 250 by 300.
-constexpr QSize kMinDeckSize(125, 150);
-constexpr QSize kStandardDeckSize(DeckSettings::kDefaultWidth, DeckSettings::kDefaultHeight);
-
-QString deckName(int number) { return QString::fromStdString(DeckSettings::deckName(number)); }
 
 // Each stream has a name of its own in the desktop's mixer, which also keeps its volume
 // apart: the main output, the pre-listening, or deck n's own device.
@@ -111,13 +105,9 @@ bool App::startupGoesOn() {
 void App::addDeck() {
   const DeviceSettings deviceSettings(ini());
   const int deviceCount = deviceSettings.count();
-  if (deviceCount <= 0 || mixer().deckCount() >= kMaxDecks) return;
-  const QStringList names = mixer().deckNames();
-  const int k = static_cast<int>(names.size());
-  int number = 0;
-  while (names.contains(deckName(number))) ++number;  // the lowest free number
-  const QString name = deckName(number);
-  const std::string section = name.toStdString();
+  if (deviceCount <= 0 || decks().count() >= kMaxDecks) return;
+  const int k = decks().count();
+  const int number = decks().nextNumber();
 
   SoundDevice* mainSound = nullptr;
   SoundDevice* prelistenSound = nullptr;
@@ -133,22 +123,7 @@ void App::addDeck() {
     default: break;
   }
   if (!mainSound) return;  // a deck plays only on an open main device
-
-  const int defaultLeft = k >= 2 ? 10 * k : 250 * k;
-  const int defaultTop = k >= 2 ? 10 * k : 0;
-  const DeckSettings::Deck stored = DeckSettings(ini()).deck(section, defaultLeft, defaultTop);
-  const QRect place =
-      reachableRect(toRect(stored.place), kStandardDeckSize, kMinDeckSize, QPoint(defaultLeft, defaultTop));
-
-  auto* deck = new PlayerWindow(pack());
-  deck->attach(&database(), &mainView(), &mixer().autoMixer());
-  if (!deck->create(mainWindow(), mainSound, prelistenSound, place.left(), place.top(), place.width(), place.height(),
-                    name, stored.autoCue, stored.elapse)) {
-    delete deck;
-    return;
-  }
-  // Both deck lists, then the default pair: the first deck left, the second right.
-  mixer().registerDeck(name, deck);
+  decks().add(mainWindow(), mainSound, prelistenSound);
 }
 
 void App::saveConfiguration() {
@@ -171,23 +146,13 @@ void App::saveConfiguration() {
     if (QWidget* window = playlist().window())
       save.section([&] { return PlaylistSettings(ini()).writePlace(toPlace(outerRect(window))); });
 
-  DeckSettings decks(ini());
-  int written = 0;
-  for (int i = 0; i < mixer().deckCount(); ++i) {
-    PlayerWindow* deck = mixer().playerAt(i);
-    if (!deck) continue;
-    const std::string section = deck->name().toStdString();
-    const DeckSettings::Deck stored{toPlace(outerRect(deck)), deck->showElapsed() ? 1 : 0, deck->cueLoadChecked() ? 1 : 0};
-    save.section([&] { return decks.writeDeck(section, stored); });
-    ++written;
-  }
-  save.section([&] { return decks.writeCount(written); });
+  save.section([this] { return decks().save(); });
   if (!save.ok) showNotWritable(mainWindow(), pack(), QStringLiteral("mxl.ini"));
 }
 
 void App::deckCommand(int id) {
   using namespace command;
-  PlayerWindow* deck = id <= kCueLeftDeck ? mixer().leftDeck() : mixer().rightDeck();
+  MixerDeck* deck = id <= kCueLeftDeck ? mixer().leftDeck() : mixer().rightDeck();
   if (!deck) return;  // nothing while that side has no deck
   switch (id) {
     case kLoadLeftDeck:

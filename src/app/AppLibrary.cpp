@@ -94,6 +94,6 @@ void App::sendCurrentSong() {
     return;
   }
   // A deck that plays or seeks ignores the load.
-  if (PlayerWindow* left = mixer().leftDeck()) left->loadSong();
-  if (PlayerWindow* right = mixer().rightDeck()) right->loadSong();
+  if (MixerDeck* left = mixer().leftDeck()) left->loadSong();
+  if (MixerDeck* right = mixer().rightDeck()) right->loadSong();
 }

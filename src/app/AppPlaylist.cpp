@@ -25,12 +25,6 @@ void redrawSongList(App& app) {
   if (auto* list = qobject_cast<SongList*>(app.songList())) list->setRowCount(app.database().count());
 }
 
-// The mixer sets the sort key "Path" when it picks a playlist entry; the song list
-// follows. Joined whenever the playlist window opens (only then does the mixer pick).
-void joinSortKeyListener(App& app) {
-  app.mixer().setSortKeyListener([&app] { redrawSongList(app); });
-}
-
 QString askPlaylistName(const LanguagePack& pack, QWidget* owner) {
   QFileDialog dialog(owner, QString(), QDir::current().filePath(QStringLiteral("Playlist")));
   dialog.setObjectName(QStringLiteral("OpenPlaylistDialog"));
@@ -47,7 +41,6 @@ QString askPlaylistName(const LanguagePack& pack, QWidget* owner) {
 }  // namespace
 
 void App::showPlaylistWindow() {
-  joinSortKeyListener(*this);
   PlaylistWindow& playlist = this->playlist();
   if (!playlist.isOpen()) playlist.create();
 }
@@ -60,7 +53,6 @@ void App::openPlaylist() {
   const std::string fileName = QFile::encodeName(name).toStdString();
   if (PlaylistFile::typeOf(fileName) == PlaylistFile::Type::None) return;
   if (!std::ifstream(fileName, std::ios::binary)) return;
-  joinSortKeyListener(*this);
   PlaylistWindow& playlist = this->playlist();
   if (!playlist.isOpen()) playlist.create();
   playlist.clear();

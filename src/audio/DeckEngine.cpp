@@ -6,7 +6,7 @@
 
 #include "audio/sound/SoundDevice.h"
 
-DeckEngine::DeckEngine() = default;
+DeckEngine::DeckEngine() : decoder_(std::make_unique<DecoderStream>()) {}
 
 DeckEngine::~DeckEngine() { unload(); }
 
@@ -22,14 +22,23 @@ void DeckEngine::createBuffers(OutputBuffers& output) {
   output.cueLoop = output.device->createBuffer(format_, cueLoopBytes());
 }
 
-bool DeckEngine::load(const std::string& path, int leadSeconds) {
+std::unique_ptr<DecoderStream> DeckEngine::openSong(const std::string& path) {
+  auto decoder = std::make_unique<DecoderStream>();
+  if (!decoder->open(path)) return nullptr;
+  return decoder;
+}
+
+bool DeckEngine::load(const std::string& path, int leadSeconds) { return load(openSong(path), leadSeconds); }
+
+bool DeckEngine::load(std::unique_ptr<DecoderStream> song, int leadSeconds) {
   if (loaded_) unload();
   lastReadCursor_ = 0;
   nearEndLeadCs_.store(leadSeconds * 100, std::memory_order_relaxed);
-  if (!decoder_.open(path)) return false;
-  format_ = decoder_.format();
-  span_ = findSoundSpan(decoder_);
-  decoder_.seek(0);
+  if (song == nullptr || !song->isOpen()) return false;
+  decoder_ = std::move(song);
+  format_ = decoder_->format();
+  span_ = findSoundSpan(*decoder_);
+  decoder_->seek(0);
   blockBytes_ = format_.avgBytesPerSec / 4 / format_.blockAlign * format_.blockAlign;
   createBuffers(outputs_[kMain]);
   createBuffers(outputs_[kPrelisten]);
@@ -49,7 +58,7 @@ void DeckEngine::unload() {
   lastBlock_ = {};
   loaded_ = false;
   span_ = SoundSpan{};
-  decoder_.close();
+  decoder_->close();
 }
 
 void DeckEngine::writeRegion(SoundBuffer* buffer, std::uint32_t offset, const std::uint8_t* bytes,
@@ -63,7 +72,7 @@ void DeckEngine::writeRegion(SoundBuffer* buffer, std::uint32_t offset, const st
 
 // Reads the next block from the decoder into lastBlock.
 void DeckEngine::decodeBlock() {
-  if (decoder_.read(lastBlock_.data(), lastBlock_.size()) == DecoderStream::kEndOfInput)
+  if (decoder_->read(lastBlock_.data(), lastBlock_.size()) == DecoderStream::kEndOfInput)
     ++blocksPastEnd_;
 }
 
@@ -123,7 +132,7 @@ void DeckEngine::fillCueLoop() {
 void DeckEngine::seek(int t) {
   if (!loaded_) return;
   forEach(&OutputBuffers::play, [](SoundBuffer& buffer) { buffer.setCurrentPosition(0); });
-  decoder_.seek(t);
+  decoder_->seek(t);
   fillBlock(0);            // half A: the sound from t on
   fillCueLoop();
   fillBlock(blockBytes_);  // half B
@@ -159,7 +168,7 @@ SoundBuffer* DeckEngine::clockBuffer() const {
 // leads by no more than that reach (a queue shorter than it).
 int DeckEngine::step() {
   const SoundBuffer* clock = clockBuffer();
-  if (!loaded_ || clock == nullptr) return decoder_.positionCs();
+  if (!loaded_ || clock == nullptr) return decoder_->positionCs();
   const std::uint32_t read = clock->readPosition();
   if (read >= blockBytes_ && lastReadCursor_ < blockBytes_) queueBlock(0);   // into half B
   if (read < lastReadCursor_) queueBlock(blockBytes_);                       // wrapped to A
@@ -172,21 +181,23 @@ int DeckEngine::step() {
   const std::int64_t lead = std::int64_t{SoundBuffer::kReadBehindFrames} * format_.blockAlign;
   if (way >= size - lead) way -= size;                // the play cursor ahead of it
   const std::int64_t queued = std::max<std::int64_t>(std::int64_t{queuedEnd - read} + way, 0);
-  return decoder_.positionCs() - static_cast<int>(queued * 100 / format_.avgBytesPerSec);
+  return decoder_->positionCs() - static_cast<int>(queued * 100 / format_.avgBytesPerSec);
 }
 
-std::string DeckEngine::timeText(int position, int elapsed) {
-  const int remaining = durationCs() - position;
+void DeckEngine::updateNearEnd(int position) {
   // Thread crossing: the lead and its end come from the UI thread (mixer), nearEnd goes to
   // it; single atomic words, a value one period old is harmless.
   const bool toSoundEnd = leadFromSoundEnd_.load(std::memory_order_relaxed) && span_.soundEndCs != SoundSpan::kUnknown;
-  const int untilEnd = toSoundEnd ? span_.soundEndCs - position : remaining;
+  const int untilEnd = toSoundEnd ? span_.soundEndCs - position : durationCs() - position;
   nearEnd_.store(untilEnd < nearEndLeadCs_.load(std::memory_order_relaxed) ? 1 : 0,
                  std::memory_order_relaxed);
+}
+
+std::string DeckEngine::timeText(int position, bool elapsed) const {
   // A remaining time below zero (the length estimate shrank) reads as zero.
-  const int v = std::max(elapsed != 0 ? position : remaining, 0);
+  const int v = std::max(elapsed ? position : durationCs() - position, 0);
   char text[24];
-  std::snprintf(text, sizeof text, "%s%02d:%02d:%02d:%02d", elapsed != 0 ? "" : "-",
+  std::snprintf(text, sizeof text, "%s%02d:%02d:%02d:%02d", elapsed ? "" : "-",
                 v / 360000, (v % 360000) / 6000, (v % 6000) / 100, v % 100);
   return std::string(text);
 }
@@ -218,8 +229,8 @@ void DeckEngine::setNearEndLead(int seconds) {
   nearEndLeadCs_.store(seconds * 100, std::memory_order_relaxed);
 }
 
-unsigned DeckEngine::durationSeconds() const { return loaded_ ? decoder_.durationSeconds() : 0; }
-int DeckEngine::durationCs() const { return loaded_ ? decoder_.durationCs() : 0; }
+unsigned DeckEngine::durationSeconds() const { return loaded_ ? decoder_->durationSeconds() : 0; }
+int DeckEngine::durationCs() const { return loaded_ ? decoder_->durationCs() : 0; }
 
 int DeckEngine::bufferCount() const {
   int count = 0;

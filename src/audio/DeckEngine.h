@@ -19,17 +19,18 @@
 //
 // Threading contract (there is no lock; the deck's timer protocol keeps the decoder
 // and the buffers' contents on one thread at a time):
-//   - step() and timeText() run on the deck-timer thread while the deck plays; when a
+//   - step(), updateNearEnd() and timeText() run on the deck-timer thread while the deck plays; when a
 //     song ends the deck calls stop() and seek() from that thread too.
 //   - Everything else runs on the UI thread while the deck timer is stopped.
 //   - Exceptions that the UI thread may call while the timer runs: setPitch(),
 //     setMainVolume(), setPrelistenVolume() (they only change buffer controls, which the
 //     sound layer makes safe across threads), setNearEndLead() and the reads of
 //     nearEnd(); nearEnd and the lead time are atomic words.
-//   - step() and timeText() never allocate and never wait: lastBlock is allocated at load.
+//   - step(), updateNearEnd() and timeText() never allocate and never wait: lastBlock is allocated at load.
 //
 // Ownership: the devices are not owned (they must outlive the engine's buffers, i.e.
-// stay open until unload() or destruction); the four buffers and the decoder are owned.
+// stay open until unload() or destruction); the four buffers and the decoder are owned
+// (the decoder from the load that handed it over).
 #pragma once
 
 #include <atomic>
@@ -48,7 +49,6 @@ class SoundDevice;
 
 class DeckEngine {
  public:
-  static constexpr int kSilentVolume = -10000;   // hundredths of a decibel
   static constexpr int kEndBlocks = 3;           // blocksPastEnd() at which a song has played out
 
   DeckEngine();
@@ -59,13 +59,22 @@ class DeckEngine {
   // UI thread, once, before the first load. Either device may be null.
   void attachDevices(SoundDevice* mainDevice, SoundDevice* prelistenDevice);
 
-  // UI thread, timer stopped. Unloads a loaded song first. Opens the decoder on the
-  // file and creates the buffers on the attached devices (a buffer whose creation fails
-  // stays absent). leadSeconds: the near-end lead time. Returns false, and stays
-  // unloaded, when the decoder cannot open the file. Does not fill the buffers: the
-  // deck seeks right after every load. Post (true): loaded(), !nearEnd(),
-  // blocksPastEnd() == 0, soundSpan() found (findSoundSpan: the head and the tail are
-  // decoded once more, a few milliseconds).
+  // UI thread (any thread that owns no engine state). A decoder open on the file, the
+  // check that the file plays and the first part of its load in one: null when
+  // DecoderStream::open fails. Touches no engine.
+  static std::unique_ptr<DecoderStream> openSong(const std::string& path);
+
+  // UI thread, timer stopped. Pre: `song` came from openSong (or is null).
+  // 1. A loaded song is unloaded first.
+  // 2. A null or closed decoder: returns false, and the engine stays unloaded.
+  // 3. Otherwise the engine takes the decoder (the file is not opened again) and creates
+  //    the buffers on the attached devices (a buffer whose creation fails stays absent).
+  // leadSeconds: the near-end lead time. Does not fill the buffers: the deck seeks right
+  // after every load. Post (true): loaded(), !nearEnd(), blocksPastEnd() == 0,
+  // soundSpan() found (findSoundSpan: the head and the tail are decoded once more, a few
+  // milliseconds).
+  bool load(std::unique_ptr<DecoderStream> song, int leadSeconds);
+  // The same from a path: load(openSong(path), leadSeconds).
   bool load(const std::string& path, int leadSeconds);
   // UI thread, timer stopped. Releases the buffers and closes the decoder.
   void unload();
@@ -88,13 +97,16 @@ class DeckEngine {
   // play buffer leads instead; without either nothing is refilled and the decoder's
   // position is returned.
   int step();
-  // Deck-timer thread after each step, or UI thread while the timer is stopped.
-  // Updates nearEnd() (remaining < lead; remaining = durationCs() - position, or counts to the end
-  // of the sound when setLeadFromSoundEnd is on and the end was found) and returns the elapsed time (elapsed != 0)
-  // or the remaining time with a leading "-" as "hh:mm:ss:cc"; a negative remaining
-  // time (the duration estimate shrank) reads "-00:00:00:00". The text is at most
-  // 14 characters, so it lives in the string's own small buffer: no allocation.
-  std::string timeText(int position, int elapsed);
+  // Deck-timer thread after each step, or UI thread while the timer is stopped. Sets
+  // nearEnd() for the song at `position`: remaining < lead, where remaining is
+  // durationCs() - position, or counts to the end of the sound when setLeadFromSoundEnd
+  // is on and the end was found. Unattended playback reads the flag.
+  void updateNearEnd(int position);
+  // The same threads. The elapsed time (elapsed true) or the remaining time with a
+  // leading "-" as "hh:mm:ss:cc"; a negative remaining time (the duration estimate
+  // shrank) reads "-00:00:00:00". Changes nothing. The text is at most 14 characters, so
+  // it lives in the string's own small buffer: no allocation.
+  std::string timeText(int position, bool elapsed) const;
 
   // Pitch in tenths of a percent (-200..+200): play buffers at r + q * (r / 1000) Hz,
   // r the file's rate; the cue loops keep r. Any thread (see the contract).
@@ -159,7 +171,7 @@ class DeckEngine {
                           std::uint32_t count);
 
   OutputBuffers outputs_[kOutputs];
-  DecoderStream decoder_;
+  std::unique_ptr<DecoderStream> decoder_;   // never null; closed while unloaded
   WaveFormat format_{};
   std::uint32_t blockBytes_ = 0;
   std::vector<std::uint8_t> lastBlock_;   // blockBytes_, allocated at load

@@ -385,9 +385,10 @@ void DecoderStream::updateTimeCode() {
   decodedSamples_ = std::max<long long>(decodedEnd_ - static_cast<long long>(waiting / (static_cast<std::size_t>(channels_) * 2)), 0);
 }
 
-// Fills frame_ with the next frame's worth of PCM. At the end of the input the rest of
-// the frame is silence.
-std::size_t DecoderStream::decodeFrame() {
+// Fills frame_ with the next frame's worth of PCM, taken from the queue of decoded frames
+// (nextPending decodes ahead as it empties). At the end of the input the rest of the
+// frame is silence.
+std::size_t DecoderStream::fillFrameFromQueue() {
   ++framesDecoded_;
   std::size_t filled = 0;
   if (!inputEnded_) {
@@ -435,7 +436,7 @@ int DecoderStream::read(void* dest, std::size_t n) {
 
   int result = 0;
   for (std::size_t i = 0; i < frames; ++i) {
-    decodeFrame();
+    fillFrameFromQueue();
     result = inputEnded_ ? kEndOfInput : 0;
     const std::size_t used = std::min(frameSize, n);
     std::memcpy(out, frame_.data(), used);
@@ -443,7 +444,7 @@ int DecoderStream::read(void* dest, std::size_t n) {
     n -= used;
     takeCarryFrom(used);
   }
-  std::memset(out, 0, n);   // never reached: the frame count always covers n
+  std::memset(out, 0, n);   // n is 0 by now (the frames taken above cover the request)
   carryCs_ = static_cast<int>(static_cast<long long>(carryLen_) * 100 / bytesPerSecond_);
   return result;
 }
@@ -485,7 +486,7 @@ void DecoderStream::seek(int t) {
     if (length >= 0) target = static_cast<off_t>(std::min<long long>(target, length));
     if (mpg123_seek(handle_, target, SEEK_SET) < 0) inputEnded_ = true;   // beyond the end
     decodedSamples_ = decodedEnd_ = std::max<long long>(mpg123_tell(handle_), 0);
-    soundBytes = decodeFrame();
+    soundBytes = fillFrameFromQueue();
   } else {
     mpg123_seek(handle_, 0, SEEK_SET);
     decodedSamples_ = decodedEnd_ = 0;

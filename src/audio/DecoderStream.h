@@ -1,10 +1,11 @@
 // DecoderStream: one MP3 (MPEG-1/2/2.5 audio, Layers I-III) file as a continuous stream
 // of 16-bit PCM bytes that the deck engine pulls in blocks of any size.
 //
-// Decoding is done frame by frame on demand by libmpg123 (no read-ahead): a read of n
-// bytes decodes ceil(n / frameBytes) frames, one fewer when the undelivered rest of the
-// previous read (the carry) is already longer than a frame, so the carry always stays
-// shorter than two frames. After the last frame every read that decodes reports
+// Decoding is done on demand by libmpg123, a frame's worth of PCM at a time: a read of n
+// bytes takes ceil(n / frameBytes) frames' worth, one fewer when the undelivered rest of
+// the previous read (the carry) is already longer than a frame, so the carry always stays
+// shorter than two frames. Behind that, the decoder runs two MP3 frames ahead of what
+// read() delivers (see "Damaged input"). After the last frame every read that decodes reports
 // kEndOfInput and delivers the rest of the carry followed by silence.
 //
 // Times are centiseconds. positionCs() is the time of the next byte that read() will
@@ -96,8 +97,8 @@ class DecoderStream {
   int frameBytes() const { return frameBytes_; }
   int frameMs() const { return frameMs_; }         // frameBytes * 1000 / bytesPerSecond
   std::size_t carryBytes() const { return carryLen_; }
-  int carryCs() const { return carryCs_; }
-  // Number of frame decodes since open (diagnostic: shows that a read decoded nothing).
+  // Frames' worth of PCM taken from the decoder since open (diagnostic: shows that a
+  // read decoded nothing).
   std::uint64_t framesDecoded() const { return framesDecoded_; }
 
  private:
@@ -111,7 +112,7 @@ class DecoderStream {
   };
   static constexpr int kAhead = 3;   // the frame being delivered and two decoded after it
 
-  std::size_t decodeFrame();                // into frame_; returns the decoded bytes
+  std::size_t fillFrameFromQueue();         // frame_ from the decoded queue; returns its sound bytes
   void takeCarryFrom(std::size_t offset);   // frame_[offset..] appended to the carry
   bool openDecoder(const std::string& path);
   bool probe();

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 
+#include "audio/sound/SoundBuffer.h"
 #include "deck/PitchText.h"
+#include "settings/MixerSettings.h"
 
 struct DeckController::Pending {
   std::optional<DeckSong> song;  // load: the song to load
+  std::optional<OpenedSong> opened;  // load: its file, opened once by the check
   std::string droppedPath;
   ScrollCode scrollCode = ScrollCode::EndScroll;
   int thumb = 0;
@@ -46,22 +49,37 @@ void DeckController::setChangeListener(std::function<void()> listener) { changed
 
 void DeckController::setPlayStartSource(std::function<int()> seconds) { playStart_ = std::move(seconds); }
 
-int DeckController::leadSeconds() const { return playStart_ ? playStart_() : 7; }
+int DeckController::leadSeconds() const {
+  return playStart_ ? playStart_() : MixerSettings::kDefaultPlayStartSeconds;
+}
 
 // --- transitions -----------------------------------------------------------------------
 
 DeckController::LoadOutcome DeckController::loadSong(bool fromFirstSound) {
+  return loadTaking([this] { return songs_ ? songs_->currentSong() : std::nullopt; }, fromFirstSound);
+}
+
+DeckController::LoadOutcome DeckController::load(const DeckSong& song, bool fromFirstSound) {
+  return loadTaking([&song] { return std::optional<DeckSong>(song); }, fromFirstSound);
+}
+
+// The song is taken under the lock, and only by a deck that is neither playing nor
+// seeking. The check that its file plays is the load's own open: the opened file goes on
+// to ActLoadSong. A file that does not open leaves the deck as it was (the warning row).
+DeckController::LoadOutcome DeckController::loadTaking(const std::function<std::optional<DeckSong>()>& take,
+                                                       bool fromFirstSound) {
   std::unique_lock<std::mutex> lock(engineMutex_);
   Pending pending;
   pending.fromFirstSound = fromFirstSound;
   DeckCondition condition = DeckCondition::Always;
   const DeckState now = state();
   if (now != DeckState::Playing && now != DeckState::Seeking) {
-    pending.song = songs_ ? songs_->currentSong() : std::nullopt;
+    pending.song = take();
     if (!pending.song) return LoadOutcome::Ignored;
-    condition = playback_->canOpen(pending.song->path) ? DeckCondition::FileOpens : DeckCondition::FileDoesNotOpen;
+    pending.opened = playback_->open(pending.song->path);
+    condition = pending.opened ? DeckCondition::FileOpens : DeckCondition::FileDoesNotOpen;
   }
-  const DeckTransition* row = findTransition(now, DeckEvent::LoadFromDatabase, condition);
+  const DeckTransition* row = findTransition(now, DeckEvent::LoadSong, condition);
   if (!row || row->actions == ActNone) return LoadOutcome::Ignored;
   run(*row, pending);
   if (row->actions & ActWarning || pending.loadFailed) return LoadOutcome::Warning;
@@ -75,8 +93,9 @@ DeckController::LoadOutcome DeckController::loadDroppedFile(const std::string& p
   if (!row || row->actions == ActNone) return LoadOutcome::Ignored;
   // A dropped file that the decoder cannot read would otherwise leave the deck without
   // its old song; it is refused with the same warning as a song from the library.
-  if (!playback_->canOpen(path)) return LoadOutcome::Warning;
   Pending pending;
+  pending.opened = playback_->open(path);
+  if (!pending.opened) return LoadOutcome::Warning;
   pending.droppedPath = path;
   run(*row, pending);
   return pending.loadFailed ? LoadOutcome::Warning : LoadOutcome::Loaded;
@@ -88,7 +107,7 @@ void DeckController::onPlay() {
   const DeckState now = state();
   Pending pending;
   DeckCondition condition = DeckCondition::Always;
-  if (now != DeckState::Playing && now != DeckState::Status) {
+  if (now != DeckState::Playing && now != DeckState::NoSong) {
     // Starting the timer is the condition of the row. A period that comes before this
     // transition ends finds the lock held and does nothing.
     condition = timer_->start([this] { onTimerPeriod(); }) ? DeckCondition::TimerCreated
@@ -163,11 +182,11 @@ void DeckController::run(const DeckTransition& row, Pending& pending) {
   for (std::uint32_t bit = 1; bit <= ActDestroy; bit <<= 1)
     if (row.actions & bit) runAction(bit, pending);
   if (pending.loadFailed) {
-    // The decoder refused a file it had accepted a moment ago: the deck has no song.
+    // The playback refused the song it had opened a moment ago: the deck has no song.
     title1_.clear();
     title2_.clear();
     time_ = kNoSongTime;
-    setState(DeckState::Status, ButtonLook::Up, ButtonLook::Up);
+    setState(DeckState::NoSong, ButtonLook::Up, ButtonLook::Up);
   } else {
     setState(row.to.value_or(state()), row.play, row.cue);
     if (playback_->loaded() && !pending.timeShown) showTime();
@@ -208,7 +227,7 @@ void DeckController::runAction(std::uint32_t action, Pending& pending) {
 
 void DeckController::loadInto(const DeckSong& song, bool useCuePoint, Pending& pending) {
   if (playback_->loaded()) playback_->unload();
-  if (!playback_->load(song.path, leadSeconds())) {
+  if (!pending.opened || !playback_->load(std::move(*pending.opened), leadSeconds())) {
     pending.loadFailed = true;
     song_ = DeckSong{};
     position_ = rangeMax_ = 0;
@@ -233,7 +252,7 @@ void DeckController::applyPosition(Pending& pending) {
     return;
   }
   if (outcome->tracking) {
-    time_ = playback_->timeText(outcome->value, showElapsed());
+    time_ = timeTextUpdatingNearEnd(outcome->value);
     pending.timeShown = true;
     return;
   }
@@ -250,12 +269,18 @@ void DeckController::endOfSong() {
   if (timerThread_) timer_->requestStop(); else timer_->stop();
 }
 
-void DeckController::showTime() { time_ = playback_->timeText(position_, showElapsed()); }
+void DeckController::showTime() { time_ = timeTextUpdatingNearEnd(position_); }
+
+// The time text at `position`, and the near-end flag for it that unattended playback reads.
+std::string DeckController::timeTextUpdatingNearEnd(int position) {
+  playback_->updateNearEnd(position);
+  return playback_->timeText(position, showElapsed());
+}
 
 void DeckController::applyLevels() {
   playback_->setMainVolume(volumeForBar(mainBar_));
   playback_->setPitch(pitchBar_ - kPitchCentre);
-  playback_->setPrelistenVolume(prelistenOn_ ? volumeForBar(prelistenBar_) : -10000);
+  playback_->setPrelistenVolume(prelistenOn_ ? volumeForBar(prelistenBar_) : SoundBuffer::kSilentVolume);
 }
 
 int DeckController::clampPosition(int position) const { return std::clamp(position, 0, rangeMax_); }
@@ -389,5 +414,5 @@ void DeckController::onPrelistenVolume(ScrollCode code, int thumbPosition) {
 void DeckController::togglePrelisten() {
   if (!loaded() || !hasPrelisten_) return;
   prelistenOn_ = !prelistenOn_;
-  playback_->setPrelistenVolume(prelistenOn_ ? volumeForBar(prelistenBar_) : -10000);
+  playback_->setPrelistenVolume(prelistenOn_ ? volumeForBar(prelistenBar_) : SoundBuffer::kSilentVolume);
 }

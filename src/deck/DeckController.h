@@ -62,7 +62,7 @@ class DeckController {
 
   // What the window shows. Copied out whole.
   struct View {
-    DeckState state = DeckState::Status;
+    DeckState state = DeckState::NoSong;
     bool playDown = false;
     bool cueDown = false;
     int position = 0;      // position bar, centiseconds
@@ -87,9 +87,16 @@ class DeckController {
   void setPlayStartSource(std::function<int()> seconds);
 
   // --- transport (UI thread) ---
-  // fromFirstSound: the song starts at its first sound (the engine's sound span) unless
-  // "Cue-Load" puts it at its cue point.
+  // Loads:
+  // 1. A deck that is "playing" or "seeking" ignores a load (Ignored) and takes no song.
+  // 2. Otherwise the song's file is opened once (DeckPlayback::open); that open is both
+  //    the check that the file plays and the load's decoder.
+  // 3. A file that does not open: Warning, and the deck keeps what it had.
+  // 4. Loaded: the deck holds the song at its start, at its first sound (fromFirstSound,
+  //    from the engine's sound span) or, with "Cue-Load", at its cue point.
+  // loadSong takes the song source's current song (none: Ignored); load takes `song`.
   LoadOutcome loadSong(bool fromFirstSound = false);
+  LoadOutcome load(const DeckSong& song, bool fromFirstSound = false);
   LoadOutcome loadDroppedFile(const std::string& path);
   void onPlay();
   void onCue();
@@ -132,7 +139,6 @@ class DeckController {
   bool hasPrelistenDevice() const { return hasPrelisten_; }
   void setHasPrelistenDevice(bool present) { hasPrelisten_ = present; }
   std::string pitchDisplay() const { return pitchDisplay_; }
-  int bendCount() const { return bendCount_; }
   bool showElapsed() const { return showElapsed_.load(); }
   void setShowElapsed(bool elapsed) { showElapsed_.store(elapsed); }
   bool cueLoad() const { return cueLoad_.load(); }
@@ -144,12 +150,14 @@ class DeckController {
  private:
   struct Pending;  // what one event brings along (song, scroll code, ...)
 
+  LoadOutcome loadTaking(const std::function<std::optional<DeckSong>()>& take, bool fromFirstSound);
   void run(const DeckTransition& row, Pending& pending);
   void runAction(std::uint32_t action, Pending& pending);
   void loadInto(const DeckSong& song, bool useCuePoint, Pending& pending);
   void applyPosition(Pending& pending);
   void endOfSong();
   void showTime();
+  std::string timeTextUpdatingNearEnd(int position);
   void applyLevels();
   int clampPosition(int position) const;
   void publish();
@@ -176,7 +184,7 @@ class DeckController {
   std::string title2_;
   bool timerThread_ = false;  // the running transition is a period
 
-  std::atomic<DeckState> state_{DeckState::Status};
+  std::atomic<DeckState> state_{DeckState::NoSong};
   std::atomic<bool> showElapsed_{true};
   std::atomic<bool> cueLoad_{false};  // read by the period at the end of a song
 

@@ -2,28 +2,46 @@
 // DeckPlayback: the engine operations a deck uses, as an interface so that the deck's
 // logic runs over the real DeckEngine (EnginePlayback) or over a stand-in in tests.
 //
-// Threads follow DeckEngine's contract: step() and timeText() on the deck-timer thread
-// while playing, stop() and seek() there too at the end of a song; everything else on the
-// UI thread while no period runs; setPitch(), setMainVolume(), setPrelistenVolume(),
-// setNearEndLead() and nearEnd() from the UI thread at any time. DeckController is what
-// keeps these rules (see DeckController.h).
+// Threads follow DeckEngine's contract: step(), updateNearEnd() and timeText() on the
+// deck-timer thread while playing, stop() and seek() there too at the end of a song;
+// everything else on the UI thread while no period runs; setPitch(), setMainVolume(),
+// setPrelistenVolume(), setNearEndLead() and nearEnd() from the UI thread at any time.
+// DeckController is what keeps these rules (see DeckController.h).
+//
+// A load opens the song's file once:
+// 1. open(path) opens the file and checks that it plays (the decoder finds a frame),
+//    beside the loaded song, which it does not touch. None: the file does not play.
+// 2. load(opened, ...) unloads the loaded song and loads the opened one, whose file is
+//    not opened again. Dropping an opened song unused closes its file.
+#include <memory>
+#include <optional>
 #include <string>
+
+#include "audio/DecoderStream.h"
+
+// A song file opened for one load. The real engine's decoder rides along; a stand-in
+// playback leaves it null.
+struct OpenedSong {
+  std::string path;
+  std::unique_ptr<DecoderStream> decoder;
+};
 
 class DeckPlayback {
  public:
   virtual ~DeckPlayback() = default;
 
-  // True when the file opens for reading and the decoder finds a frame in it. Touches
-  // nothing that is loaded.
-  virtual bool canOpen(const std::string& path) const = 0;
-  virtual bool load(const std::string& path, int leadSeconds) = 0;  // false: stays unloaded
+  virtual std::optional<OpenedSong> open(const std::string& path) const = 0;
+  virtual bool load(OpenedSong song, int leadSeconds) = 0;  // false: stays unloaded
   virtual void unload() = 0;
   virtual bool loaded() const = 0;
   virtual void seek(int positionCs) = 0;
   virtual void play() = 0;
   virtual void stop() = 0;
   virtual int step() = 0;
-  virtual std::string timeText(int positionCs, bool elapsed) = 0;
+  // Sets nearEnd() for the song at positionCs (see DeckEngine::updateNearEnd).
+  virtual void updateNearEnd(int positionCs) = 0;
+  // The time shown at positionCs; changes nothing.
+  virtual std::string timeText(int positionCs, bool elapsed) const = 0;
   virtual void playCueLoop() = 0;
   virtual void stopCueLoop() = 0;
   virtual void setPitch(int tenthsOfPercent) = 0;

@@ -20,9 +20,9 @@ constexpr DeckStateSet kPlayingOrSeeking = bits({S::Playing, S::Seeking});
 constexpr DeckStateSet kNotPlayingOrSeeking = kAnyState & ~kPlayingOrSeeking;
 
 const std::array<DeckTransition, 20> kTransitions = {{
-    {kNotPlayingOrSeeking, E::LoadFromDatabase, C::FileOpens, ActLoadSong, S::Loaded, L::Up, L::Down},
-    {kNotPlayingOrSeeking, E::LoadFromDatabase, C::FileDoesNotOpen, ActWarning, std::nullopt, L::Same, L::Same},
-    {kPlayingOrSeeking, E::LoadFromDatabase, C::Always, ActNone, std::nullopt, L::Same, L::Same},
+    {kNotPlayingOrSeeking, E::LoadSong, C::FileOpens, ActLoadSong, S::Loaded, L::Up, L::Down},
+    {kNotPlayingOrSeeking, E::LoadSong, C::FileDoesNotOpen, ActWarning, std::nullopt, L::Same, L::Same},
+    {kPlayingOrSeeking, E::LoadSong, C::Always, ActNone, std::nullopt, L::Same, L::Same},
     {kPlayingOrSeeking, E::DropMp3, C::Always, ActNone, std::nullopt, L::Same, L::Same},
     {kNotPlayingOrSeeking, E::DropMp3, C::Always, ActLoadDropped, S::Loaded, L::Up, L::Down},
     {bits({S::Loaded, S::Paused, S::Cued, S::Ended}), E::Play, C::TimerCreated, ActStartTimerPlay, S::Playing, L::Down, L::Up},

@@ -9,7 +9,8 @@
 #include <optional>
 #include <string_view>
 
-enum class DeckState : std::uint8_t { Status, Loaded, Playing, Paused, Seeking, Cued, Ended };
+// NoSong: the deck holds no song (its status text is "Status").
+enum class DeckState : std::uint8_t { NoSong, Loaded, Playing, Paused, Seeking, Cued, Ended };
 
 // A state's name ("Status", "loaded", "playing", ...), as the English pack words it; the
 // window shows the language pack's status word for the state instead.
@@ -17,7 +18,8 @@ std::string_view statusText(DeckState state);
 // The state whose status text is `text`; none for any other text.
 std::optional<DeckState> stateFromText(std::string_view text);
 
-enum class DeckEvent : std::uint8_t { LoadFromDatabase, DropMp3, Play, Cue, PositionAction, TimerPeriod, Close };
+// LoadSong: a song handed to the deck (the load button's, the mixer's); DropMp3: a dropped file.
+enum class DeckEvent : std::uint8_t { LoadSong, DropMp3, Play, Cue, PositionAction, TimerPeriod, Close };
 
 enum class DeckCondition : std::uint8_t {
   Always,

@@ -6,10 +6,11 @@ EnginePlayback::EnginePlayback(SoundDevice* mainDevice, SoundDevice* prelistenDe
   engine_.attachDevices(mainDevice, prelistenDevice);
 }
 
-bool EnginePlayback::canOpen(const std::string& path) const {
-  if (path.empty()) return false;
+std::optional<OpenedSong> EnginePlayback::open(const std::string& path) const {
+  if (path.empty()) return std::nullopt;
   // A stream of its own: the loaded song is not touched. It opens only regular files,
   // checked without blocking (a FIFO in the song's place gets the warning).
-  DecoderStream probe;
-  return probe.open(path);
+  std::unique_ptr<DecoderStream> decoder = DeckEngine::openSong(path);
+  if (decoder == nullptr) return std::nullopt;
+  return OpenedSong{path, std::move(decoder)};
 }

@@ -9,15 +9,17 @@ class EnginePlayback : public DeckPlayback {
  public:
   EnginePlayback(SoundDevice* mainDevice, SoundDevice* prelistenDevice);
 
-  bool canOpen(const std::string& path) const override;
-  bool load(const std::string& path, int leadSeconds) override { return engine_.load(path, leadSeconds); }
+  // DeckEngine::openSong: the decoder that checked the file goes on to the load.
+  std::optional<OpenedSong> open(const std::string& path) const override;
+  bool load(OpenedSong song, int leadSeconds) override { return engine_.load(std::move(song.decoder), leadSeconds); }
   void unload() override { engine_.unload(); }
   bool loaded() const override { return engine_.loaded(); }
   void seek(int positionCs) override { engine_.seek(positionCs); }
   void play() override { engine_.play(); }
   void stop() override { engine_.stop(); }
   int step() override { return engine_.step(); }
-  std::string timeText(int positionCs, bool elapsed) override { return engine_.timeText(positionCs, elapsed ? 1 : 0); }
+  void updateNearEnd(int positionCs) override { engine_.updateNearEnd(positionCs); }
+  std::string timeText(int positionCs, bool elapsed) const override { return engine_.timeText(positionCs, elapsed); }
   void playCueLoop() override { engine_.playCueLoop(); }
   void stopCueLoop() override { engine_.stopCueLoop(); }
   void setPitch(int tenthsOfPercent) override { engine_.setPitch(tenthsOfPercent); }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "audio/sound/SoundBuffer.h"
+
 namespace {
 
 enum class Kind { Lines, Pages, Thumb, Track, ToMinimum, ToMaximum };
@@ -50,4 +52,4 @@ std::optional<ScrollOutcome> applyScrollCode(ScrollCode code, int barPosition, i
   return std::nullopt;
 }
 
-int volumeForBar(int barPosition) { return barPosition <= 2900 ? -barPosition : -10000; }
+int volumeForBar(int barPosition) { return barPosition <= 2900 ? -barPosition : SoundBuffer::kSilentVolume; }

@@ -42,5 +42,6 @@ struct ScrollOutcome {
 std::optional<ScrollOutcome> applyScrollCode(ScrollCode code, int barPosition, int thumbPosition,
                                              const BarSteps& steps);
 
-// Volume bar position to attenuation: -v up to 2900, silence (-10000) beyond.
+// Volume bar position to attenuation: -v up to 2900, silence (SoundBuffer::kSilentVolume)
+// beyond.
 int volumeForBar(int barPosition);

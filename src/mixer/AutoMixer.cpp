@@ -163,30 +163,34 @@ void AutoMixer::cutButtonUp(Mouse button) {
 bool AutoMixer::queueHasEntries() const { return queue_ != nullptr && queue_->isOpen() && queue_->count() > 0; }
 
 bool AutoMixer::pickNextSong() {
-  if (!queueHasEntries()) return true;  // the current record as it is
+  if (!queueHasEntries()) return true;  // the selected song as it is
   int tries = queue_->count();
-  return takeEntry(tries) >= 0;
+  return takeEntry(tries).has_value();
 }
 
+// The song list's selection, or a song without a file (no deck opens it, so a deck's load
+// fails as the load button's does on an empty library).
+DeckSong AutoMixer::selectedSong() const { return library_.selectedSong().value_or(DeckSong{}); }
+
 // Takes entries from the mark on, moving the mark past each, until one's song is in the
-// library (it becomes the current record); the others are marked. Each taken entry
-// counts against `tries`. Returns the entry taken, -1 when the tries ran out.
-int AutoMixer::takeEntry(int& tries) {
+// library; the others are marked. Each taken entry counts against `tries`. Returns the
+// entry taken and its song, none when the tries ran out.
+std::optional<AutoMixer::Pick> AutoMixer::takeEntry(int& tries) {
   PlaylistQueue& list = *queue_;
-  library_.beginPicks();
-  int taken = -1;
-  while (tries > 0 && taken < 0) {
+  std::optional<Pick> taken;
+  std::string lastTried;
+  while (tries > 0 && !taken) {
     --tries;
     const int i = list.nextIndex();
-    const std::string path = list.path(i);
+    lastTried = list.path(i);
     list.setNextEntry(i + 1 < list.count() ? i + 1 : 0);
-    if (library_.selectPath(path)) {
-      taken = i;
+    if (std::optional<DeckSong> song = library_.songAt(lastTried)) {
+      taken = Pick{i, std::move(*song)};
     } else {
       list.markUnplayable(i, PlaylistQueue::Unplayable::NotInLibrary);
     }
   }
-  library_.endPicks();
+  library_.picksEnded(lastTried);
   return taken;
 }
 
@@ -195,17 +199,17 @@ int AutoMixer::takeEntry(int& tries) {
 // the deck took a song, or refused the load (it then plays on what it has, as its play
 // button would); false when nothing could be loaded: the deck is as it was.
 bool AutoMixer::loadNextSong(MixerDeck* deck) {
-  if (!queueHasEntries()) return deck->loadSongQuietly(skipSilence_) != MixerDeck::Load::Failed;
+  if (!queueHasEntries()) return deck->loadQuietly(selectedSong(), skipSilence_) != MixerDeck::Load::Failed;
   int tries = queue_->count();
   while (tries > 0) {
-    const int i = takeEntry(tries);
-    if (i < 0) return false;
-    const MixerDeck::Load load = deck->loadSongQuietly(skipSilence_);
+    const std::optional<Pick> pick = takeEntry(tries);
+    if (!pick) return false;
+    const MixerDeck::Load load = deck->loadQuietly(pick->song, skipSilence_);
     if (load == MixerDeck::Load::Failed) {
-      queue_->markUnplayable(i, PlaylistQueue::Unplayable::FileFails);
+      queue_->markUnplayable(pick->entry, PlaylistQueue::Unplayable::FileFails);
       continue;
     }
-    if (load == MixerDeck::Load::Loaded) queue_->markPlayable(i);
+    if (load == MixerDeck::Load::Loaded) queue_->markPlayable(pick->entry);
     return true;
   }
   return false;
@@ -226,7 +230,7 @@ bool AutoMixer::startNextSong(MixerDeck* deck, int fader) {
 // the load, so a song that is to come in from silence does not start at full level.
 void AutoMixer::startDeck(MixerDeck* deck) {
   if (deck == nullptr) return;
-  deck->loadSong();
+  deck->load(selectedSong());
   applyFader();
   deck->onPlay();
 }

@@ -15,10 +15,12 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "mixer/MixerDeck.h"
+#include "settings/MixerSettings.h"
 #include "mixer/MixerLibrary.h"
 #include "mixer/PlaylistQueue.h"
 
@@ -115,10 +117,12 @@ class AutoMixer {
   //     and the fade runs; both playing, or no playable playlist entry: nothing.
   //   autoCheck: a deck whose engine is near its end and an idle other deck: the idle one
   //     starts the next song, cross-fading when fading is on.
-  //   Both load quietly (no box ever opens): an entry that is not in the library or whose
-  //   file does not open or decode is marked unplayable in the queue and the next one
-  //   is tried at once, each entry once at most; when none loads nothing starts and the
-  //   idle deck keeps what it had.
+  //   Both load quietly (no box ever opens), the song by value (MixerDeck::loadQuietly):
+  //   the next playlist entry's song (MixerLibrary::songAt), or the selected song when
+  //   the playlist is closed or empty. An entry that is not in the library or whose file
+  //   does not open or decode is marked unplayable in the queue and the next one is tried
+  //   at once, each entry once at most; when none loads nothing starts and the idle deck
+  //   keeps what it had.
   //   fadeStep: the fader moves 6000 / (10 x fade time) towards the incoming side; the
   //     step after it reached the end (or at once with fade time 0 or fading off) the
   //     faded-out deck is cued and the fade button enabled again.
@@ -128,14 +132,14 @@ class AutoMixer {
   bool isFading() const { return fadeRunning_; }
   void autoCheck();
   void fadeStep();
-  // Makes the queue's next entry the library's current record and moves the mark past it.
-  // Entries whose song is not in the library are passed over and marked unplayable. True
-  // when a song is current for a deck to load: the picked entry's, or the library's
-  // current record when the queue is closed or empty; false when the queue holds entries
-  // but none of them is in the library.
+  // Takes the queue's next entry whose song is in the library and moves the mark past it;
+  // the library then selects it (MixerLibrary::picksEnded). Entries whose song is not in
+  // the library are passed over and marked unplayable. True when there is a song for a
+  // deck to load: the picked entry's, or the selected song when the queue is closed or
+  // empty; false when the queue holds entries but none of them is in the library.
   bool pickNextSong();
-  // A side's deck loads the current record (as its load button does) and starts, at the
-  // fader's level for it.
+  // A side's deck loads the library's selected song (as its load button does) and starts,
+  // at the fader's level for it.
   void startLeft();
   void startRight();
 
@@ -145,8 +149,14 @@ class AutoMixer {
     MixerDeck* deck = nullptr;
   };
 
+  struct Pick {
+    int entry = -1;   // the playlist entry taken
+    DeckSong song;
+  };
+
   bool queueHasEntries() const;
-  int takeEntry(int& tries);
+  DeckSong selectedSong() const;
+  std::optional<Pick> takeEntry(int& tries);
   bool loadNextSong(MixerDeck* deck);
   bool startNextSong(MixerDeck* deck, int fader);
   void startDeck(MixerDeck* deck);
@@ -164,7 +174,7 @@ class AutoMixer {
   MixerDeck* left_ = nullptr;
   MixerDeck* right_ = nullptr;
   int fader_ = 0;
-  int playStart_ = 7;
+  int playStart_ = MixerSettings::kDefaultPlayStartSeconds;
   int fadeTime_ = 5;
   bool autoPlay_ = false;
   bool fadingOn_ = true;

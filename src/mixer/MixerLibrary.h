@@ -1,21 +1,23 @@
-// What the mixer needs of the song library: making a playlist entry's song the current
-// record, which the deck's load then takes. The mixer dialog implements it on the song
-// database; tests use a small fake.
-//
-// Threads: every method is called on the UI thread only.
-// Ownership: the library must outlive the mixer that uses it.
 #pragma once
 
+#include <optional>
 #include <string>
 
+#include "deck/DeckSongSource.h"
+
+// What the mixer needs of the song library: songs by value, looked up by path.
+// Threads: UI thread only. Ownership: the library outlives the mixer that uses it.
 class MixerLibrary {
  public:
   virtual ~MixerLibrary() = default;
-
-  // Before a round of picks: the library is put in path order (sort key "Path").
-  virtual void beginPicks() = 0;
-  // Makes the song at `path` the current record; true when the library holds that song.
-  virtual bool selectPath(const std::string& path) = 0;
-  // After the round: whoever shows the library learns of a changed order.
-  virtual void endPicks() = 0;
+  // The library's song whose path equals `path` in the text order (ASCII letter case
+  // aside), by value; none when the library holds no such song.
+  virtual std::optional<DeckSong> songAt(const std::string& path) = 0;
+  // The song selected in the main song list (what a deck's load button takes); none when
+  // the library is empty.
+  virtual std::optional<DeckSong> selectedSong() = 0;
+  // A round of picks ended; `lastTried` is the path of the last entry looked up (empty:
+  // none). The main song list then shows the library in path order with that path's
+  // record (the first not before it) selected, as it always has after a pick.
+  virtual void picksEnded(const std::string& lastTried) = 0;
 };

@@ -18,8 +18,11 @@
 
 struct MixerSettings {
   static constexpr int kSecondsMax = 100;
+  // The play-start lead: how many seconds before a song's end unattended playback starts
+  // the next one, until the user sets another. Also what a deck outside a mixer uses.
+  static constexpr int kDefaultPlayStartSeconds = 7;
 
-  int playStartSeconds = 7;
+  int playStartSeconds = kDefaultPlayStartSeconds;
   int fadeTimeSeconds = 5;
   bool skipSilence = true;
   int left = 0;
@@ -30,7 +33,7 @@ struct MixerSettings {
   // Every key, missing ones at their default, the seconds kept in 0..100.
   static MixerSettings read(const IniFile& ini) {
     MixerSettings s;
-    s.playStartSeconds = std::clamp(ini.readInt("Mixer", "Playstart", 7), 0, kSecondsMax);
+    s.playStartSeconds = std::clamp(ini.readInt("Mixer", "Playstart", kDefaultPlayStartSeconds), 0, kSecondsMax);
     s.fadeTimeSeconds = std::clamp(ini.readInt("Mixer", "Fadetime", 5), 0, kSecondsMax);
     s.skipSilence = ini.readInt("Mixer", "Skipsilence", 1) != 0;
     s.left = ini.readInt("Mixer", "Left", 0);

@@ -7,6 +7,7 @@
 #include "settings/IniFile.h"
 #include "library/LibraryView.h"
 #include "library/SongDatabase.h"
+#include "app/AppMixerLibrary.h"
 #include "audio/sound/SoundSystem.h"
 #include "windows/devices/DeviceSetup.h"
 #include "windows/mixer/MixerDialog.h"
@@ -106,7 +107,8 @@ class ButtonFitTest : public QObject {
     QVERIFY(QDir(dir_.path()).mkpath(QStringLiteral("Data")));
     database.load();
     LibraryView view(database);
-    MixerDialog mixer(language, ini, database, view);
+    AppMixerLibrary library(database, view);
+    MixerDialog mixer(language, ini, library);
     QVERIFY(mixer.create());
     faults << tooNarrow(mixer.dialog(), QStringLiteral("mixer"));
     PlaylistWindow playlist(mixer.autoMixer(), language, ini);

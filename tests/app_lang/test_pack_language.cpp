@@ -9,6 +9,7 @@
 #include "SongTree.h"
 #include "app/App.h"
 #include "library/LibraryView.h"
+#include "app/DeckSet.h"
 #include "library/SongDatabase.h"
 #include "ui/ControlIds.h"
 #include "ui/TextIds.h"
@@ -290,8 +291,9 @@ void PackLanguageTest::everyShownTextIsThePacks() {
   app.createMainWindow();
   app.dispatch(command::kMixer);
   QTRY_VERIFY(app.mixer().isShown());
-  PlayerWindow* deck = app.mixer().leftDeck();
+  PlayerWindow* deck = app.decks().at(0);   // the left deck of the default pair
   QVERIFY(deck);
+  QCOMPARE(app.mixer().leftDeck(), static_cast<MixerDeck*>(deck));
   const QString idle = deck->statusText();
   app.mainView().setCurrent(0);
   app.dispatch(command::kLoadLeftDeck);

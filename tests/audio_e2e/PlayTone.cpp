@@ -54,8 +54,8 @@ int play(const char* file) {
     if (t > 25.0) break;
     if (t > 20.0) engine.setPitch(200);
     if (t > 23.0) {
-      engine.setMainVolume(DeckEngine::kSilentVolume);
-      engine.setPrelistenVolume(DeckEngine::kSilentVolume);
+      engine.setMainVolume(SoundBuffer::kSilentVolume);
+      engine.setPrelistenVolume(SoundBuffer::kSilentVolume);
     }
     engine.step();
   }

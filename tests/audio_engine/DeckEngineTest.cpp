@@ -345,7 +345,7 @@ TEST_F(DeckEngineTest, PitchSetsThePlayBuffersOnly) {
 TEST_F(DeckEngineTest, VolumesSetTheirOwnOutput) {
   start("stereo44.mp3");
   engine_.setMainVolume(-600);
-  engine_.setPrelistenVolume(DeckEngine::kSilentVolume);
+  engine_.setPrelistenVolume(SoundBuffer::kSilentVolume);
   EXPECT_EQ(engine_.playBuffer(0)->volume(), -600);
   EXPECT_EQ(engine_.cueLoopBuffer(0)->volume(), -600);
   EXPECT_EQ(engine_.playBuffer(1)->volume(), -10000);
@@ -354,7 +354,7 @@ TEST_F(DeckEngineTest, VolumesSetTheirOwnOutput) {
 
 struct TimeRow {
   int position;
-  int elapsed;
+  bool elapsed;
   const char* text;
 };
 void PrintTo(const TimeRow& row, std::ostream* os) { *os << row.position << "/" << row.elapsed; }
@@ -371,11 +371,11 @@ TEST_P(DeckEngineTime, FormatsElapsedAndRemainingTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, DeckEngineTime,
-                         testing::Values(TimeRow{0, 1, "00:00:00:00"}, TimeRow{8345, 1, "00:01:23:45"},
-                                         TimeRow{8345, 0, "-00:02:06:71"}, TimeRow{0, 0, "-00:03:30:16"},
-                                         TimeRow{21000, 0, "-00:00:00:16"}, TimeRow{21016, 0, "-00:00:00:00"},
-                                         TimeRow{21750, 0, "-00:00:00:00"},
-                                         TimeRow{3600000, 1, "10:00:00:00"}, TimeRow{9, 1, "00:00:00:09"}));
+                         testing::Values(TimeRow{0, true, "00:00:00:00"}, TimeRow{8345, true, "00:01:23:45"},
+                                         TimeRow{8345, false, "-00:02:06:71"}, TimeRow{0, false, "-00:03:30:16"},
+                                         TimeRow{21000, false, "-00:00:00:16"}, TimeRow{21016, false, "-00:00:00:00"},
+                                         TimeRow{21750, false, "-00:00:00:00"},
+                                         TimeRow{3600000, true, "10:00:00:00"}, TimeRow{9, true, "00:00:00:09"}));
 
 // A VBR song without a Xing header (20.03 s): the length, the position under the cursor,
 // the remaining time and the near-end flag follow the song to its real end.
@@ -390,7 +390,8 @@ TEST_F(DeckEngineTest, VbrSongWithoutAHeaderHasExactFiguresToItsEnd) {
   EXPECT_NEAR(position, 1300, 3);
   char remaining[32];
   std::snprintf(remaining, sizeof remaining, "-00:00:%02d:%02d", (lengthCs - position) / 100, (lengthCs - position) % 100);
-  EXPECT_EQ(engine_.timeText(position, 0), remaining);
+  engine_.updateNearEnd(position);
+  EXPECT_EQ(engine_.timeText(position, false), remaining);
   EXPECT_TRUE(engine_.nearEnd());   // 7 s left, the lead is 10 s
   int periods = 0;
   while (engine_.blocksPastEnd() < DeckEngine::kEndBlocks && periods < 200) {
@@ -404,14 +405,16 @@ TEST_F(DeckEngineTest, VbrSongWithoutAHeaderHasExactFiguresToItsEnd) {
 TEST_F(DeckEngineTest, NearEndBelowTheLeadTime) {
   start("long210.mp3");   // loaded with a lead of 10 s
   EXPECT_FALSE(engine_.nearEnd());
-  engine_.timeText(20016, 1);   // 10.00 s left of 210.16 s: not below
+  engine_.updateNearEnd(20016);   // 10.00 s left of 210.16 s: not below
   EXPECT_FALSE(engine_.nearEnd());
-  engine_.timeText(20017, 0);
+  engine_.updateNearEnd(20017);
+  EXPECT_TRUE(engine_.nearEnd());
+  (void)engine_.timeText(20017, true);   // the time text leaves the flag alone
   EXPECT_TRUE(engine_.nearEnd());
   engine_.setNearEndLead(5);
-  engine_.timeText(20017, 1);
+  engine_.updateNearEnd(20017);
   EXPECT_FALSE(engine_.nearEnd());
-  engine_.timeText(20616, 1);
+  engine_.updateNearEnd(20616);
   EXPECT_TRUE(engine_.nearEnd());
   ASSERT_TRUE(engine_.load(fixture("long210.mp3"), 5));
   EXPECT_FALSE(engine_.nearEnd());
@@ -419,7 +422,7 @@ TEST_F(DeckEngineTest, NearEndBelowTheLeadTime) {
 
 // The deck timer's work never allocates: in checked builds an allocation aborts.
 // Also across a change of the file's sampling rate (the converter is made at load).
-TEST_F(DeckEngineTest, StepAndTimeTextDoNotAllocate) {
+TEST_F(DeckEngineTest, StepNearEndAndTimeTextDoNotAllocate) {
   struct Row {
     const char* file;
     int from;
@@ -433,7 +436,8 @@ TEST_F(DeckEngineTest, StepAndTimeTextDoNotAllocate) {
       prelisten_->render(kStepFrames);
       realtime::ScopedRealtime deckTimer("deck timer");
       const int position = engine_.step();
-      const std::string text = engine_.timeText(position, 0);
+      engine_.updateNearEnd(position);
+      const std::string text = engine_.timeText(position, false);
       EXPECT_EQ(text.size(), 12u);
     }
     EXPECT_EQ(engine_.blocksPastEnd(), 0);
@@ -457,7 +461,9 @@ TEST_F(DeckEngineTest, PlaysWhileTheUiThreadSetsControls) {
   std::thread deckTimer([&] {
     realtime::ScopedRealtime mark("deck timer");
     for (int i = 0; i < 300 && engine_.blocksPastEnd() < DeckEngine::kEndBlocks; ++i) {
-      engine_.timeText(engine_.step(), 0);
+      const int position = engine_.step();
+      engine_.updateNearEnd(position);
+      engine_.timeText(position, false);
       std::this_thread::yield();
     }
     done.store(true);

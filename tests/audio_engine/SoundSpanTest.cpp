@@ -67,7 +67,7 @@ TEST(SoundSpanEngine, NearEndCountsToTheEndOfTheSoundWhenAsked) {
   };
   for (const Row& row : rows) {
     engine.setLeadFromSoundEnd(row.fromSoundEnd);
-    engine.timeText(row.positionCs, 0);
+    engine.updateNearEnd(row.positionCs);
     EXPECT_EQ(engine.nearEnd(), row.nearEnd) << row.fromSoundEnd << " at " << row.positionCs;
   }
   // The decoder is back at the start for the deck's seek.

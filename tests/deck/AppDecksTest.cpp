@@ -9,6 +9,7 @@
 #include "LibraryBuilder.h"
 #include "ProgramFolder.h"
 #include "app/App.h"
+#include "app/DeckSet.h"
 #include "windows/deck/PlayerWindow.h"
 #include "library/SongDatabase.h"
 #include "windows/mixer/MixerDialog.h"
@@ -52,13 +53,13 @@ void AppDecksTest::threeDecksOnOneDevice() {
   App app;
   app.createMainWindow();
   QCOMPARE(app.mixer().deckNames(), QStringList({"Player 00", "Player 01", "Player 02"}));
-  QCOMPARE(outerPlace(app.mixer().playerAt(0)), QPoint(0, 0));
-  QCOMPARE(outerPlace(app.mixer().playerAt(1)), QPoint(250, 0));
-  QCOMPARE(outerPlace(app.mixer().playerAt(2)), QPoint(20, 20));
-  QCOMPARE(app.mixer().playerAt(0)->frameGeometry().size(), QSize(250, 300));
-  QCOMPARE(app.mixer().leftDeck(), app.mixer().playerAt(0));
-  QCOMPARE(app.mixer().rightDeck(), app.mixer().playerAt(1));
-  QCOMPARE(app.mixer().playerAt(2)->windowTitle(), QStringLiteral("Player 02"));
+  QCOMPARE(outerPlace(app.decks().at(0)), QPoint(0, 0));
+  QCOMPARE(outerPlace(app.decks().at(1)), QPoint(250, 0));
+  QCOMPARE(outerPlace(app.decks().at(2)), QPoint(20, 20));
+  QCOMPARE(app.decks().at(0)->frameGeometry().size(), QSize(250, 300));
+  QCOMPARE(app.mixer().leftDeck(), static_cast<MixerDeck*>(app.decks().at(0)));
+  QCOMPARE(app.mixer().rightDeck(), static_cast<MixerDeck*>(app.decks().at(1)));
+  QCOMPARE(app.decks().at(2)->windowTitle(), QStringLiteral("Player 02"));
 }
 
 void AppDecksTest::mixerShownAtStartWhenVisible() {
@@ -98,7 +99,7 @@ void AppDecksTest::absurdCountsAreClamped() {
   app.createMainWindow();
   QCOMPARE(app.mixer().deckCount(), decks);
   QCOMPARE(static_cast<int>(app.devices().size()), devices);
-  if (decks > 0) QCOMPARE(app.mixer().playerAt(decks - 1)->windowTitle(), QStringLiteral("Player %1").arg(decks - 1, 2, 10, QLatin1Char('0')));
+  if (decks > 0) QCOMPARE(app.decks().at(decks - 1)->windowTitle(), QStringLiteral("Player %1").arg(decks - 1, 2, 10, QLatin1Char('0')));
   if (decks == 32) {
     app.dispatch(command::kAddDeck);  // the add-deck command adds none beyond the most
     QCOMPARE(app.mixer().deckCount(), 32);
@@ -132,9 +133,9 @@ void AppDecksTest::savingWritesEveryDeckAndTheMixer() {
   Folder folder(kSingle + QStringLiteral("[Player]\nCount=2\n[Player 01]\nelapse=0\nAutoCue=1\nLeft=300\nTop=50\n"));
   App app;
   app.createMainWindow();
-  QVERIFY(!app.mixer().playerAt(1)->showElapsed());
-  QVERIFY(app.mixer().playerAt(1)->cueLoadChecked());
-  app.mixer().playerAt(0)->resizeOuter(260, 320);
+  QVERIFY(!app.decks().at(1)->showElapsed());
+  QVERIFY(app.decks().at(1)->cueLoadChecked());
+  app.decks().at(0)->resizeOuter(260, 320);
   app.dispatch(command::kMixer);  // the mixer shown
   QCoreApplication::processEvents();
   app.dispatch(command::kSaveConfiguration);
@@ -158,21 +159,22 @@ void AppDecksTest::addDeckTakesTheLowestFreeName() {
   Folder folder(kSingle + QStringLiteral("[Player]\nCount=3\n"));
   App app;
   app.createMainWindow();
-  app.mixer().playerAt(1)->closeByUser();  // Player 01 goes (it does not play)
+  app.decks().at(1)->closeByUser();  // Player 01 goes (it does not play)
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   QCOMPARE(app.mixer().deckNames(), QStringList({"Player 00", "Player 02"}));
   QCOMPARE(app.mixer().rightSelectorText(), QString());
   app.dispatch(command::kAddDeck);
   QCOMPARE(app.mixer().deckNames(), QStringList({"Player 00", "Player 02", "Player 01"}));
-  QCOMPARE(outerPlace(app.mixer().playerAt(2)), QPoint(20, 20));
+  QCOMPARE(outerPlace(app.decks().at(2)), QPoint(20, 20));
 }
 
 void AppDecksTest::deckCommandsDoNothingWithoutADeck() {
   Folder folder(kSingle + QStringLiteral("[Player]\nCount=1\n"));
   App app;
   app.createMainWindow();
-  PlayerWindow* left = app.mixer().leftDeck();
+  PlayerWindow* left = app.decks().at(0);
   QVERIFY(left);
+  QCOMPARE(app.mixer().leftDeck(), static_cast<MixerDeck*>(left));
   QCOMPARE(app.mixer().rightDeck(), nullptr);
   for (int id : {command::kLoadRightDeck, command::kPlayRightDeck, command::kCueRightDeck})
     app.dispatch(id);  // no right deck: nothing
@@ -201,7 +203,7 @@ void AppDecksTest::oddPlacesFromTheIniGiveAUsableDeck() {
   Folder folder(kSingle + QStringLiteral("[Player]\nCount=1\n[Player 00]\n") + section + QStringLiteral("\n"));
   App app;
   app.createMainWindow();
-  PlayerWindow* deck = app.mixer().playerAt(0);
+  PlayerWindow* deck = app.decks().at(0);
   QVERIFY(deck && deck->isVisible());
   QCOMPARE(deck->frameGeometry(), outer);
 }

@@ -213,7 +213,7 @@ TEST(DeckController, NothingActsBeforeTheFirstLoad) {
   deck.controller.onPosition(ScrollCode::LineDown, 0);
   deck.controller.onMainVolume(ScrollCode::ThumbPosition, 100);
   deck.controller.toggleTimeMode();
-  EXPECT_EQ(deck.controller.state(), DeckState::Status);
+  EXPECT_EQ(deck.controller.state(), DeckState::NoSong);
   EXPECT_EQ(deck.controller.view().time, "No Song");
   EXPECT_EQ(deck.controller.mainBar(), 0);
   EXPECT_TRUE(deck.controller.showElapsed());

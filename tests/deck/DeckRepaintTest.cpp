@@ -66,7 +66,8 @@ struct HandDeck {
   explicit HandDeck(const LanguagePack& pack, int left) : window(pack) {
     auto playback = std::make_unique<FakePlayback>();
     fake = playback.get();
-    window.create(nullptr, std::move(playback), false, left, 0, 250, 300, QStringLiteral("Player 00"), 0, 1,
+    window.create(nullptr, std::move(playback), false, left, 0, 250, 300, QStringLiteral("Player 00"),
+                  PlayerWindow::Start{},
                   std::make_unique<HandTimer>());
     window.loadDroppedFile(QStringLiteral("/music/drop.MP3"));
   }

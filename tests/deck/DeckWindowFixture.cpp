@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "LibraryBuilder.h"
+#include "deck/DatabaseSongSource.h"
 #include "deck/DeckController.h"
 #include "deck/EnginePlayback.h"
 
@@ -32,8 +33,9 @@ DeckWindowFixture::DeckWindowFixture(bool withPrelisten, const QString& packFile
   database_->rebuildIndexes();
   view_->setCurrent(Tone);
   deck_ = new PlayerWindow(pack);
-  deck_->attach(database_.get(), view_.get(), nullptr);
-  deck_->create(nullptr, main_.get(), prelisten_.get(), 0, 0, 250, 300, QStringLiteral("Player 00"), 0, 1);
+  deck_->attach(std::make_unique<DatabaseSongSource>(*view_, *database_), nullptr);
+  deck_->create(nullptr, main_.get(), prelisten_.get(), 0, 0, 250, 300, QStringLiteral("Player 00"),
+                PlayerWindow::Start{});
 }
 
 DeckWindowFixture::~DeckWindowFixture() {

@@ -18,9 +18,10 @@ class FakePlayback : public DeckPlayback {
   bool endAtNextStep = false;   // the next step reads three blocks past the end
   bool endEveryStep = false;    // every step does (the race test)
 
-  std::atomic<int> overlaps{0};
+  mutable std::atomic<int> overlaps{0};
   std::atomic<int> steps{0};
   std::atomic<int> ends{0};
+  mutable int opens = 0;   // files opened for loads (UI thread)
 
   // What the outputs do now.
   bool playing = false;
@@ -32,11 +33,15 @@ class FakePlayback : public DeckPlayback {
   std::string loadedPath;
   std::vector<int> seeks;
 
-  bool canOpen(const std::string& path) const override { return openable.count(path) > 0; }
-  bool load(const std::string& path, int) override {
+  std::optional<OpenedSong> open(const std::string& path) const override {
+    ++opens;
+    if (!openable.count(path)) return std::nullopt;
+    return OpenedSong{path, nullptr};
+  }
+  bool load(OpenedSong song, int) override {
     Inside in(*this);
-    if (!openable.count(path)) return false;
-    loadedPath = path;
+    if (!openable.count(song.path)) return false;
+    loadedPath = song.path;
     loaded_ = true;
     blocks_ = 0;
     return true;
@@ -69,7 +74,8 @@ class FakePlayback : public DeckPlayback {
     }
     return position;
   }
-  std::string timeText(int cs, bool elapsed) override {
+  void updateNearEnd(int) override {}
+  std::string timeText(int cs, bool elapsed) const override {
     Inside in(*this);
     return (elapsed ? "" : "-") + std::to_string(elapsed ? cs : durationSecondsValue * 100 - cs);
   }
@@ -89,13 +95,13 @@ class FakePlayback : public DeckPlayback {
 
  private:
   struct Inside {
-    explicit Inside(FakePlayback& f) : fake(f) {
+    explicit Inside(const FakePlayback& f) : fake(f) {
       if (fake.inside_.fetch_add(1) != 0) fake.overlaps.fetch_add(1);
     }
     ~Inside() { fake.inside_.fetch_sub(1); }
-    FakePlayback& fake;
+    const FakePlayback& fake;
   };
-  std::atomic<int> inside_{0};
+  mutable std::atomic<int> inside_{0};
   bool loaded_ = false;
   int blocks_ = 0;
 };

@@ -13,6 +13,7 @@
 #include <cstdio>
 
 #include "DeckWindowFixture.h"
+#include "app/AppMixerLibrary.h"
 #include "audio/DeckEngine.h"
 #include "audio/sound/SoundBuffer.h"
 #include "deck/DeckController.h"
@@ -466,9 +467,11 @@ void PlayerWindowTest::timeModeAndNoSong() {
 void PlayerWindowTest::destroyedDeckLeavesTheMixersLists() {
   DeckWindowFixture f;
   IniFile ini(f.folder() + "/mxl.ini");
-  MixerDialog mixer(f.pack, ini, f.database(), f.view());
-  f.deck().attach(&f.database(), &f.view(), &mixer.autoMixer());
+  AppMixerLibrary library(f.database(), f.view());
+  MixerDialog mixer(f.pack, ini, library);
   mixer.registerDeck(f.deck().name(), &f.deck());
+  // The deck's owner lets go of it as it goes, as the program's deck set does.
+  f.deck().setGoneListener([&mixer, deck = &f.deck()] { mixer.unregisterDeck(deck); });
   QCOMPARE(mixer.leftSelectorText(), QStringLiteral("Player 00"));
   f.deck().loadSong();
   f.deck().onPosition(ScrollCode::PageDown, 0);  // seeking: the cue loop sounds

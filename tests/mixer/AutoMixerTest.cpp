@@ -17,22 +17,34 @@ namespace {
 
 using Unplayable = PlaylistQueue::Unplayable;
 
-// The library: the songs it holds, and the current record a deck's load takes.
+// The library: the songs it holds (each with an artist and a cue point of its own, so a
+// test sees the song came by value), and the selected song a deck's load button takes.
+// A round's end selects the song at the last path tried, or the first after it.
 class FakeLibrary : public MixerLibrary {
  public:
-  void beginPicks() override { ++rounds; }
-  bool selectPath(const std::string& path) override {
+  static DeckSong songOf(const std::string& path) { return DeckSong{path, "Artist of " + path, "Title", 1234, true}; }
+
+  std::optional<DeckSong> songAt(const std::string& path) override {
     ++selects;
-    if (songs.count(path) == 0) return false;
-    current = path;
-    return true;
+    if (songs.count(path) == 0) return std::nullopt;
+    return songOf(path);
   }
-  void endPicks() override {}
+  std::optional<DeckSong> selectedSong() override {
+    if (current.empty()) return std::nullopt;
+    return songOf(current);
+  }
+  void picksEnded(const std::string& lastTried) override {
+    ++rounds;
+    ended.push_back(lastTried);
+    const auto at = songs.lower_bound(lastTried);
+    if (at != songs.end()) current = *at;
+  }
 
   std::set<std::string> songs;
   std::string current;
   int rounds = 0;
   int selects = 0;
+  std::vector<std::string> ended;   // lastTried of each round
 };
 
 // The playlist: its entries in order, the mark and what was greyed out.
@@ -76,7 +88,7 @@ struct Rig {
 void play(FakeDeck& deck, const std::string& song) {
   deck.loaded = true;
   deck.playing = true;
-  deck.song = song;
+  deck.songPath = song;
 }
 
 // Runs fade steps while the fade lasts, as the 100 ms clock would; returns how many ran.
@@ -169,7 +181,7 @@ TEST_F(AutoMixerTest, FadeStepsCrossTheFaderAndCueTheOldDeck) {
     play(t->left, "a.mp3");
 
     t->mixer.fadeButton();
-    EXPECT_EQ(t->right.song, "b.mp3");
+    EXPECT_EQ(t->right.songPath, "b.mp3");
     EXPECT_TRUE(t->right.playing);
     EXPECT_EQ(t->mixer.faderPosition(), AutoMixer::kFaderMin);
     EXPECT_TRUE(t->mixer.isFading());
@@ -237,8 +249,8 @@ TEST_F(AutoMixerTest, AutomaticCheckStartsTheIdleDeck) {
     m.setFader(row.faderBefore);
 
     m.autoCheck();
-    EXPECT_EQ(l.song == "c.mp3", row.starts == Starts::Left);
-    EXPECT_EQ(r.song == "c.mp3", row.starts == Starts::Right);
+    EXPECT_EQ(l.songPath == "c.mp3", row.starts == Starts::Left);
+    EXPECT_EQ(r.songPath == "c.mp3", row.starts == Starts::Right);
     if (row.starts == Starts::Left) {
       EXPECT_TRUE(l.playing);
     }
@@ -302,7 +314,7 @@ TEST_F(AutoMixerTest, PicksPassOverEntriesThatDoNotLoad) {
     library.selects = 0;
 
     t->mixer.autoCheck();
-    EXPECT_EQ(t->right.song, row.loaded);
+    EXPECT_EQ(t->right.songPath, row.loaded);
     EXPECT_EQ(t->right.playing, !row.loaded.empty());
     EXPECT_EQ(t->mixer.isFading(), !row.loaded.empty());
     EXPECT_EQ(t->mixer.faderPosition(), row.loaded.empty() ? 0 : AutoMixer::kFaderMin);
@@ -311,6 +323,58 @@ TEST_F(AutoMixerTest, PicksPassOverEntriesThatDoNotLoad) {
     EXPECT_LE(library.selects, static_cast<int>(row.paths.size()));
     if (!row.loaded.empty()) {
       EXPECT_TRUE(t->right.fromFirstSound);   // silence skipped: the song starts at its first sound
+    }
+  }
+}
+
+// The fade button's pick hands the deck the library's song by value: the song found at
+// the entry's path, or without a playlist the selected song; each round of lookups ends
+// once, with the last path tried, and at most one round of the list is looked up.
+TEST_F(AutoMixerTest, PicksHandTheLibrarysSongByValue) {
+  struct Row {
+    const char* name;
+    bool playlistOpen;
+    std::vector<std::string> paths;
+    std::string selected;          // the library's selected song ("" : an empty library)
+    std::set<std::string> failing;
+    std::string handed;            // the path of the song the right deck was handed last
+    bool starts;
+    std::vector<std::string> roundsEnded;   // lastTried of each round
+    int lookups;
+  };
+  const Row rows[] = {
+      {"found", true, {"b.mp3"}, "a.mp3", {}, "b.mp3", true, {"b.mp3"}, 1},
+      {"not in the library, then found", true, {"gone.mp3", "c.mp3"}, "a.mp3", {}, "c.mp3", true, {"c.mp3"}, 2},
+      {"the file fails: the next entry in a round of its own", true, {"b.mp3", "c.mp3"}, "a.mp3", {"b.mp3"}, "c.mp3",
+       true, {"b.mp3", "c.mp3"}, 2},
+      {"nothing found: one round, ended at the last path tried", true, {"gone.mp3", "lost.mp3"}, "a.mp3", {}, "",
+       false, {"lost.mp3"}, 2},
+      {"every file fails: one round of the list at most", true, {"b.mp3", "c.mp3"}, "a.mp3", {"b.mp3", "c.mp3"},
+       "c.mp3", false, {"b.mp3", "c.mp3"}, 2},
+      {"no playlist: the selected song", false, {"b.mp3"}, "d.mp3", {}, "d.mp3", true, {}, 0},
+      {"no playlist, empty library: a song without a file, nothing starts", false, {}, "", {}, "", false, {}, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const auto t = newRig(false);
+    t->queue.open = row.playlistOpen;
+    t->queue.paths = row.paths;
+    library.current = row.selected;
+    library.selects = 0;
+    library.ended.clear();
+    t->right.failing = row.failing;
+    play(t->left, "a.mp3");
+
+    t->mixer.fadeButton();
+    EXPECT_EQ(t->right.lastGiven().path, row.handed);
+    EXPECT_EQ(t->right.playing, row.starts);
+    EXPECT_EQ(t->mixer.isFading(), row.starts);
+    EXPECT_EQ(library.ended, row.roundsEnded);
+    EXPECT_EQ(library.selects, row.lookups);
+    if (!row.handed.empty()) {
+      // The whole song, as the library gave it: its texts and cue point came along.
+      EXPECT_EQ(t->right.lastGiven().artist, "Artist of " + row.handed);
+      EXPECT_EQ(t->right.lastGiven().cuePosition, 1234);
     }
   }
 }
@@ -327,7 +391,7 @@ TEST_F(AutoMixerTest, ClosedOrEmptyPlaylistLoadsTheCurrentRecord) {
     library.current = "d.mp3";
     EXPECT_TRUE(m.pickNextSong());
     m.fadeButton();
-    EXPECT_EQ(r.song, "d.mp3");
+    EXPECT_EQ(r.songPath, "d.mp3");
     EXPECT_FALSE(r.fromFirstSound);
     EXPECT_EQ(q.mark, 0);
   }

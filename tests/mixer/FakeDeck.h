@@ -1,8 +1,9 @@
 // A deck for mixer tests: it behaves like a deck's state machine as far as the mixer
 // sees it (load only when idle, play toggles, CUE stops, the volume bar moves only with
-// a song) and records what the mixer asked of it. A load takes the song the library holds
-// as its current record (`currentPath`). Songs in `failing` do not open: a load of one
-// leaves the deck as it was (and shows a box, `warnings`, unless it is quiet).
+// a song) and records what the mixer asked of it. The load button takes the song the
+// library holds as its current record (`currentPath`); the other loads take the song
+// given. Songs in `failing` and a song without a path do not open: a load of one leaves the deck as it was (and
+// shows a box, `warnings`, unless it is quiet).
 #pragma once
 
 #include <functional>
@@ -16,10 +17,22 @@ class FakeDeck : public MixerDeck {
  public:
   explicit FakeDeck(std::function<std::string()> currentPath) : currentPath_(std::move(currentPath)) {}
 
-  void loadSong() override {
-    if (quietLoad(false) == Load::Failed) ++warnings;
+  void loadSong() override { load(DeckSong{currentPath_(), "", "", 0, true}); }
+  void load(const DeckSong& given) override {
+    given_ = given;
+    if (quietLoad(given.path, false) == Load::Failed) ++warnings;
   }
-  Load loadSongQuietly(bool firstSound) override { return quietLoad(firstSound); }
+  Load loadQuietly(const DeckSong& given, bool firstSound) override {
+    given_ = given;
+    return quietLoad(given.path, firstSound);
+  }
+  DeckSong song() const override {
+    if (!loaded) return DeckSong{};
+    return given_.path == songPath ? given_ : DeckSong{songPath, "", "", 0, true};
+  }
+  // The song the last load was handed (whether it loaded or not).
+  const DeckSong& lastGiven() const { return given_; }
+  int songLengthCs() const override { return loaded ? 100 * 60 : 0; }
   void onPlay() override {
     if (!loaded) return;
     playing = !playing;
@@ -57,18 +70,17 @@ class FakeDeck : public MixerDeck {
   int lead = -1;
   int plays = 0;
   int cues = 0;
-  std::string song;
+  std::string songPath;
   std::vector<std::string> loads;
   std::function<void()> onLoad;  // runs inside loadSong, as a warning box's event loop would
 
  private:
-  Load quietLoad(bool firstSound) {
+  Load quietLoad(const std::string& path, bool firstSound) {
     if (playing) return Load::Refused;
     if (onLoad) onLoad();
-    const std::string path = currentPath_();
-    if (failing.count(path) != 0) return Load::Failed;
-    song = path;
-    loads.push_back(song);
+    if (path.empty() || failing.count(path) != 0) return Load::Failed;   // no file: fails as a real deck's
+    songPath = path;
+    loads.push_back(songPath);
     fromFirstSound = firstSound;
     loaded = true;
     near = false;
@@ -76,4 +88,5 @@ class FakeDeck : public MixerDeck {
   }
 
   std::function<std::string()> currentPath_;
+  DeckSong given_;
 };

@@ -307,7 +307,7 @@ class MixerDialogTest : public QObject {
     f->mixer->fadeButton();  // the first entry on the idle right deck
     runFade(3000);
     FakeDeck* playing = f->right.get();
-    Songs played = {playing->song};
+    Songs played = {playing->songPath};
     for (int round = 0; round < 4; ++round) {
       f->mixer->autoCheck();  // nothing is near its end
       QVERIFY(!f->mixer->isFading());
@@ -317,7 +317,7 @@ class MixerDialogTest : public QObject {
       FakeDeck* next = playing == f->right.get() ? f->left.get() : f->right.get();
       QVERIFY(next->playing);
       QCOMPARE(next->bar, 3000);  // from silence
-      played.push_back(next->song);
+      played.push_back(next->songPath);
       runFade(next == f->left.get() ? -3000 : 3000);
       QVERIFY(!playing->playing);  // cued at the end of the fade
       playing = next;
@@ -461,9 +461,9 @@ class MixerDialogTest : public QObject {
       FakeDeck* next = playing == f->right.get() ? f->left.get() : f->right.get();
       runFade(next == f->left.get() ? -3000 : 3000);
       playing = next;
-      return next->playing ? next->song : std::string("(nothing)");
+      return next->playing ? next->songPath : std::string("(nothing)");
     };
-    Songs played = {f->right->song};
+    Songs played = {f->right->songPath};
     for (int start = 0; start < 3; ++start) played.push_back(nextStart());
     QCOMPARE(played, (Songs{"/music/1.mp3", "/music/3.mp3", "/music/1.mp3", "/music/3.mp3"}));
     QCOMPARE(f->left->warnings + f->right->warnings, 0);
@@ -499,7 +499,7 @@ class MixerDialogTest : public QObject {
     f->left->near = true;
     f->mixer->autoCheck();
     f->mixer->fadeButton();
-    QCOMPARE(f->right->song, std::string("/music/5.mp3"));
+    QCOMPARE(f->right->songPath, std::string("/music/5.mp3"));
     QVERIFY(!f->right->playing);
     QCOMPARE(f->right->plays, 0);
     QCOMPARE(f->right->warnings, 0);
@@ -521,7 +521,7 @@ class MixerDialogTest : public QObject {
     f->mixer->fadeButton();
     QVERIFY(!f->left->fromFirstSound);
     f->ini->writeInt("Mixer", "Skipsilence", 0);
-    MixerDialog other(f->pack, *f->ini, *f->database, *f->view);
+    MixerDialog other(f->pack, *f->ini, *f->library);
     QVERIFY(other.create());
     QVERIFY(!other.skipSilence());
     QVERIFY(!qobject_cast<QCheckBox*>(findControl(other.dialog(), kSilenceBox))->isChecked());
@@ -538,9 +538,9 @@ class MixerDialogTest : public QObject {
     QCOMPARE(rightList->currentText(), QStringLiteral("Player 01"));
     rightList->setCurrentIndex(2);
     emit rightList->activated(2);  // the drop-down closes on the third deck
-    QCOMPARE(f->mixer->rightMixerDeck(), third.get());
+    QCOMPARE(f->mixer->rightDeck(), third.get());
     f->mixer->unregisterDeck(third.get());
-    QCOMPARE(f->mixer->rightMixerDeck(), nullptr);
+    QCOMPARE(f->mixer->rightDeck(), nullptr);
     QCOMPARE(f->mixer->rightSelectorText(), QString());
     QCOMPARE(rightList->currentText(), QString());
     QCOMPARE(rightList->count(), 2);
@@ -549,14 +549,14 @@ class MixerDialogTest : public QObject {
 
   void deckListsWorkWithoutAWindow() {
     const LanguagePack none;
-    MixerDialog bare(none, *f->ini, *f->database, *f->view);
+    MixerDialog bare(none, *f->ini, *f->library);
     QVERIFY(!bare.create());
     const std::unique_ptr<FakeDeck> ownedA = f->newDeck(), ownedB = f->newDeck();
     FakeDeck &a = *ownedA, &b = *ownedB;
     bare.registerDeck(QStringLiteral("Player 00"), &a);
     bare.registerDeck(QStringLiteral("Player 01"), &b);
-    QCOMPARE(bare.leftMixerDeck(), &a);
-    QCOMPARE(bare.rightMixerDeck(), &b);
+    QCOMPARE(bare.leftDeck(), &a);
+    QCOMPARE(bare.rightDeck(), &b);
     QCOMPARE(bare.playStartSeconds(), 7);
     bare.unregisterDeck(&a);
     QCOMPARE(bare.leftSelectorText(), QString());
@@ -621,7 +621,7 @@ class MixerDialogTest : public QObject {
     f->ini->writeInt("Mixer", "Fadetime", 1);
     f->ini->writeInt("Mixer", "Left", 120);
     f->ini->writeInt("Mixer", "Top", 40);
-    MixerDialog other(f->pack, *f->ini, *f->database, *f->view);
+    MixerDialog other(f->pack, *f->ini, *f->library);
     QVERIFY(other.create());
     QCOMPARE(other.playStartSeconds(), 3);
     QCOMPARE(other.fadeTimeSeconds(), 1);

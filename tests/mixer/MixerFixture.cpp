@@ -5,7 +5,6 @@
 
 #include "LibraryBuilder.h"
 #include "library/SongRecord.h"
-#include "windows/deck/PlayerWindow.h"
 
 const std::vector<std::string>& MixerFixture::songs() {
   static const std::vector<std::string> paths = {"/music/1.mp3", "/music/2.mp3", "/music/3.mp3",
@@ -28,9 +27,9 @@ MixerFixture::MixerFixture() : oldDir(QDir::currentPath()) {
     records.push_back(songRecord("Artist " + path.substr(7, 1), "Song " + path.substr(7, 1), "", "", path));
   commitLibrary(*database, records);
   view->setSortKey("Artist");
-  mixer = std::make_unique<MixerDialog>(pack, *ini, *database, *view);
+  library = std::make_unique<AppMixerLibrary>(*database, *view);
+  mixer = std::make_unique<MixerDialog>(pack, *ini, *library);
   mixer->driveTimersByHand(true);
-  mixer->setPlayerLookup(&PlayerWindow::of);
   playlistWindow = std::make_unique<PlaylistWindow>(mixer->autoMixer(), pack, *ini);
   mixer->autoMixer().setQueue(playlistWindow.get());
   mixer->create();
@@ -41,8 +40,8 @@ MixerFixture::MixerFixture() : oldDir(QDir::currentPath()) {
 }
 
 std::unique_ptr<FakeDeck> MixerFixture::newDeck() const {
-  LibraryView* library = view.get();
-  return std::make_unique<FakeDeck>([library] { return std::string(library->copyCurrent().pathText()); });
+  LibraryView* shown = view.get();
+  return std::make_unique<FakeDeck>([shown] { return std::string(shown->copyCurrent().pathText()); });
 }
 
 MixerFixture::~MixerFixture() {

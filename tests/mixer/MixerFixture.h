@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "FakeDeck.h"
+#include "app/AppMixerLibrary.h"
 #include "settings/IniFile.h"
 #include "ui/lang/LanguagePack.h"
 #include "library/LibraryView.h"
@@ -30,7 +31,7 @@ class MixerFixture {
   // Opens the playlist window and fills it with the library's songs in `paths` order.
   void fillPlaylist(const std::vector<std::string>& paths);
   PlaylistWindow& playlist() { return *playlistWindow; }
-  // A fake deck that loads the main view's current record.
+  // A fake deck whose load button loads the main view's current record.
   std::unique_ptr<FakeDeck> newDeck() const;
   // The control `id` of the mixer dialog.
   template <class Control>
@@ -44,6 +45,7 @@ class MixerFixture {
   std::unique_ptr<IniFile> ini;
   std::unique_ptr<SongDatabase> database;
   std::unique_ptr<LibraryView> view;  // the main list's view: the picks and the decks' loads
+  std::unique_ptr<AppMixerLibrary> library;   // the store and the main view as the mixer's library
   std::unique_ptr<MixerDialog> mixer;
   std::unique_ptr<PlaylistWindow> playlistWindow;
   std::unique_ptr<FakeDeck> left;

@@ -11,6 +11,7 @@
 #include "ui/lang/LanguagePack.h"
 #include "audio/sound/SoundDevice.h"
 #include "audio/sound/SoundSystem.h"
+#include "deck/DatabaseSongSource.h"
 #include "windows/deck/PlayerWindow.h"
 #include "LibraryBuilder.h"
 #include "MixerFixture.h"
@@ -41,9 +42,11 @@ class MixerRealDeckTest : public QObject {
 
   PlayerWindow* makeDeck(const QString& name, int x) {
     auto* deck = new PlayerWindow(f->pack);
-    deck->attach(f->database.get(), f->view.get(), &f->mixer->autoMixer());
-    if (!deck->create(nullptr, device.get(), nullptr, x, 0, 250, 300, name, 0, 1)) return nullptr;
+    AutoMixer& mixer = f->mixer->autoMixer();
+    deck->attach(std::make_unique<DatabaseSongSource>(*f->view, *f->database), [&mixer] { return mixer.playStartSeconds(); });
+    if (!deck->create(nullptr, device.get(), nullptr, x, 0, 250, 300, name, PlayerWindow::Start{})) return nullptr;
     f->mixer->registerDeck(name, deck);
+    deck->setGoneListener([this, deck] { f->mixer->unregisterDeck(deck); });   // as the program's deck set does
     return deck;
   }
   // The level the device plays after a change has settled (the gain ramps over a block).
@@ -68,8 +71,8 @@ class MixerRealDeckTest : public QObject {
     left = makeDeck(QStringLiteral("Player 00"), 0);
     right = makeDeck(QStringLiteral("Player 01"), 260);
     QVERIFY(left && right);
-    QCOMPARE(f->mixer->leftDeck(), left);
-    QCOMPARE(f->mixer->rightDeck(), right);
+    QCOMPARE(f->mixer->leftDeck(), static_cast<MixerDeck*>(left));
+    QCOMPARE(f->mixer->rightDeck(), static_cast<MixerDeck*>(right));
   }
   void cleanup() {
     delete left;

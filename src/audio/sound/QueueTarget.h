@@ -28,7 +28,6 @@ class QueueTarget {
   static QueueTarget fromEnvironment();
 
   unsigned ms() const { return ms_; }
-  bool adaptive() const { return adaptive_; }
   bool atCeiling() const { return ms_ >= kCeilingMs; }
   // An underrun reported at `nowMs` (any steady clock in milliseconds): true when the
   // target grew (the caller then asks the server for the new length).

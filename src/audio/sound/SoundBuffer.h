@@ -34,7 +34,10 @@ struct Voice;
 
 class SoundBuffer {
  public:
-  static constexpr int kSilentVolume = -10000;          // hundredths of a decibel
+  // Volumes are attenuations in hundredths of a decibel, 0 (full level) down to this
+  // value, which is silence; the decks' volume bars and the mixer's fader count in these
+  // units, so the value stays what it is.
+  static constexpr int kSilentVolume = -10000;
   static constexpr std::uint32_t kMinFrequency = 200;   // Hz; setFrequency clamps to these
   static constexpr std::uint32_t kMaxFrequency = 200000;
   // How far the read cursor stays behind the mixed position (frames): what a converter

@@ -56,7 +56,6 @@ SoundSystem& SoundSystem::shared() {
   return *slot;
 }
 
-void SoundSystem::setShared(std::unique_ptr<SoundSystem> system) { sharedSlot() = std::move(system); }
 
 const std::string& SoundSystem::backendName() const { return backend_->name(); }
 

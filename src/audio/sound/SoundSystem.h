@@ -41,8 +41,6 @@ class SoundSystem {
   static std::unique_ptr<SoundSystem> fromEnvironment();
   // The process's sound system (fromEnvironment() on first use).
   static SoundSystem& shared();
-  // Replaces the process's sound system (tests); devices opened before stay usable.
-  static void setShared(std::unique_ptr<SoundSystem> system);
 
   ~SoundSystem();
   SoundSystem(const SoundSystem&) = delete;

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "audio/sound/MixKernels.h"
+#include "audio/sound/SoundBuffer.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ std::int64_t nowNs() {
 }
 
 float gainOf(int hundredthsDb) {
-  if (hundredthsDb <= -10000) return 0.0f;
+  if (hundredthsDb <= SoundBuffer::kSilentVolume) return 0.0f;
   return static_cast<float>(std::pow(10.0, hundredthsDb / 2000.0));
 }
 

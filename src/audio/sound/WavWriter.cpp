@@ -36,10 +36,7 @@ WavWriter::~WavWriter() { finish(); }
 void WavWriter::push(const std::int16_t* samples, std::size_t count) {
   const std::size_t head = head_.load(std::memory_order_relaxed);
   const std::size_t tail = tail_.load(std::memory_order_acquire);
-  if (kRingSamples - (head - tail) < count) {
-    dropped_.fetch_add(count, std::memory_order_relaxed);
-    return;
-  }
+  if (kRingSamples - (head - tail) < count) return;   // a full ring drops the block
   for (std::size_t i = 0; i < count; ++i) ring_[(head + i) % kRingSamples] = samples[i];
   head_.store(head + count, std::memory_order_release);   // crossing: samples to the writer
 }

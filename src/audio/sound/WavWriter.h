@@ -28,7 +28,6 @@ class WavWriter {
   void push(const std::int16_t* samples, std::size_t count);
   // Stops the writer thread, writes what is left, completes the header, closes the file.
   void finish();
-  std::uint64_t droppedSamples() const { return dropped_.load(std::memory_order_relaxed); }
 
  private:
   static constexpr std::size_t kRingSamples = std::size_t{1} << 18;   // about 3 s
@@ -41,7 +40,6 @@ class WavWriter {
   std::atomic<std::size_t> head_{0};   // written by the audio thread
   std::atomic<std::size_t> tail_{0};   // written by the writer thread
   std::atomic<bool> stop_{false};
-  std::atomic<std::uint64_t> dropped_{0};
   std::uint64_t dataBytes_ = 0;        // writer thread, then finish()
   std::thread writer_;
 };

@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <utility>
 
 #include "ui/CommandIds.h"
 #include "ui/ControlIds.h"
@@ -27,17 +28,15 @@
 #include "ui/help/Help.h"
 #include "ui/lang/DeckTitle.h"
 #include "ui/lang/LanguagePack.h"
-#include "ui/lang/WriteMessages.h"
-#include "library/SongDatabase.h"
 #include "library/TextCodec.h"
-#include "deck/DatabaseSongSource.h"
 #include "deck/DeckController.h"
+#include "deck/DeckSongSource.h"
 #include "windows/deck/DeckFaderBar.h"
 #include "windows/deck/DeckStyle.h"
 #include "deck/DeckLayout.h"
 #include "windows/deck/DeckTransportButton.h"
 #include "deck/EnginePlayback.h"
-#include "mixer/AutoMixer.h"
+#include "settings/MixerSettings.h"
 
 namespace {
 
@@ -110,41 +109,33 @@ PlayerWindow::~PlayerWindow() {
   // Space) lets go as it loses the focus and must no longer reach this window.
   for (QObject* child : children()) child->disconnect(this);
   if (refreshTick_) refreshTick_->remove(refreshClient_);  // no period posts any more
-  leaveMixer();
+  if (gone_) std::exchange(gone_, nullptr)();
 }
 
-void PlayerWindow::attach(SongDatabase* database, const LibraryView* view, AutoMixer* mixer) {
-  database_ = database;
-  view_ = view;
-  mixer_ = mixer;
+void PlayerWindow::attach(std::unique_ptr<DeckSongSource> songs, std::function<int()> playStartSeconds) {
+  songSource_ = std::move(songs);
+  playStartSeconds_ = std::move(playStartSeconds);
 }
+
+void PlayerWindow::setGoneListener(std::function<void()> listener) { gone_ = std::move(listener); }
 
 bool PlayerWindow::create(QWidget* owner, SoundDevice* mainDevice, SoundDevice* prelistenDevice, int left, int top,
-                          int width, int height, const QString& deckName, int autoCue, int elapse) {
+                          int width, int height, const QString& deckName, Start start) {
   return create(owner, std::make_unique<EnginePlayback>(mainDevice, prelistenDevice), prelistenDevice != nullptr,
-                left, top, width, height, deckName, autoCue, elapse);
+                left, top, width, height, deckName, start);
 }
 
 bool PlayerWindow::create(QWidget* owner, std::unique_ptr<DeckPlayback> playback, bool hasPrelistenDevice, int left,
-                          int top, int width, int height, const QString& deckName, int autoCue, int elapse,
+                          int top, int width, int height, const QString& deckName, Start start,
                           std::unique_ptr<DeckTimer> timer) {
   if (controller_ || !playback) return false;
   name_ = deckName;
   helpFile_ = resolveHelpFileName(pack_);
-  if (database_ && view_) {
-    auto source = std::make_unique<DatabaseSongSource>(*view_, *database_);
-    // Called inside a deck transition, which holds the engine's lock: the message waits
-    // for the event loop.
-    source->setRefusalHandler([this] {
-      QTimer::singleShot(0, this, [this] {
-        if (database_) showNotWritable(this, pack_, QString::fromStdString(database_->databasePath()));
-      });
-    });
-    songSource_ = std::move(source);
-  }
   controller_ = std::make_unique<DeckController>(std::move(playback), songSource_.get(), std::move(timer));
   controller_->setHasPrelistenDevice(hasPrelistenDevice);
-  controller_->setPlayStartSource([this] { return mixer_ ? mixer_->playStartSeconds() : 7; });
+  controller_->setPlayStartSource([this] {
+    return playStartSeconds_ ? playStartSeconds_() : MixerSettings::kDefaultPlayStartSeconds;
+  });
   joinRefreshTick();
   controller_->setChangeListener([this] { scheduleRefresh(); });
   if (owner) setParent(owner, Qt::Window);
@@ -157,9 +148,9 @@ bool PlayerWindow::create(QWidget* owner, std::unique_ptr<DeckPlayback> playback
   connect(bendTimer_, &QTimer::timeout, this, &PlayerWindow::bendTick);
   move(left, top);
   resize(width, height);
-  cueLoad_->setChecked(autoCue == 1);
-  controller_->setCueLoad(autoCue == 1);
-  controller_->setShowElapsed(elapse != 0);
+  cueLoad_->setChecked(start.cueLoad);
+  controller_->setCueLoad(start.cueLoad);
+  controller_->setShowElapsed(start.showElapsed);
   show();
   resizeOuter(width, height);  // the frame is known once the window is shown
   layoutControls(frameGeometry().width(), frameGeometry().height());
@@ -379,14 +370,21 @@ void PlayerWindow::resizeEvent(QResizeEvent* event) {
 // --- forwarding -------------------------------------------------------------------------
 
 void PlayerWindow::loadSong() {
-  if (!controller_) return;
-  if (controller_->loadSong() == DeckController::LoadOutcome::Warning) showLoadWarning();
+  if (controller_) afterLoad(controller_->loadSong());
+}
+
+void PlayerWindow::load(const DeckSong& song) {
+  if (controller_) afterLoad(controller_->load(song));
+}
+
+void PlayerWindow::afterLoad(DeckController::LoadOutcome outcome) {
+  if (outcome == DeckController::LoadOutcome::Warning) showLoadWarning();
   refreshControls();
 }
 
-MixerDeck::Load PlayerWindow::loadSongQuietly(bool fromFirstSound) {
+MixerDeck::Load PlayerWindow::loadQuietly(const DeckSong& song, bool fromFirstSound) {
   if (!controller_) return Load::Refused;
-  const DeckController::LoadOutcome outcome = controller_->loadSong(fromFirstSound);
+  const DeckController::LoadOutcome outcome = controller_->load(song, fromFirstSound);
   refreshControls();
   if (outcome == DeckController::LoadOutcome::Warning) return Load::Failed;
   return outcome == DeckController::LoadOutcome::Loaded ? Load::Loaded : Load::Refused;
@@ -524,9 +522,11 @@ int PlayerWindow::deckValueOf(const QScrollBar* bar) const {
 
 // --- readings ---------------------------------------------------------------------------
 
-DeckState PlayerWindow::state() const { return controller_ ? controller_->state() : DeckState::Status; }
+DeckState PlayerWindow::state() const { return controller_ ? controller_->state() : DeckState::NoSong; }
 QString PlayerWindow::statusText() const { return statusField_ ? statusField_->text() : text(text::deck::kFirstStatus); }
 bool PlayerWindow::isLoaded() const { return controller_ && controller_->loaded(); }
+DeckSong PlayerWindow::song() const { return isLoaded() ? controller_->song() : DeckSong{}; }
+int PlayerWindow::songLengthCs() const { return isLoaded() ? controller_->playback().durationCs() : 0; }
 bool PlayerWindow::nearEnd() const { return controller_ && controller_->nearEnd(); }
 void PlayerWindow::setLeadFromSoundEnd(bool on) {
   if (controller_) controller_->setLeadFromSoundEnd(on);
@@ -626,7 +626,3 @@ bool PlayerWindow::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-void PlayerWindow::leaveMixer() {
-  if (mixer_) mixer_->unregisterDeck(this);
-  mixer_ = nullptr;
-}

@@ -12,16 +12,21 @@
 //
 // Ownership: the window is a top-level widget parented to its owner (the main window),
 // so the owner's destruction destroys the deck. The window owns its controller (and so
-// its engine and timer), its fonts and its popup menu. It does not own the database,
-// the mixer, the language pack or the sound devices; they must outlive the window.
+// its engine and timer), its song source, its fonts and its popup menu. It does not own
+// the language pack or the sound devices; they must outlive the window (App destroys
+// the decks before either).
 //
-// Life: construct with the language pack, attach() the database and mixer, then create().
-// On destruction the deck leaves both deck lists of the mixer and releases its sound,
-// also while seeking.
+// Life:
+// 1. Construct with the language pack; attach() the song source and the play-start lead.
+// 2. create() makes the controls and the controller and shows the window.
+// 3. On destruction the timer stops first, the deck releases its sound (also while
+//    seeking), and then the gone listener runs once (whoever registered the deck with the
+//    mixer lets go of it there).
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -36,7 +41,6 @@ class DeckSongSource;
 class DeckStyle;
 class DeckTransportButton;
 class LanguagePack;
-class AutoMixer;
 class QCheckBox;
 class QFrame;
 class QLabel;
@@ -44,8 +48,6 @@ class QMenu;
 class QPushButton;
 class QScrollBar;
 class QTimer;
-class LibraryView;
-class SongDatabase;
 class SoundDevice;
 class DeckTimer;
 
@@ -56,33 +58,40 @@ class PlayerWindow : public QWidget, public MixerDeck {
   explicit PlayerWindow(const LanguagePack& pack);
   ~PlayerWindow() override;
 
-  // Before create(): the song database and the view whose current record the deck loads
-  // (both or neither), and the mixer whose deck lists it leaves on destruction and whose
-  // play-start value it passes to the engine. Any may be null (a deck in a test); without
-  // a mixer the play-start value is 7 seconds.
-  void attach(SongDatabase* database, const LibraryView* view, AutoMixer* mixer);
-  // The deck window behind a mixer's deck; nullptr for a deck that is no window (tests).
-  static PlayerWindow* of(MixerDeck* deck) { return dynamic_cast<PlayerWindow*>(deck); }
+  // Before create(): where the load button takes its songs and where cue points go
+  // (owned; null: the button loads nothing), and the play-start lead a load passes to
+  // the engine (null: MixerSettings::kDefaultPlayStartSeconds).
+  void attach(std::unique_ptr<DeckSongSource> songs, std::function<int()> playStartSeconds);
+  // Runs once in the destructor, after the deck stopped and released its sound.
+  void setGoneListener(std::function<void()> listener);
+
+  // How the deck starts: "Cue-Load" checked, and the time shown as elapsed (true) or
+  // remaining (false).
+  struct Start {
+    bool cueLoad = false;
+    bool showElapsed = true;
+  };
 
   // Creates the window and its controls at (left, top) with the given outer size, titled
-  // with the deck name; hands the devices (either may be null) to the engine; checks
-  // "Cue-Load" when autoCue is 1 and sets the time mode from `elapse` (1 elapsed, 0
-  // remaining). Shows the window. Returns false when the window cannot be made.
+  // with the deck name; hands the devices (either may be null) to the engine; sets
+  // "Cue-Load" and the time mode from `start`. Shows the window. Returns false when the
+  // window cannot be made.
   bool create(QWidget* owner, SoundDevice* mainDevice, SoundDevice* prelistenDevice, int left, int top,
-              int width, int height, const QString& deckName, int autoCue, int elapse);
+              int width, int height, const QString& deckName, Start start);
 
   // The same with the deck's engine given: the program passes an EnginePlayback on the
   // two devices; a benchmark or test may pass an instrumented or stand-in playback, and a
   // timer of its own (null: the controller's 100 ms DeckTimer).
   bool create(QWidget* owner, std::unique_ptr<DeckPlayback> playback, bool hasPrelistenDevice, int left,
-              int top, int width, int height, const QString& deckName, int autoCue, int elapse,
+              int top, int width, int height, const QString& deckName, Start start,
               std::unique_ptr<DeckTimer> timer = nullptr);
 
   const QString& name() const { return name_; }
 
   // --- the deck's operations (load, transport, position); all UI thread ---
-  void loadSong() override;                       // the view's current record
-  Load loadSongQuietly(bool fromFirstSound) override;   // the same, never a box (the mixer)
+  void loadSong() override;                       // the song source's current song
+  void load(const DeckSong& song) override;       // `song`, a box when its file fails
+  Load loadQuietly(const DeckSong& song, bool fromFirstSound) override;   // never a box (the mixer)
   void loadDroppedFile(const QString& path);      // ignored unless it ends in ".mp3" (any case)
   void onPlay() override;                         // as the left button going down on play
   void onCue() override;                          // as the left button going down on CUE
@@ -107,6 +116,8 @@ class PlayerWindow : public QWidget, public MixerDeck {
   QString statusText() const;                     // the status field's text: the state
   bool isPlaying() const override { return state() == DeckState::Playing; }
   bool isLoaded() const override;
+  DeckSong song() const override;                 // empty while no song is loaded
+  int songLengthCs() const override;
   bool nearEnd() const override;                  // the engine's near-end flag
   void setNearEndLead(int seconds) override;      // the mixer's play-start value changed
   void setLeadFromSoundEnd(bool on) override;     // the mixer's silence setting
@@ -158,14 +169,14 @@ class PlayerWindow : public QWidget, public MixerDeck {
   QString text(int id) const;          // a deck word of the language pack
   void setKeyboardOrder();             // the Tab order of the controls
   std::array<QWidget*, 5> scaledControls() const;  // those drawn by style_
-  void leaveMixer();
+  void afterLoad(DeckController::LoadOutcome outcome);
 
   const LanguagePack& pack_;
-  SongDatabase* database_ = nullptr;
-  const LibraryView* view_ = nullptr;  // whose current record the load takes
-  AutoMixer* mixer_ = nullptr;
+  std::function<int()> playStartSeconds_;
+  std::function<void()> gone_;
   QString name_;
   QString helpFile_;
+  std::unique_ptr<DeckSongSource> songSource_;   // before controller_: outlives it
   std::unique_ptr<DeckController> controller_;
 
   // The 24 controls in the order of creation.
@@ -209,5 +220,4 @@ class PlayerWindow : public QWidget, public MixerDeck {
   // What the controls show now, to set only what changed (UI thread).
   DeckController::View shown_;
   bool shownOnce_ = false;
-  std::unique_ptr<DeckSongSource> songSource_;
 };

@@ -77,7 +77,6 @@ class DeviceSetup : public QObject {
   void enumerate();
   void save();
   int mode() const { return mode_; }
-  const std::vector<std::string>& descriptions() const { return descriptions_; }
 
  private:
   void start();

@@ -21,7 +21,7 @@
 #include "ui/lang/LanguagePack.h"
 #include "ui/lang/PackNumbers.h"
 #include "audio/sound/SoundDevice.h"
-#include "deck/DeckController.h"
+#include "mixer/MixerDeck.h"
 #include "library/TextCodec.h"
 #include "windows/mixer/MixerDialog.h"
 
@@ -33,18 +33,17 @@ constexpr int kTakeShift = 40;   // a mark: take << 40 | frames of that take
 const char* const kRecordingsFolder = "Recordings";
 const char* const kHistoryFolder = "Playlist/History";
 
-// What the poll sees of a deck: whether it is heard, and the song of its controller (none
-// when the deck has no controller or no song).
-PlayTracker::Look readDeckSong(MixerDeck& deck, DeckController* controller) {
+// What the poll sees of a deck: whether it is heard, and its song (none while it holds none).
+PlayTracker::Look readDeckSong(MixerDeck& deck) {
   PlayTracker::Look look;
   look.deck = &deck;
   look.audible = deck.isPlaying() && deck.mainVolumePosition() <= AutoMixer::kSilentBar;
-  if (controller == nullptr || !deck.isLoaded()) return look;
-  const DeckSong song = controller->song();
+  if (!deck.isLoaded()) return look;
+  const DeckSong song = deck.song();
   look.path = song.path;
   look.artist = displayUtf8(song.artist);
   look.title = displayUtf8(song.songname);
-  look.lengthSeconds = static_cast<unsigned>(controller->playback().durationCs() / 100);
+  look.lengthSeconds = static_cast<unsigned>(deck.songLengthCs() / 100);
   return look;
 }
 
@@ -66,7 +65,7 @@ double steadySeconds() {
 
 MixRecordPanel::MixRecordPanel(MixerDialog& mixer, const LanguagePack& pack, IniFile& ini)
     : mixer_(mixer), pack_(pack), ini_(ini), history_(kHistoryFolder) {
-  songReader_ = [this](MixerDeck& deck) { return readDeckSong(deck, controllerOf_ ? controllerOf_(deck) : nullptr); };
+  songReader_ = readDeckSong;
   format_ = MixerSettings::read(ini_).recordWav ? RecordFormat::Wav : RecordFormat::Flac;
   timer_ = new QTimer(this);
   timer_->setInterval(kPollMs);
@@ -164,7 +163,6 @@ void MixRecordPanel::drivePollByHand(bool byHand) {
 
 void MixRecordPanel::setSongReader(SongReader reader) { songReader_ = std::move(reader); }
 
-void MixRecordPanel::setControllerLookup(ControllerLookup lookup) { controllerOf_ = std::move(lookup); }
 
 void MixRecordPanel::poll(double now) {
   std::vector<PlayTracker::Look> looks;

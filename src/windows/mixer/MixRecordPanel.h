@@ -32,7 +32,6 @@
 #include "audio/record/PlayTracker.h"
 #include "audio/record/Tracklist.h"
 
-class DeckController;
 class IniFile;
 class LanguagePack;
 class MixerDeck;
@@ -73,14 +72,10 @@ class MixRecordPanel : public QObject {
   void poll(double now);
   // Stops (true) or restarts the poll timer, for tests that poll by hand.
   void drivePollByHand(bool byHand);
-  // Where a deck's song is read from (tests): default reads the song of the deck's
-  // controller, as the controller lookup finds it.
+  // Where a deck's song is read from (tests): by default the deck's own song and length
+  // (MixerDeck::song, songLengthCs); a deck without a song counts with none.
   using SongReader = std::function<PlayTracker::Look(MixerDeck&)>;
   void setSongReader(SongReader reader);
-  // How the default reader finds a deck's controller (the owner keeps the deck windows);
-  // without it, or when it gives nullptr, a deck counts with no song.
-  using ControllerLookup = std::function<DeckController*(MixerDeck&)>;
-  void setControllerLookup(ControllerLookup lookup);
   // Message boxes left open (tests): the last report of a recording that ended itself.
   QString lastReport() const { return lastReport_; }
 
@@ -103,7 +98,6 @@ class MixRecordPanel : public QObject {
   std::int64_t take_ = 0;   // counts the recordings started
   RecordFormat format_ = RecordFormat::Flac;
   SongReader songReader_;
-  ControllerLookup controllerOf_;
   QTimer* timer_ = nullptr;
   QPushButton* button_ = nullptr;
   QLabel* label_ = nullptr;

@@ -24,10 +24,6 @@
 #include "ui/help/Help.h"
 #include "ui/lang/DeckTitle.h"
 #include "ui/lang/LanguagePack.h"
-#include "library/LibraryView.h"
-#include "library/SongDatabase.h"
-#include "library/SongRecord.h"
-#include "library/TextOrder.h"
 
 namespace {
 
@@ -69,16 +65,14 @@ void joinBuddy(QLineEdit* edit, QSpinBox* box, const std::function<void(int)>& s
 
 }  // namespace
 
-MixerDialog::MixerDialog(const LanguagePack& pack, IniFile& ini, SongDatabase& database, LibraryView& view)
-    : MixerDialog(pack, ini, database, view, MixerSettings::read(ini)) {}
+MixerDialog::MixerDialog(const LanguagePack& pack, IniFile& ini, MixerLibrary& library)
+    : MixerDialog(pack, ini, library, MixerSettings::read(ini)) {}
 
-MixerDialog::MixerDialog(const LanguagePack& pack, IniFile& ini, SongDatabase& database, LibraryView& view,
+MixerDialog::MixerDialog(const LanguagePack& pack, IniFile& ini, MixerLibrary& library,
                          const MixerSettings& settings)
     : pack_(pack),
       ini_(ini),
-      database_(database),
-      view_(view),
-      mixer_(*this, settings.playStartSeconds, settings.fadeTimeSeconds, settings.skipSilence) {
+      mixer_(library, settings.playStartSeconds, settings.fadeTimeSeconds, settings.skipSilence) {
   place_ = QPoint(settings.left, settings.top);
   helpFile_ = resolveHelpFileName(pack_);
   recording_ = std::make_unique<MixRecordPanel>(*this, pack_, ini_);
@@ -233,17 +227,8 @@ QStringList MixerDialog::deckNames() const {
 int MixerDialog::deckCount() const { return mixer_.deckCount(); }
 MixerDeck* MixerDialog::deckAt(int index) const { return mixer_.deckAt(index); }
 
-void MixerDialog::setPlayerLookup(std::function<PlayerWindow*(MixerDeck*)> lookup) { playerLookup_ = std::move(lookup); }
-
-PlayerWindow* MixerDialog::playerAt(int index) const {
-  MixerDeck* deck = deckAt(index);
-  return deck != nullptr && playerLookup_ ? playerLookup_(deck) : nullptr;
-}
-
-PlayerWindow* MixerDialog::leftDeck() const { return playerAt(mixer_.indexOf(mixer_.left())); }
-PlayerWindow* MixerDialog::rightDeck() const { return playerAt(mixer_.indexOf(mixer_.right())); }
-MixerDeck* MixerDialog::leftMixerDeck() const { return mixer_.left(); }
-MixerDeck* MixerDialog::rightMixerDeck() const { return mixer_.right(); }
+MixerDeck* MixerDialog::leftDeck() const { return mixer_.left(); }
+MixerDeck* MixerDialog::rightDeck() const { return mixer_.right(); }
 QString MixerDialog::leftSelectorText() const { return QString::fromStdString(mixer_.leftName()); }
 QString MixerDialog::rightSelectorText() const { return QString::fromStdString(mixer_.rightName()); }
 void MixerDialog::selectLeft(int index) { mixer_.selectLeft(index); }
@@ -369,33 +354,9 @@ void MixerDialog::runTimers() {
   }
 }
 
-// --- the song database for the picks -------------------------------------------------------
-
-void MixerDialog::beginPicks() {
-  sortKeyChanged_ = view_.sortKey() != "Path";
-  view_.setSortKey("Path");
-}
-
-bool MixerDialog::selectPath(const std::string& path) {
-  database_.waitForChecks();  // a lookup by path needs the path order
-  view_.selectByPath(path);
-  return database_.count() > 0 && textCompare(view_.copyCurrent().pathText(), path) == 0;
-}
-
-void MixerDialog::endPicks() {
-  if (sortKeyChanged_) notifySortKey();
-}
-
 // --- access ---------------------------------------------------------------------------------
-
-void MixerDialog::setSortKeyListener(std::function<void()> listener) { sortKeyListener_ = std::move(listener); }
-
-void MixerDialog::notifySortKey() {
-  if (sortKeyListener_) sortKeyListener_();
-}
 
 AutoMixer& MixerDialog::autoMixer() { return mixer_; }
 MixRecordPanel& MixerDialog::recording() { return *recording_; }
 const LanguagePack& MixerDialog::pack() const { return pack_; }
 IniFile& MixerDialog::ini() { return ini_; }
-SongDatabase& MixerDialog::database() { return database_; }

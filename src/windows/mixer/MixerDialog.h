@@ -11,8 +11,8 @@
 //
 // Threads: UI thread only, every method. The only value written on another thread is each
 // deck's near-end flag (see MixerDeck::nearEnd).
-// Ownership: decks are not owned; each registers itself and unregisters before it goes.
-// The language pack, configuration file, song database and main view must outlive the mixer.
+// Ownership: decks are not owned; their owner registers each and unregisters it before it
+// goes. The language pack, configuration file and library must outlive the mixer.
 #pragma once
 
 #include <QObject>
@@ -32,7 +32,6 @@ class IniFile;
 class LibraryView;
 class MixRecordPanel;
 class LanguagePack;
-class PlayerWindow;
 class QCheckBox;
 class QComboBox;
 class QDialog;
@@ -40,10 +39,9 @@ class QPushButton;
 class QSlider;
 class QSpinBox;
 class QTimer;
-class SongDatabase;
 struct MixerSettings;
 
-class MixerDialog : public QObject, private MixerLibrary {
+class MixerDialog : public QObject {
   Q_OBJECT
 
  public:
@@ -52,8 +50,9 @@ class MixerDialog : public QObject, private MixerLibrary {
   static constexpr int kFaderMax = AutoMixer::kFaderMax;
   static constexpr int kSilentBar = AutoMixer::kSilentBar;
 
-  // Reads the "Mixer" settings (settings/MixerSettings.h) and creates the logic.
-  MixerDialog(const LanguagePack& pack, IniFile& ini, SongDatabase& database, LibraryView& view);
+  // Reads the "Mixer" settings (settings/MixerSettings.h) and creates the logic, whose
+  // picks take their songs from `library`.
+  MixerDialog(const LanguagePack& pack, IniFile& ini, MixerLibrary& library);
   ~MixerDialog() override;
   MixerDialog(const MixerDialog&) = delete;
   MixerDialog& operator=(const MixerDialog&) = delete;
@@ -87,8 +86,7 @@ class MixerDialog : public QObject, private MixerLibrary {
   // Appends `name` to both deck selectors with `deck` as its data, then makes the default
   // pair: when the left selector shows no deck, this deck becomes the left deck; then,
   // when the right selector shows no deck and the left one shows another name, this deck
-  // becomes the right deck. A PlayerWindow* converts to MixerDeck*. A deck already
-  // registered is not added twice.
+  // becomes the right deck. A deck already registered is not added twice.
   void registerDeck(const QString& name, MixerDeck* deck);
   // Removes the deck from both selectors; a side it was assigned to becomes unassigned
   // and its selector text empty. Unknown decks are ignored.
@@ -98,13 +96,9 @@ class MixerDialog : public QObject, private MixerLibrary {
   int deckCount() const;
   // The deck of entry `index` (registration order); nullptr when out of range.
   MixerDeck* deckAt(int index) const;
-  // The deck window behind a deck, as the owner tells it (setPlayerLookup).
-  PlayerWindow* playerAt(int index) const;
-  // The pair; nullptr while a side is unassigned (or its deck is not a window).
-  PlayerWindow* leftDeck() const;
-  PlayerWindow* rightDeck() const;
-  MixerDeck* leftMixerDeck() const;
-  MixerDeck* rightMixerDeck() const;
+  // The pair; nullptr while a side is unassigned.
+  MixerDeck* leftDeck() const;
+  MixerDeck* rightDeck() const;
   // The texts the two selectors show: the name of the assigned deck or "".
   QString leftSelectorText() const;
   QString rightSelectorText() const;
@@ -159,36 +153,21 @@ class MixerDialog : public QObject, private MixerLibrary {
   // and fadeStep() itself. Off at construction.
   void driveTimersByHand(bool byHand);
 
-  // How the deck window behind a deck is found (the owner keeps the windows); without it
-  // playerAt, leftDeck and rightDeck are nullptr.
-  void setPlayerLookup(std::function<PlayerWindow*(MixerDeck*)> lookup);
   // The logic the dialog shows.
   AutoMixer& autoMixer();
-
-  // Called (UI thread) after pickNextSong changed the main view's sort key to "Path", so
-  // the song list can lay out its rows again. Replaces the previous listener.
-  void setSortKeyListener(std::function<void()> listener);
-  void notifySortKey();
 
   // "Record mix" and the play history (MixRecordPanel.h), created with the mixer.
   MixRecordPanel& recording();
   const LanguagePack& pack() const;
   IniFile& ini();
-  SongDatabase& database();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  MixerDialog(const LanguagePack& pack, IniFile& ini, SongDatabase& database, LibraryView& view,
-              const MixerSettings& settings);
+  MixerDialog(const LanguagePack& pack, IniFile& ini, MixerLibrary& library, const MixerSettings& settings);
   bool onCutButton(QObject* watched, QEvent* event);
   void closedByBox();
-
-  // MixerLibrary, on the main view: the picks put it in path order and select by path.
-  void beginPicks() override;
-  bool selectPath(const std::string& path) override;
-  void endPicks() override;
 
   void changed(AutoMixer::Change change);
   void runTimers();
@@ -197,8 +176,6 @@ class MixerDialog : public QObject, private MixerLibrary {
 
   const LanguagePack& pack_;
   IniFile& ini_;
-  SongDatabase& database_;
-  LibraryView& view_;
   AutoMixer mixer_;
   std::unique_ptr<MixRecordPanel> recording_;
   // The dialog and its controls, once created; any control may be missing from a template.
@@ -217,11 +194,8 @@ class MixerDialog : public QObject, private MixerLibrary {
   QTimer* autoTimer_ = nullptr;
   QTimer* fadeTimer_ = nullptr;
   QString helpFile_;
-  std::function<void()> sortKeyListener_;
-  std::function<PlayerWindow*(MixerDeck*)> playerLookup_;
   std::function<void()> closeListener_;
   bool spaceHeld_ = false;        // Space is down on a cut button
   bool timersByHand_ = false;
-  bool sortKeyChanged_ = false;   // during a round of picks: the order was another
   QPoint place_;
 };

@@ -1,0 +1,72 @@
+// AppMixerLibrary: the song library as the mixer's library (MixerLibrary.h): the store for
+// the songs, the main song list's view for what the user sees of a round of picks.
+//
+// A round of picks:
+// 1. The first lookup of a round puts the main view in path order (sort key "Path").
+// 2. Each lookup makes current in the main view the first record whose path is not before
+//    the path asked for (LibraryView::selectByPath). The song is that record's when the
+//    two paths are equal in the text order.
+// 3. picksEnded: the round leaves that selection. When the round changed the order, the
+//    order listener runs, so the song list lays out its rows again.
+// selectedSong is the main view's current record, as a deck's load button takes it.
+//
+// Threads: UI thread only. Ownership: the store and the view must outlive the object.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "deck/DatabaseSongSource.h"
+#include "library/LibraryView.h"
+#include "library/SongDatabase.h"
+#include "library/SongRecord.h"
+#include "library/TextOrder.h"
+#include "mixer/MixerLibrary.h"
+
+class AppMixerLibrary : public MixerLibrary {
+ public:
+  AppMixerLibrary(SongDatabase& database, LibraryView& view) : database_(database), view_(view), songs_(view, database) {}
+
+  // Called after a round of picks that changed the main view's order. Replaces the last.
+  void setOrderListener(std::function<void()> listener) { orderChanged_ = std::move(listener); }
+
+  std::optional<DeckSong> songAt(const std::string& path) override {
+    beginRound();
+    database_.waitForChecks();  // lookups by path need the checked path order
+    view_.selectByPath(path);
+    if (database_.count() <= 0 || textCompare(view_.copyCurrent().pathText(), path) != 0) return std::nullopt;
+    return songs_.currentSong();
+  }
+
+  std::optional<DeckSong> selectedSong() override {
+    if (database_.count() <= 0) return std::nullopt;
+    return songs_.currentSong();
+  }
+
+  void picksEnded(const std::string& lastTried) override {
+    if (!inRound_) {  // a round without a lookup still ends in path order at lastTried
+      beginRound();
+      database_.waitForChecks();
+      view_.selectByPath(lastTried);
+    }
+    inRound_ = false;
+    if (std::exchange(orderWasOther_, false) && orderChanged_) orderChanged_();
+  }
+
+ private:
+  void beginRound() {
+    if (inRound_) return;
+    inRound_ = true;
+    orderWasOther_ = view_.sortKey() != "Path";
+    view_.setSortKey("Path");
+  }
+
+  SongDatabase& database_;
+  LibraryView& view_;
+  DatabaseSongSource songs_;  // a record as a deck's song
+  std::function<void()> orderChanged_;
+  bool inRound_ = false;
+  bool orderWasOther_ = false;
+};

@@ -1,0 +1,88 @@
+#include "app/DeckSet.h"
+
+#include <QRect>
+#include <QWidget>
+
+#include <algorithm>
+#include <string>
+
+#include "deck/DeckSongSource.h"
+#include "mixer/AutoMixer.h"
+#include "settings/DeckSettings.h"
+#include "ui/WindowPlacement.h"
+#include "windows/deck/PlayerWindow.h"
+
+namespace {
+
+// The smallest deck that still shows its controls: half the standard 250 by 300.
+constexpr QSize kMinDeckSize(125, 150);
+constexpr QSize kStandardDeckSize(DeckSettings::kDefaultWidth, DeckSettings::kDefaultHeight);
+
+// Where deck k (0-based, counting the decks there are) goes without a stored place: the
+// first two side by side, the others stepped down from the top-left corner.
+QPoint defaultPlace(int k) { return k >= 2 ? QPoint(10 * k, 10 * k) : QPoint(250 * k, 0); }
+
+}  // namespace
+
+DeckSet::DeckSet(const LanguagePack& pack, IniFile& ini, AutoMixer& mixer, SongSourceFactory songs)
+    : pack_(pack), ini_(ini), mixer_(mixer), songs_(std::move(songs)) {}
+
+DeckSet::~DeckSet() { destroyAll(); }
+
+int DeckSet::count() const { return static_cast<int>(decks_.size()); }
+
+PlayerWindow* DeckSet::at(int index) const {
+  return index >= 0 && index < count() ? decks_[static_cast<std::size_t>(index)] : nullptr;
+}
+
+int DeckSet::nextNumber() const {
+  const auto taken = [this](int number) {
+    const QString name = QString::fromStdString(DeckSettings::deckName(number));
+    return std::any_of(decks_.begin(), decks_.end(), [&name](const PlayerWindow* d) { return d->name() == name; });
+  };
+  int number = 0;
+  while (taken(number)) ++number;
+  return number;
+}
+
+PlayerWindow* DeckSet::add(QWidget* owner, SoundDevice* mainDevice, SoundDevice* prelistenDevice) {
+  if (mainDevice == nullptr || count() >= DeckSettings::kMostDecks) return nullptr;
+  const std::string section = DeckSettings::deckName(nextNumber());
+  const QPoint fallback = defaultPlace(count());
+  const DeckSettings::Deck stored = DeckSettings(ini_).deck(section, fallback.x(), fallback.y());
+  const QRect place = reachableRect(toRect(stored.place), kStandardDeckSize, kMinDeckSize, fallback);
+
+  auto* deck = new PlayerWindow(pack_);
+  deck->attach(songs_ ? songs_(*deck) : nullptr, [this] { return mixer_.playStartSeconds(); });
+  const PlayerWindow::Start start{stored.autoCue == 1, stored.elapse != 0};
+  if (!deck->create(owner, mainDevice, prelistenDevice, place.left(), place.top(), place.width(), place.height(),
+                    QString::fromStdString(section), start)) {
+    delete deck;
+    return nullptr;
+  }
+  deck->setGoneListener([this, deck] { remove(deck); });
+  decks_.push_back(deck);
+  // Both of the mixer's deck lists, then its default pair: the first deck left, the
+  // second right.
+  mixer_.registerDeck(section, deck);
+  return deck;
+}
+
+void DeckSet::remove(PlayerWindow* deck) {
+  mixer_.unregisterDeck(deck);
+  decks_.erase(std::remove(decks_.begin(), decks_.end(), deck), decks_.end());
+}
+
+bool DeckSet::save() {
+  DeckSettings settings(ini_);
+  for (const PlayerWindow* deck : decks_) {
+    const DeckSettings::Deck stored{toPlace(outerRect(deck)), deck->showElapsed() ? 1 : 0,
+                                    deck->cueLoadChecked() ? 1 : 0};
+    if (!settings.writeDeck(deck->name().toStdString(), stored)) return false;
+  }
+  return settings.writeCount(count());
+}
+
+void DeckSet::destroyAll() {
+  while (!decks_.empty()) delete decks_.front();  // each leaves the list in its destructor
+}
