@@ -10,7 +10,7 @@
 #include <ostream>
 #include <vector>
 
-#include "../audio_sound/Spectrum.h"
+#include "sound/Spectrum.h"
 #include "TestFiles.h"
 
 namespace {

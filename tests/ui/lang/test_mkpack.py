@@ -11,7 +11,7 @@ import tempfile
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-LANG = os.path.join(HERE, "..", "..", "lang")
+LANG = os.path.join(HERE, "..", "..", "..", "lang")
 MKPACK = os.path.join(LANG, "mkpack.py")
 ENGLISH = os.path.join(LANG, "english", "texts.txt")
 INCOMPLETE = os.path.join(HERE, "data", "incomplete_texts.txt")

@@ -3,7 +3,7 @@
 # the server, this script starts it again once it is gone.
 # Usage: run_restart_stress.sh STRESS_BINARY
 set -u
-. "$(dirname "$0")/../audio_e2e/private_pulse.sh"
+. "$(dirname "$0")/../audio/private_pulse.sh"
 trap 'kill ${STRESS:-} 2>/dev/null; stop_private_pulse' EXIT
 start_private_pulse || exit 1
 sox -n -r 44100 -c 2 -b 16 "$PULSE_DIR/tone.wav" synth 30 sine 440 vol 0.5 || exit 1
