@@ -29,7 +29,7 @@ fi
 if [ -d fuzz ] && ls fuzz/*/CMakeLists.txt >/dev/null 2>&1; then
   echo "== fuzzing (bounded)"
   # Only the fuzz targets are built here (not the Qt program); each fuzz test first replays
-  # the inputs kept under tests/*/data, then fuzzes for a bounded time (about 20 s).
+  # the inputs kept under tests/fuzz/<target>, then fuzzes for a bounded time (about 20 s).
   cmake -S . -B build-fuzz -G Ninja -DMIXTREL_FUZZ=ON -DMIXTREL_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
   cmake --build build-fuzz -j "$jobs" --target fuzz_targets

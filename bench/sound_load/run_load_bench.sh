@@ -7,7 +7,7 @@
 set -u
 BENCH=$1
 SECONDS_TO_PLAY=${2:-300}
-. "$(dirname "$0")/../../tests/audio_e2e/private_pulse.sh"
+. "$(dirname "$0")/../../tests/e2e/audio/private_pulse.sh"
 LOOPS=()
 cleanup() {
   kill ${REC:-} ${CHURN:-} "${LOOPS[@]}" 2>/dev/null

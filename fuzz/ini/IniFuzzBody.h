@@ -1,6 +1,6 @@
 #pragma once
 // The body of the mxl.ini fuzz target, shared with the unit test that replays the inputs
-// kept under tests/fuzz_regressions/data/ini. Aborts when a promise of IniFile breaks;
+// kept under tests/fuzz/ini. Aborts when a promise of IniFile breaks;
 // bad input alone must never crash.
 //
 // Input: three length bytes, then a section, a key and a value of those lengths (each at

@@ -1,6 +1,6 @@
 #pragma once
-// The bodies of the library's fuzz targets, shared with the unit tests that replay the
-// inputs kept under tests/library/data. Each aborts when an invariant of the library
+// The bodies of the library's fuzz targets, shared with the unit test that replays the
+// inputs kept under tests/fuzz/library.load and tests/fuzz/library.tag. Each aborts when an invariant of the library
 // breaks; bad input alone must never crash.
 
 #include <cstddef>

@@ -1,6 +1,6 @@
 #pragma once
 // The body of the playlist fuzz target, shared with the unit test that replays the inputs
-// kept under tests/fuzz_regressions/data/playlist. Aborts when a promise of PlaylistFile
+// kept under tests/fuzz/playlist. Aborts when a promise of PlaylistFile
 // breaks; bad input alone must never crash.
 //
 // Threads: the database's thread; one call at a time per folder.
