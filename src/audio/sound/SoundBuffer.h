@@ -38,14 +38,19 @@ class SoundBuffer {
   // value, which is silence; the decks' volume bars and the mixer's fader count in these
   // units, so the value stays what it is.
   static constexpr int kSilentVolume = -10000;
-  static constexpr std::uint32_t kMinFrequency = 200;   // Hz; setFrequency clamps to these
+  // Playback rates in Hz: setFrequency clamps to these, and no buffer is made for a
+  // format faster than kMaxFrequency. They are far outside what a deck asks for (a 48 kHz
+  // song at +20 % plays at 57.6 kHz) and stay as they are: the tests of the clamp and of
+  // refused formats, and every deck's rate, rely on them.
+  static constexpr std::uint32_t kMinFrequency = 200;
   static constexpr std::uint32_t kMaxFrequency = 200000;
   // How far the read cursor stays behind the mixed position (frames): what a converter
   // start reads before its cursor. The play cursor leads the read cursor by no more.
   static constexpr std::uint32_t kReadBehindFrames = 320;
 
   // The first region of a lock; a second region (wrap past the end) is never handed out:
-  // a lock reaching past the end is cut at the end.
+  // a lock reaching past the end is cut at the end. The deck writes a half of its play
+  // ring, or its cue loop from the start; neither wraps, so one region is all it needs.
   struct Region {
     std::uint8_t* data = nullptr;
     std::uint32_t bytes = 0;
