@@ -153,7 +153,7 @@ void App::joinMixerToWindows() {
   mixer_->setCloseListener([this] { dispatch(command::kMixer); });
 }
 
-// A deck's load button takes the library's current record and stores its cue points by
+// A deck's load button takes the main view's current record and stores its cue points by
 // path; a read-only library refuses them with the message that Data.sdb cannot be written.
 std::unique_ptr<DeckSongSource> App::makeDeckSongSource(QWidget& deck) {
   auto source = std::make_unique<DatabaseSongSource>(*mainView_, *database_);

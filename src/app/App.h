@@ -1,12 +1,13 @@
 // The application object: lives from the start of the program to its end, owns the
-// language pack, mxl.ini, the song database and its main view, the mixer, the sound
-// devices, the single-instance lock and the main window, and tears them down in a fixed
-// order.
+// language pack, mxl.ini, the song database and its main view, the mixer and its library,
+// the deck set, the playlist window, the sound devices, the single-instance lock and the
+// main window, and tears them down in a fixed order.
 //
 // Start-up (the program entry, app/main.cpp):
 //   App app;                      // the lock tried, leftovers of interrupted writes
 //                                 // removed (Leftovers.h), default language, folders,
-//                                 // first start, database and main view, mixer object,
+//                                 // first start, database and main view, the mixer's
+//                                 // library, mixer object, deck set, playlist object,
 //                                 // help file name
 //   if (!app.claimSingleInstance()) return 0;   // a second instance stops here
 //   app.createMainWindow();       // the main window, database load, devices and decks
@@ -21,7 +22,8 @@
 // as its close box does (exit code 0).
 //
 // Threads: UI thread only (every member). Nothing here is touched by the audio or deck
-// timer threads; deck timers reach the UI only through their deck window's wake signal.
+// timer threads; deck timers reach the UI only through the decks' refresh tick
+// (DeckRefreshTick).
 //
 // Hooks: the members under "hooks" are defined in the files of the subsystems that own
 // the work (AppDecks.cpp, AppLibrary.cpp, AppPlaylist.cpp, AppDevices.cpp); App calls
@@ -65,7 +67,9 @@ class App {
   // first start (writes [MainWnd] "Language" and runs the device dialog without owner)
   // or the stored language (its pack installs Qt's catalogue and the default locale
   // for the App's lifetime, PackLocale.h), the SongDatabase and its main LibraryView, the
-  // MixerDialog object, the help file name. Pre: a QApplication exists; the working directory is the program's home.
+  // mixer's library (AppMixerLibrary), the MixerDialog object, the DeckSet, the
+  // PlaylistWindow object, the help file name. Pre: a QApplication exists; the working
+  // directory is the program's home.
   App();
   ~App();
   App(const App&) = delete;
@@ -184,7 +188,7 @@ class App {
   // Receives the library checks' end on the UI thread; goes right after database_ (which
   // waits for the checks), so a call still queued for it is dropped with it.
   std::unique_ptr<QObject> libraryChecks_;
-  std::unique_ptr<AppMixerLibrary> mixerLibrary_;   // the database as the mixer's library
+  std::unique_ptr<AppMixerLibrary> mixerLibrary_;   // the store and main view, for the mixer
   std::unique_ptr<MixerDialog> mixer_;
   std::unique_ptr<DeckSet> decks_;
   std::unique_ptr<PlaylistWindow> playlist_;

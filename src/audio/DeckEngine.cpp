@@ -224,7 +224,7 @@ void DeckEngine::setPrelistenVolume(int hundredthsDb) {
   if (output.cueLoop != nullptr) output.cueLoop->setVolume(hundredthsDb);
 }
 
-// Thread crossing: UI thread to the deck timer's next timeText (atomic word).
+// Thread crossing: UI thread to the deck timer's next updateNearEnd (atomic word).
 void DeckEngine::setNearEndLead(int seconds) {
   nearEndLeadCs_.store(seconds * 100, std::memory_order_relaxed);
 }

@@ -13,8 +13,8 @@
 // sound heard now by the device's output queue: a half is refilled as soon as the mix
 // has left it, whatever the queue's length, and the positions reported are the heard ones.
 //
-// Typical order: attachDevices once; load, seek, setPitch, volumes; play; step every
-// 100 ms; stop/play to pause and resume; on the position control: stop, playCueLoop,
+// Typical order: attachDevices once; openSong, load, seek, setPitch, volumes; play; step
+// every 100 ms; stop/play to pause and resume; on the position control: stop, playCueLoop,
 // seek for every new position, stopCueLoop; unload before the next load.
 //
 // Threading contract (there is no lock; the deck's timer protocol keeps the decoder
@@ -113,8 +113,9 @@ class DeckEngine {
   void setPitch(int q);
   void setMainVolume(int hundredthsDb);        // main play and cue-loop buffers
   void setPrelistenVolume(int hundredthsDb);   // pre-listening play and cue-loop buffers
-  void setNearEndLead(int seconds);            // takes effect at the next time text
-  // Any thread; kept across loads (off at construction); takes effect at the next time text.
+  void setNearEndLead(int seconds);            // takes effect at the next updateNearEnd
+  // Any thread; kept across loads (off at construction); takes effect at the next
+  // updateNearEnd.
   void setLeadFromSoundEnd(bool on) { leadFromSoundEnd_.store(on, std::memory_order_relaxed); }
   // Where the loaded song's sound begins and ends (set at load; UI thread, or the
   // deck-timer thread while it runs).
@@ -181,5 +182,5 @@ class DeckEngine {
   std::atomic<int> nearEnd_{0};
   std::atomic<int> nearEndLeadCs_{0};
   std::atomic<bool> leadFromSoundEnd_{false};
-  SoundSpan span_;   // written at load (timer stopped), read by the timer's time text
+  SoundSpan span_;   // written at load (timer stopped), read by updateNearEnd
 };

@@ -1,9 +1,11 @@
 #pragma once
-// DatabaseSongSource: the song database as a deck's song source. A deck takes a copy of
-// the main view's current record (LibraryView::copyCurrent: a blank record when there is
-// none) and stores its cue points by path (SongDatabase::setCuePositionOfPath), so that a
-// library scan that renumbers the records never puts a cue point into another song's record. A read-only library (SongDatabase::isReadOnly) stores no cue point: the
-// deck keeps it for its song, and the refusal handler is called so the user can be told.
+// DatabaseSongSource: the song library (the main view and the store) as a deck's song
+// source. A deck takes a copy of the main view's current record (LibraryView::copyCurrent:
+// a blank record when there is none) and stores its cue points by path
+// (SongDatabase::setCuePositionOfPath), so that a library scan that renumbers the records
+// never puts a cue point into another song's record. A read-only library
+// (SongDatabase::isReadOnly) stores no cue point: the deck keeps it for its song, and the
+// refusal handler is called so the user can be told.
 // UI thread only; the view and the database are not owned and must outlive this object.
 #include <functional>
 #include <utility>

@@ -37,7 +37,8 @@
 // DeckTimer.h); the listener must not either.
 //
 // Ownership: the controller owns its playback and its timer; the song source is not
-// owned and must outlive the controller (or be null: loads then do nothing).
+// owned and must outlive the controller (or be null: loadSong then does nothing, and no
+// cue point is stored).
 #include <atomic>
 #include <functional>
 #include <memory>

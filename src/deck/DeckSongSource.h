@@ -18,9 +18,10 @@ class DeckSongSource {
  public:
   virtual ~DeckSongSource() = default;
   // A copy of the song to load; none when the source has no song to offer (the deck then
-  // ignores the load). DatabaseSongSource always offers the current record: a blank one
-  // (empty path) when the library is empty or the current number is out of range, which
-  // no deck opens, so the user gets the load warning as for any file that does not open.
+  // ignores the load). DatabaseSongSource always offers the main view's current record:
+  // a blank one (empty path) when the library is empty or the current number is out of
+  // range, which no deck opens, so the user gets the load warning as for any file that
+  // does not open.
   virtual std::optional<DeckSong> currentSong() = 0;
   // Stores the cue point into the record whose path is song.path (found again by path,
   // so a renumbered library never gets it into another song's record). Nothing happens

@@ -9,9 +9,9 @@
 //
 // Threads: UI thread only, every method. The only value written on another thread is each
 // deck's near-end flag (see MixerDeck::nearEnd).
-// Ownership: decks, the queue and the library are not owned. A deck unregisters itself
-// before it goes; the queue is detached (setQueue(nullptr)) before it goes; the library
-// must outlive the object.
+// Ownership: decks, the queue and the library are not owned. Whoever registered a deck
+// unregisters it before the deck goes; the queue is detached (setQueue(nullptr)) before it
+// goes; the library must outlive the object.
 #pragma once
 
 #include <functional>

@@ -25,7 +25,7 @@
 // other windows (decks, mixer) stay usable.
 //
 // Threads: UI thread only. Ownership: a window owned by `owner`; it deletes itself when
-// closed. The database and the pack must outlive it.
+// closed. The database, the view and the pack must outlive it.
 
 #include <QLineEdit>
 #include <QPointer>
