@@ -29,7 +29,6 @@
 #include "mixer/MixerLibrary.h"
 
 class IniFile;
-class LibraryView;
 class MixRecordPanel;
 class LanguagePack;
 class QCheckBox;

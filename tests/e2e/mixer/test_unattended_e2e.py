@@ -80,8 +80,9 @@ class UnattendedEndToEnd(E2ETestCase):
         s.artifacts.mkdir(parents=True, exist_ok=True)
         with s.record(SINKS[0], record):
             self.start_playlist(s, program, playlist, mixer)
-            # Four starts 5 s apart (8 s songs, play start 3 s): 1, 3, 1, 3.
-            opened = self.watch_windows(program, 3 * 5 + 3, known)
+            # Four starts 5 to 5.5 s apart (8 s songs, play start 3 s, the 500 ms check):
+            # 1, 3, 1, 3. The watch leaves the fourth song 2 s past its latest start.
+            opened = self.watch_windows(program, 3 * 5.5 + 3.5, known)
         s.screenshot("skip-playlist", playlist)
         self.assertEqual(program.terminate(), 0)
 
