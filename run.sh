@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 # Installs what is missing, builds Mixtrel and starts it in $MIXTREL_HOME (default ~/Mixtrel).
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 # Installs what is missing, builds Mixtrel and runs every test: unit, widget and end-to-end
 # tests in a normal build, the same suite under AddressSanitizer + UndefinedBehaviorSanitizer,
 # the audio and timer tests under ThreadSanitizer, and short bounded fuzzing runs.

@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 """attempts.py [--attempts N] -- COMMAND...: runs a benchmark until it has met its goals.
 
 A benchmark prints a line per goal, "goal: WHAT: FIGURE (goal <= LIMIT): met" or

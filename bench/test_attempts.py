@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 """attempts.py: which goal lines it reads and when it passes, retries or fails."""
 import unittest
 

@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 # Checks that keep the layers apart (docs/ARCHITECTURE.md).
 
 # Collects the link items of a target and of every target it links, transitively.

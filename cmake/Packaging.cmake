@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 # Installation and the Debian package.
 #   cmake --install build --prefix P   P/bin/mixtrel, P/share/mixtrel/ (language packs and
 #                                      help files), the desktop entry and its icon,

@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 # How a test is declared. Every test executable goes through mixtrel_add_test, every Python
 # unittest module through mixtrel_add_python_test; a declaration names only what is its own.
 

@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 """Builds the source folder of one language pack from the shared templates and that
 language's text table; rcc then turns the folder into the pack (see README.md).
 

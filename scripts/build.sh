@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 # build.sh DIR [cmake options...]: configures (once) and builds Mixtrel in DIR.
 set -euo pipefail
 cd "$(dirname "$0")/.."

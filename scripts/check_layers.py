@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 """Fails when a source file includes a header of a layer above its own.
 
 The program is built in layers (docs/ARCHITECTURE.md). A file may include headers of its

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 # Installs the Debian packages Mixtrel needs to build, run and test, when they are missing.
 # As root it runs apt-get itself, otherwise through sudo when that works without a prompt
 # in a terminal; failing both it prints the exact command and exits non-zero.

@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 """Prints how long the sentences of a document or of a source file's comments are.
 
 Usage: prose_stats.py FILE...

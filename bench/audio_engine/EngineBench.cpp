@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // CPU time of one deck engine playing 60 s of a 44.1 kHz stereo 192 kbit/s song through a
 // hand-driven device, against the libraries alone doing the same work in the same run:
 //   pitch 0:    engine / libmpg123 decoding the 60 s              (goal <= 1.5)

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // Wall time of loading a 1-hour VBR file that has no Xing header (the decoder scans its
 // frames for the exact length and the seek index), against the two things such a load
 // cannot do without, measured in the same run:

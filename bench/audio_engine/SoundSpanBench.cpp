@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // What finding the sound span adds to a deck's load: DeckEngine::load (decoder open,
 // probe, sound span, no devices) less DecoderStream::open alone, against decoding the
 // whole song once (what a search over all of it would cost), in the same run, for a song

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // The cost of recording the mix, at real-time proportions: a hand-driven device mixes
 // two deck buffers at pitch +200 (the usual two decks) for kSeconds in 10 ms periods.
 //   - baseline: the mix alone, CPU of the mixing thread;

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // The candidate converters side by side, in one run: the sound layer's own SincResampler,
 // libsamplerate's three sinc converters and (when libsoxr is installed) libsoxr's
 // variable-rate converter. For each:

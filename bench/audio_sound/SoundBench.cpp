@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // Benchmarks of the sound layer.
 //   audio_sound_bench mix       CPU share of one core that the mix of eight deck-sized
 //                               buffers at pitch +200 (52900 Hz) takes at real time, on a

@@ -1,4 +1,7 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 # The sound layer's latency benchmark on a private PulseAudio server (default queue).
 # Usage: run_latency_bench.sh BENCH_BINARY
 set -u

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // Four decks playing on one device of the null backend (consumed in real time) while every
 // core is kept busy. Measures, for the run's length:
 //  - the deck timer's period: the time between two steps of each deck;

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // The scan commit, as the scan dialog runs it (ScanSession::commit: the working list into
 // the records, the four index sorts, the five files written and flushed, the renames),
 // against one plain write and one flush per file of the same five files, one after the

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // Library benchmarks: each figure is measured next to a plain baseline in the same run,
 // and the ratio is what counts (the goals are in the printout).
 //

@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 """Shared pieces of the black-box figures: the real mixtrel of a build folder, started by
 the end-to-end harness (tests/e2e/mixtrel_e2e.py: private Xvfb display, private PulseAudio
 server, its own working directory), CPU times and wake-ups from /proc (per process and per

@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 """Runs every figure of docs/PERFORMANCE.md's summary against one build and prints the
 summary's markdown rows (goal, figure, met), with the load average, for pasting.
 

@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 """Start-up of the real program with 100,000 and 1,000,000 songs, against `cat` of the same
 five library files and against the empty start.
 

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // tail_walk ROOT: the bare walk a scan is measured against. Walks the tree below ROOT
 // (opendir/readdir, no symbolic links followed), opens every file whose name ends in
 // ".mp3" (any case) and reads its last 128 bytes (where an ID3v1 tag sits); prints the

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // Figures of the library scan, the song list and the tag editor, each against a baseline
 // measured in the same run:
 //  1. the scan of 20,000 small MP3 files in 400 folders (warm cache) against a bare walk

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // The sound layer under load: four decks play on the default PulseAudio output at the
 // default queue setting while the machine is busy; the main sink's recording is then
 // searched for gaps. Run by run_load_bench.sh, which starts the server, the busy loops

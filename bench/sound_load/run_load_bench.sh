@@ -1,4 +1,7 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 # Four decks on a private PulseAudio server at the default queue setting with every core
 # busy (a busy loop per core) and a second program making decks; the main sink is
 # recorded and searched for gaps after the first 10 s.

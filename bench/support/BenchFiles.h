@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 #pragma once
 // Plain file reads and writes for a benchmark's baselines: the whole file in one string,
 // and a write of a whole file followed by fsync (what a program that does no more than

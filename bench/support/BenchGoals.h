@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 #pragma once
 // A benchmark's goals. Each figure is checked against its limit where it is reported; the
 // exit code says whether every goal was met, so ctest shows a missed goal as a failure

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // What every fuzz target of the project shares: a private working folder per fuzzing
 // process (the tests' TempFolder), the check that aborts when a promise breaks, and the
 // cutting of an input into pieces. A fuzzing process is single-threaded.

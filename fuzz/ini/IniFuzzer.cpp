@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // libFuzzer target: mxl.ini files of any bytes, read and written key by key.
 
 #include <cstdint>

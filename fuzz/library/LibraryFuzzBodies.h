@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 #pragma once
 // The bodies of the library's fuzz targets, shared with the unit test that replays the
 // inputs kept under tests/fuzz/library.load and tests/fuzz/library.tag. Each aborts when an invariant of the library

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 #pragma once
 // The body of the playlist fuzz target, shared with the unit test that replays the inputs
 // kept under tests/fuzz/playlist. Aborts when a promise of PlaylistFile

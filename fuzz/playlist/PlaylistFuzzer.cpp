@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // libFuzzer target: .mxp and .m3u playlists of any bytes, read against a small library
 // and saved again.
 

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // The application object: lives from the start of the program to its end, owns the
 // language pack, mxl.ini, the song database and its main view, the mixer and its library,
 // the deck set, the playlist window, the sound devices, the single-instance lock and the

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // The main window's command table: every menu entry, accelerator and program-sent
 // command comes through App::dispatch.
 #include "app/App.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // Decks at start-up, adding a deck, the save command and the deck commands of the main
 // window. UI thread only.
 //

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // The device dialog, the sound notice and closing the sound devices at shutdown.
 #include "app/App.h"
 #include "windows/devices/DeviceSetup.h"

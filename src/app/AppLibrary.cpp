@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // The main window's song list, the library scan, the tag editor and sending the current
 // song to the playlist or the decks. UI thread only.
 #include <QLineEdit>

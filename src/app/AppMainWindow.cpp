@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // App::createMainWindow: the main window's creation sequence, its menu and accelerators.
 #include "app/App.h"
 

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // AppMixerLibrary: the song library as the mixer's library (MixerLibrary.h): the store for
 // the songs, the main song list's view for what the user sees of a round of picks.
 //

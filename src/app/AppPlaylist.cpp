@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // The playlist window (the show-playlist command, 111), opening a playlist file (the
 // open-playlist command, 112) and the mixer's visibility (the mixer command, 131). UI thread.
 #include "app/App.h"

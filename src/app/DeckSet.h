@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // DeckSet: the program's decks. It creates, counts, names, saves and destroys them, and
 // registers each with the mixer, whose two selectors are the list of decks the user sees.
 //

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // SIGINT and SIGTERM end the program the way its close box does. The signal handler only
 // writes one byte into a self-pipe (async-signal-safe); a QSocketNotifier on the UI
 // thread reads it and calls the handler given at construction, on the UI thread.

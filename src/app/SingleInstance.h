@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // The single-instance rule: one running Mixtrel per user. An exclusive flock on a lock
 // file named after "MXL.EXE" in $XDG_RUNTIME_DIR, or in a private folder /tmp/mixtrel-UID
 // (mode 0700, owned by the user) when that is not set. The lock belongs to the open file,

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // The program entry: App, the single instance, the main window, the event loop.
 // "--home" (the desktop entry's start) first enters the Mixtrel folder (HomeFolder.h).
 #include "app/App.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // DeckEngine: the sound of one deck. Plays the deck's loaded MP3 file through a
 // DecoderStream on up to two outputs at once, the main output and the pre-listening
 // output. On each output it keeps two looping buffers of the sound layer:

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // DecoderStream: one MP3 (MPEG-1/2/2.5 audio, Layers I-III) file as a continuous stream
 // of 16-bit PCM bytes that the deck engine pulls in blocks of any size.
 //

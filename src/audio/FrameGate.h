@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // FrameGate: decides, frame by frame, whether the decoded sound of an MP3 frame may be
 // heard. Damaged data makes the decoder resynchronise on whatever looks like a frame
 // header; the sound of those frames, and of the frames whose bit reservoir or body still

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // RateFollower: brings decoded frames whose sampling rate differs from the stream's (a
 // file stitched from parts at different rates) to the stream's rate with libsamplerate's
 // medium-quality sinc converter (about 120 dB signal to noise, 90 % of the band). The

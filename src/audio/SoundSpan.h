@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // SoundSpan: where a song's sound begins and ends, so unattended playback can pass over
 // the silence many songs have at their start and end. Sound is a block of 10 ms whose
 // loudest sample is above -60 dBFS (33 of 32768).

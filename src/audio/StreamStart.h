@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // StreamStart: where the MPEG audio frames of a file begin and what its VBR header
 // (Xing/Info or VBRI, in the first frame) says about the stream.
 //

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // What a file operation of the write layer reports: success, or the step that failed,
 // the file it failed on and the errno it got.
 //

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // Writing bytes to an open file, finishing a written file and flushing a folder: the
 // steps every file the program writes goes through (ReplaceFile.h puts them together).
 //

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // Replacing a whole file atomically: the new content goes into a temporary file in the
 // target's folder, is flushed to disk and renamed over the target; then the folder is
 // flushed, so the new name survives a power cut. A crash at any moment leaves the old file

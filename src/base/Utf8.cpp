@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 #include "base/Utf8.h"
 
 int utf8SequenceAt(std::string_view bytes, std::size_t i, char32_t& code) {

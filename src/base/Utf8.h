@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // UTF-8 in byte strings: decoding one sequence, validity, and cutting to a capacity
 // without splitting a character.
 //

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 #pragma once
 // DatabaseSongSource: the song library (the main view and the store) as a deck's song
 // source. A deck takes a copy of the main view's current record (LibraryView::copyCurrent:

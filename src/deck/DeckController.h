@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 #pragma once
 // DeckController: a deck without its window. It holds the deck's state, its song, the
 // values of its bars, its DeckPlayback (the engine) and its DeckTimer, and runs the

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 #pragma once
 // The deck window's layout: every control's place as factors of the window's outer width
 // and height, and the six fonts as factors of the outer height. One table each; the

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 #pragma once
 // DeckPlayback: the engine operations a deck uses, as an interface so that the deck's
 // logic runs over the real DeckEngine (EnginePlayback) or over a stand-in in tests.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 #pragma once
 // DeckSongSource: where a deck takes its songs from and stores its cue points (the song
 // database, through DatabaseSongSource; a stand-in in tests). UI thread only.

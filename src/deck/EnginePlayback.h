@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 #pragma once
 // EnginePlayback: DeckPlayback over the real DeckEngine. Threads and ownership as in
 // DeckEngine.h: the engine is owned; the devices are not and must stay open until the

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 #pragma once
 // The scroll codes of the deck's bars and what each does to a bar's position. Every bar
 // of the deck uses the one table in ScrollCodes.cpp with its own line and page sizes.

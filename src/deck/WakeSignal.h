@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 #pragma once
 // WakeSignal: "something to show" from the deck timers' threads to the UI thread, raised
 // without allocating and without waiting. It is an atomic flag and an eventfd: raise()

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 #pragma once
 // Replacing a set of files in one folder so that a crash or a full disk never leaves a
 // file half written: each new file is written to name + kTempSuffix in the same folder and

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 #pragma once
 // Data.sdb opened for reading and in-place writing, held open from the database's
 // construction to its destruction (reopened after each commit, whose rename replaces it).

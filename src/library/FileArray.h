@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 #pragma once
 // An array of plain records (SongRecord, index entries) whose elements lie either in a
 // mapped library file (MappedFile: as loaded, nothing copied) or in memory of its own (a

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 #pragma once
 // The ID3v2 tag at the start of an MP3 file (the tag most players read first), through
 // TagLib. The library takes from it what an ID3v1 tag would give:

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 #pragma once
 // One entry of a sorted index (artist, song name, genre, year): the same layout in memory
 // and in the index files a.sdx, s.sdx, g.sdx, y.sdx. A blank entry is all zero (record

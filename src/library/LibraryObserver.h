@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 #pragma once
 // What a view of the library (LibraryView) hears from the store (SongDatabase) it reads.
 // The store calls it on the UI thread, inside the call that applied the change. An

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 #pragma once
 // One song list's view of the library store (SongDatabase): the order it shows (the sort
 // key), its current record, the finds of its search boxes and its change listeners. The

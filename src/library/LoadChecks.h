@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 #pragma once
 // The checks that opening a library makes, and the threads that run them while the main
 // window already shows the library (SongDatabase.h, "Record storage and the start-up

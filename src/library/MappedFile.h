@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 #pragma once
 // A whole library file mapped into memory for reading, instead of copied: its pages come
 // from the page cache as they are touched, so opening a large library costs neither a copy

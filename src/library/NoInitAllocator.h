@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 #pragma once
 // An allocator whose value-less construction leaves the memory as it is, for arrays that
 // are read from a file right after they are sized (records, index entries): the plain

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 #pragma once
 // Reading a large part of a file into memory in pieces of 1 MiB (the records of a
 // Data.sdb that cannot be mapped), with a call after each piece. Stateless; any thread.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 #pragma once
 // Runs pieces of work at the same time, each on a thread of its own, and returns when all
 // are done: the threads start here and are joined here, so no thread outlives the call.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 #pragma once
 // The song library's store: Data/Data.sdb, the four sorted indexes and their files, the
 // start-up checks, the scan's working list, its commit and the in-place writes. What a

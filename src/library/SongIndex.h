@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 #pragma once
 // One sorted index of the library (artist, song name, genre or year): one IndexEntry per
 // record, sorted by text in the text order (TextOrder.h). The finds of the search boxes

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 #pragma once
 // One song of the library: 360 bytes, the same layout in memory and in Data/Data.sdb.
 //

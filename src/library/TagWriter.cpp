@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // writeTag (Tags.h): the record's texts into the ID3v1 tag of its file, and into its
 // ID3v2 tag when it has one.
 

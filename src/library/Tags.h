@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 #pragma once
 // The tags of a song's file, read into its record and written from it: the ID3v1 tag
 // (the last 128 bytes of an MP3 file) and, when the file has one, its ID3v2 tag.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 #pragma once
 // Sorting fixed-width texts in the text order (TextOrder.h) without folding both sides at
 // every comparison: each text's first thirty-two folded bytes become four integers, so most

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 #pragma once
 // The text order of the library, used for paths, index texts and searches: every ASCII
 // lowercase letter (0x61-0x7A) folded to upper case, every other byte unchanged (bytes

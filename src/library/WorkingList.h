@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 #pragma once
 // The library scan's working list: the library as the next commit will write it, in list
 // order. Instead of a copy of every record it holds the committed records by reference

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // The mixer's logic: pairs two decks (left and right), cross-fades between them through
 // their main volume bars, cuts to one side, and plays the playlist unattended by starting
 // the next song on the idle deck a set number of seconds before the playing song ends.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // What the mixer, the recorder and the main window's deck commands need of a deck: the
 // operations a user triggers on the deck (load, play, CUE, the main volume bar), loads of
 // a song handed over by value, the deck's song, and two readings of its engine. The deck

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // What the mixer needs of a playlist: the entries in order, the mark of the entry to take
 // next, and a way to grey out an entry it passed over. The playlist window implements it;
 // tests use a small fake list.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // Playlist files. The program's own format (".mxp") holds one song path per line, each
 // line ended by CR LF, nothing else. M3U (".m3u") is read only: lines beginning with "#"
 // are skipped; a line beginning with "\" names a path from the root of the file system

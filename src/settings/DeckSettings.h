@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // The decks in mxl.ini: [Player] "Count", the number of decks the program starts with,
 // and each deck's own section, named as the deck is ("Player 00", "Player 01", ...):
 //

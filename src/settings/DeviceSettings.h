@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // The [Devices] and [present Devices] sections of mxl.ini: which sound device each output
 // of the program uses. One object per use, on top of an IniFile (each call reads or
 // writes the file at once, nothing is cached).

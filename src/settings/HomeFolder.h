@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // The Mixtrel folder of a start from the desktop's menu (the desktop entry runs
 // "mixtrel --home"): $MIXTREL_HOME when set and not empty, else $HOME/Mixtrel, the same
 // folder ./run.sh uses. A start without --home keeps the working directory it was given.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // mxl.ini: the program's settings, read and written key by key in the classic
 // initialisation-file format:
 //

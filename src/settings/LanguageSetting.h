@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // [MainWnd] "Language" of mxl.ini: the file name of the language pack the program starts
 // with. On top of an IniFile (each call reads or writes the file at once).
 //

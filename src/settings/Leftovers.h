@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // What an interrupted write leaves behind, and its removal at the next start.
 //
 // Every whole-file write of the program goes through a temporary file beside its target,

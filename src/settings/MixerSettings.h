@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // The "Mixer" section of mxl.ini: the mixer's settings, its window's place and the record
 // format. One reader and one writer, so every user reads the same keys with the same
 // defaults and bounds:

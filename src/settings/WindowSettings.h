@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // Window places in mxl.ini: the keys "Left", "Top", "Width" and "Height" of a window's
 // section, the OUTER rectangle in screen pixels (ui/WindowPlacement turns it into a
 // window's geometry), and the sections of the main window and the playlist window. The

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 #pragma once
 // The command identifiers: one table for the main window's menu and keys and the windows'
 // popup menus. The language packs carry these numbers (lang/common/menus/*.menu, the key

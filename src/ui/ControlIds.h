@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 #pragma once
 // The control identifiers of every dialog and window: one table, grouped by dialog. A
 // control's identifier is its objectName as a number (findControl); the dialogs of the

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 #pragma once
 // The text identifiers: one table of the numbered texts the program reads from a language
 // pack (LanguagePack::text), grouped by the window that shows them. The numbers are those

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // The one font of every window: the dialogs built from the language packs' templates,
 // the controls the windows make in code, menus, message boxes and the help viewer.
 // Liberation Sans (fonts-liberation, a dependency of the program's package; the metric

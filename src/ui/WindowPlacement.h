@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // Places of top-level windows as mxl.ini stores them: the OUTER rectangle (frame and title
 // bar included) in screen pixels. Qt's resize() sets the inner size, so a window is first
 // placed with its outer size as inner size and corrected once the window manager has

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // Decks at start-up and the save command, with the real App in a fresh working folder on
 // the hand-driven sound backend.
 #include <QAction>

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // The application shell with real windows (QT_QPA_PLATFORM=offscreen): the main window
 // frame, its modal commands, the language dialog and a missing language pack.
 #include "LibraryBuilder.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // The program's decks (DeckSet) on a hand-driven sound device: names with the lowest free
 // number, the mixer's list in step with the set, the sections the save writes, a deck that
 // goes leaving both, and the bounds of a new deck.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // The first start's language from the locale, and the single-instance lock.
 #include "app/SingleInstance.h"
 #include "ui/lang/SystemLanguage.h"

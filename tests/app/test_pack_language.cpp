@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // The program speaks its language pack's language, not the system's: with each of the
 // five packs, every text the main window, the decks, the mixer and the scan dialog show
 // (titles, labels, buttons, check boxes, menus, tool tips, list entries, the scan's

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // Damage in the middle of a song never becomes noise: random bytes or zeros put into a
 // VBR song are held back as silence, no stretch of the decoded sound is louder than the
 // undamaged song's loudest, the song plays to its end, and after the damage the sound is

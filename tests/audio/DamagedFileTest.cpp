@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // Damaged and foreign files: open fails cleanly, or the stream plays and reaches its end;
 // nothing crashes or hangs.
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // DeckEngine on the hand-driven devices of the sound layer: buffers, refills, positions,
 // the end of a song, pitch, volumes, time texts and the near-end flag.
 #include "audio/DeckEngine.h"

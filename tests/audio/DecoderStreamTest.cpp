@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // DecoderStream over the generated fixtures: format, reads of any size, the end of the
 // input, seeks, and the decoded samples against mpg123's own decoding.
 #include "audio/DecoderStream.h"

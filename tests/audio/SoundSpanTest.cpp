@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // Where a song's sound begins and ends, found on real MP3 files (sox + lame), and the
 // near-end flag of the deck engine counting to the end of the sound.
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // Helpers of the audio engine tests: the fixture folder, reading mpg123's reference
 // decoding (WAV), and writing damaged copies of a fixture.
 #pragma once

@@ -1,4 +1,7 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 # Makes the small MP3 files the audio engine tests decode, and mpg123's own decoding of
 # each (WAV) as the reference. Usage: make_fixtures.sh OUTPUT_FOLDER
 # sox runs with -R (repeatable): every build makes the same bytes, so no outcome depends on

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // What the write layer's tests share: a fresh folder per test, a tiny RAM file system that
 // fills up or turns read-only, a scripted write(2) that misbehaves on purpose, and the
 // look of a folder and a file afterwards.

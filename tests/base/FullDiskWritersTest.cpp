@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // Every writer of the program on a full disk: it reports the failure, the file it would
 // have replaced stays whole, and no temporary is left beside it.
 #include <gtest/gtest.h>

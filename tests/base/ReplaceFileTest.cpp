@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // replaceFile: the new content whole under the old name with the old mode, or, on any
 // failure (a short write, a write of nothing, a full disk, a failed rename, a read-only
 // folder), the old file whole, no temporary left, and the failed step with its errno.

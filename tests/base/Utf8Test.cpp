@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // The one UTF-8 check (the library's texts and mxl.ini's values) and the cut that never
 // splits a character of a valid text.
 #include "base/Utf8.h"

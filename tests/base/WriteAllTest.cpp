@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // writeAll against a write(2) that writes less than asked, is interrupted, writes nothing
 // or fails: every byte lands once and in order, or the failure comes back with its errno
 // after a bounded number of calls.

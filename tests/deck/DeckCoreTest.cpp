@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // The deck's rules without a window: pitch display, scroll codes and volumes, the layout
 // table, and the controller's cue points, closing and pitch bend over a stand-in engine.
 #include <gtest/gtest.h>

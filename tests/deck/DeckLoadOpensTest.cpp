@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // A deck's load opens the song's file once: the open that checks that the file plays is
 // the decoder the engine goes on with. Counted from outside, by the kernel's notice of
 // every open and close of the file (inotify), on the real engine over a hand-driven device.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // Ends of song on the deck timer's thread racing with presses on the UI thread. The deck
 // must never let both threads into the engine at once (the stand-in counts overlaps, and
 // ThreadSanitizer watches every shared field), and must always settle in a state that the

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // The deck timer's thread is real-time: a playing deck's periods, to the end of its song,
 // run on a marked thread and neither allocate nor wait (in checked builds either aborts
 // the test), while the UI thread reads the view at any moment; what a period changed

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 #pragma once
 // A deck on the real engine over a hand-driven device (the "manual" sound system), its
 // library one song (`path`), its timer of `period`: the test renders the device's blocks

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 #pragma once
 // A stand-in engine for the deck's logic: it records what the deck asks of it, plays a
 // song of `durationCs` by 10 cs per step, ends a song when asked, and counts every time

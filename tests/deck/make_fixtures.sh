@@ -1,4 +1,7 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 # Makes the deck tests' MP3 files: a 2-second stereo tone, a 1-second one and 12 s of
 # VBR without a header.
 # Usage: make_fixtures.sh OUTPUT_FOLDER

@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 """The file gallery: every file the real program writes, copied after each step of a fixed
 session of user actions, to show that a change of the code left them byte for byte the
 same. Not a test: record before and after the change and compare the two folders.

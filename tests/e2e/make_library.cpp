@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // mixtrel_e2e_library FOLDER: writes a song library (FOLDER/Data.sdb and its index files)
 // from lines on standard input, "artist<TAB>song name<TAB>genre<TAB>year<TAB>path", so
 // that end-to-end tests start the program with songs and without the scan dialog.

@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 """End-to-end harness: the real build/mixtrel in a fresh working directory, on its own
 Xvfb display, with its own PulseAudio server (two null sinks), driven with xdotool.
 

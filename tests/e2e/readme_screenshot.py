@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 """Makes docs/screenshot.png: the main window with five songs, two decks (the left one
 playing) and the mixer, on a private Xvfb display with its own sound server.
 

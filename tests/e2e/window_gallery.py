@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 """The window gallery: one PNG per window and state of the real program, to show that a
 change of the code changed nothing a user sees. Not a test: run it before and after the
 change and compare the two folders.

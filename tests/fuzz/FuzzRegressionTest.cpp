@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // Replays every input kept from fuzzing mxl.ini, the library and the playlist files
 // through the fuzz targets' bodies, one test per input (named after its file), each in a
 // fresh temporary folder; a body aborts on a broken promise. The inputs of a fuzz target

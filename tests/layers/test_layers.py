@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 """The layer checks fail on what they are there to stop (the build runs them on the program's tree)."""
 import os
 import subprocess

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // The start-up's load (loadInBackground: the files mapped and shown at once, the checks on
 // other threads) against the waiting load (load(), then rebuildIndexes() when it reports
 // the indexes missing): once the checks are applied, what the library gives and what the

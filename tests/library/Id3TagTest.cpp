@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // Reading and writing the ID3v1 tag at the end of an MP3 file.
 
 #include <gtest/gtest.h>

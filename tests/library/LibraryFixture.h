@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 #pragma once
 // Small helpers for the library tests: a temporary folder per test (a TempFolder),
 // whole-file reads and writes, and records made from a few texts.

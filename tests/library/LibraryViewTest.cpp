@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // A view of the library (LibraryView) over a real store: the order it shows, its current
 // record, the finds of its search boxes, its listeners, and how it follows the store.
 

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // Tags as other players see them: files tagged by mutagen (ID3v1.1, ID3v2.3/2.4 with a
 // picture and frames the library does not know), written by the tag editor's write and
 // read back by mutagen; files with only an ID3v2 tag scanned into the library.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // A library that cannot be written: the data folder or Data.sdb on a read-only file system
 // (a read-only bind mount in a private mount namespace when the test runs as root, which
 // ignores permission bits) or without write bits (any other user). It is shown whole and

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // Damaged files, failed writes, crashes during a commit and the backup of the last commit.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // The one use of the database from two threads: the scan worker asks containsPath() while
 // the UI thread goes on showing, finding and selecting songs and setting cue points.
 // Run under ThreadSanitizer too (label tsan).

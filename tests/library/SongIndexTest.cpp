@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // The four sorted indexes: their order, their files, and the list positions and finds that a
 // view (LibraryView) reads through them.
 

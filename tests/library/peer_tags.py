@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 """Song files with tags made, and tags read back, by mutagen: an independent reader.
 
   peer_tags.py make PATH SPEC_JSON   writes PATH: audio bytes, then the tags SPEC names

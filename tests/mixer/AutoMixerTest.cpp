@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // The mixer's logic without a window: the fade steps, the automatic check and its picks
 // from the playlist, the cut buttons and a hand move during a fade, against fake decks, a
 // fake playlist and a fake library, with the test as the clock.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // Playlist files: what a saved list holds, and which songs reading a file finds.
 #include <gtest/gtest.h>
 

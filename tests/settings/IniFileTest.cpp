@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // mxl.ini as the program reads and writes it: round trips, the profile-file rules and
 // damaged files.
 #include "settings/IniFile.h"

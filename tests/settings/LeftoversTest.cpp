@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // The temporaries of interrupted writes: which names count as one, and their removal,
 // with a real write of the library killed between its staging and its renames.
 #include "settings/Leftovers.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // The "Mixer" section of mxl.ini through its one reader and writer: the defaults of a
 // missing file, the bounds of the seconds, the values it reads back and the order the
 // save command writes the keys in.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // The readers and writers of the mxl.ini sections that several parts of the program use
 // ([Devices] and [present Devices], [MainWnd], [Playlist], [Player] and the decks' own
 // sections), against real files in a temporary folder: defaults, bounds, strange values,

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 #pragma once
 // The inputs kept from fuzzing (one file each, in a folder per fuzz target), read for the
 // unit tests that replay them through the fuzz targets' bodies. The fuzz build replays the

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 #pragma once
 // Libraries for tests, written by the program's own SongDatabase: records made from texts
 // and committed as a scan commits them (working list, commit, sort, rewrite), so Data.sdb

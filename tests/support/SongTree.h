@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 #pragma once
 // A temporary folder of song files for the scan, song-list and tag tests: a few bytes that
 // stand for audio, followed by an ID3v1 tag when one is asked for, in folders as asked.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 #pragma once
 // A private folder for one test (or one fuzzing process): made with mkdtemp, so only its
 // owner may enter (0700), and removed with everything in it when the object goes, also

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // Every button, check box and radio button of every dialog shows its whole text in all
 // five language packs, in the program's one font: the dialog templates, the device
 // dialog's and the playlist window's button rows and the mixer's record button, all

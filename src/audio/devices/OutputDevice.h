@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // OutputDevice: one sound device the program has opened for its decks (the entries of
 // App's device list and the separate pre-listening device). Holds the SoundDevice of
 // the sound layer while open; absent (sound() == nullptr) when never opened, when the

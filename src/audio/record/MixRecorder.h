@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // MixRecorder: records what a device plays into a FLAC or WAV file (44100 Hz, 16-bit
 // stereo) through libsndfile, on a writer thread of its own. It is a MixTap: the device's
 // audio thread only copies each finished block into a preallocated MixRing.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // MixRing: a fixed single-producer single-consumer ring of interleaved 16-bit stereo
 // frames, between a device's audio thread (the producer) and a recorder's writer thread
 // (the consumer). All memory is allocated by the constructor; push and pop never

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // PlayHistory: every song played, recording or not, in one M3U playlist per day under a
 // folder (the program's "Playlist/History"): "<folder>/2026-12-21.m3u" holds "#EXTM3U",
 // then per song an "#EXTINF:<length>,<artist> - <title>" line and its path. Each add()

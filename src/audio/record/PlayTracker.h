@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // PlayTracker: decides which songs were played. A song counts as played once its deck has
 // been audible on the main output (playing, its main volume not silent) for
 // kPlayedSeconds without a break; it is then reported once, with the moment it became

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // Whole small text files of the recorder (tracklists, the play history), replaced
 // atomically with the library's AtomicFileSet: a temporary file beside the target,
 // flushed, then renamed over it. Any thread; no state.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // Tracklist: the list of songs of one recording, kept beside it as a CUE sheet
 // ("<recording without extension>.cue": one TRACK per song with PERFORMER, TITLE and
 // INDEX 01 at the position it became audible) and a plain text list

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // DeviceDriver: the backend half of an opened device: the stream and the audio thread
 // that calls VoiceMixer::mix for it. Internal to the sound layer.
 //

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // Device identities: the braced 38-character text of a name-based UUID (version 5,
 // SHA-1) of the backend's device name, in upper-case hexadecimal, e.g.
 // "{0F3C2A51-9B1E-5D4C-8A77-1E2D3C4B5A69}". Stable across starts and short enough for

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // The hand-driven backend for tests: devices mix only inside SoundDevice::render, on the
 // caller's thread, with no output latency, so cursors move exactly by what was rendered.
 #include <string>

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // MixKernels: the inner loops of a device's mix, written as plain counted loops over
 // non-overlapping arrays so the compiler vectorises them (no branch, no call inside).
 // Pure functions of their arguments; used by the audio thread (never allocate or lock).

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // MixTap: a listener that receives every finished block of a device's mix (what the
 // device plays, 44100 Hz interleaved stereo, after every buffer's gain and saturation).
 // A recorder implements it; SoundDevice::setMixTap attaches it.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // MixTapSlot: the one place where a device's mix hands its finished blocks to an attached
 // MixTap. Internal to the sound layer (held by VoiceMixer).
 //

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // The null and wav backends: two virtual devices consumed at real time by a clock thread
 // (the device's audio thread) that mixes a block of 10 ms every 10 ms; the wav backend
 // hands each block to a WavWriter as well.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // The PulseAudio backend (libpulse): enumeration of the server's sinks and its default
 // sink, each over a short connection of its own; the opened devices are PulseDrivers.
 #include <pulse/pulseaudio.h>

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // PulseConnection: a context of the PulseAudio client library on a threaded main loop
 // of its own, named as Mixtrel for the server. Internal to the pulse backend.
 //

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // PulseDriver: one opened device on the PulseAudio server: a connection of its own and
 // ONE playback stream at 44100 Hz, 16-bit stereo, named for the server's mixer, whose
 // write callback (on the connection's main-loop thread, the device's audio thread) mixes

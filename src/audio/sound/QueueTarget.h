@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // QueueTarget: the length a device's server queue aims at. It starts short (a volume
 // change is heard within about 40 ms) and, each time the server reports that it ran out
 // of sound, grows by half its length up to a ceiling (40, 60, 90, 135, 200 ms), so a

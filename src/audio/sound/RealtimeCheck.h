@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // Real-time discipline of the audio threads (each device's mixer thread, marked by its
 // backend) and of the deck timers (DeckTimer marks its thread "deck timer").
 //

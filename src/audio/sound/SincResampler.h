@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // SincResampler: the sound layer's rate converter. Converts one stream of interleaved
 // float frames (mono or stereo) from one rate to another at a ratio (output rate / input
 // rate) that may change from call to call, keeping the band: flat to 0.9 of the lower

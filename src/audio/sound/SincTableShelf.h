@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // SincTableShelf: the downsampling tables that the converters (SincResampler) of one
 // audio thread share. Converters at one pitch need the same table (about 280 KB); each of
 // them keeping its own, eight decks at +20 % read eight tables at random rows for every

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // SoundBackend: one kind of output (pulse, null, wav, manual) behind SoundSystem.
 // Internal to the sound layer. Threads: the SoundSystem's owner thread.
 #pragma once

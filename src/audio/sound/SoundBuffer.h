@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // SoundBuffer: a looping buffer of one sound device, what the deck engine
 // writes its sound into. The bytes are PCM in the buffer's own format (16-bit signed,
 // one or two interleaved channels, any rate); the device's audio thread reads them at

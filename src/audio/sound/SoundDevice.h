@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // SoundDevice: one opened output of the sound layer, the device a deck engine plays
 // on. Its backend plays 44100 Hz, 16-bit stereo: one playback stream
 // per device, fed by the device's audio thread, which mixes every playing SoundBuffer of

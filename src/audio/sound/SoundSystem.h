@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // SoundSystem: the sound backend of the process; lists the output devices and opens them.
 //
 // Backends, chosen by the environment variable MXL_SOUND:

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // Real-time scheduling for an audio thread, asked for the way desktop audio programs do:
 // through rtkit on the system bus when it answers, otherwise SCHED_FIFO directly when
 // the process may, otherwise the thread keeps its ordinary scheduling (and plays fine,

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // VoiceMixer: the voices (buffer contents and controls) of one device and the mix of
 // them into the device's 44100 Hz stereo blocks. Internal to the sound layer; shared by a
 // SoundDevice and its SoundBuffers (shared_ptr), so buffers may outlive the device.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // WavWriter: records a device's mix (44100 Hz, 16-bit stereo) into a WAV file without
 // file I/O on the audio thread: the audio thread pushes samples into a lock-free ring,
 // a writer thread of its own moves them to the file every 20 ms. The header's two size

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // The PCM format of a decoded song, field for field the classic WAVEFORMATEX record:
 // PCM is little-endian signed 16-bit, one or two interleaved channels (left first).
 //

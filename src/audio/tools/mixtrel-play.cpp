@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // mixtrel-play: plays one MP3 file through a DeckEngine on the sound devices given on the
 // command line, as a deck does: load, seek, pitch and volumes, play, a step every 100 ms
 // until the song has played out or the given time is over. A test tool (end-to-end

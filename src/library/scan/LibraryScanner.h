@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 #pragma once
 // The work of the library scan that may take long: walking folders for MP3 files (reading
 // the tag of each file the library does not hold yet) and testing which songs' files are

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 #pragma once
 // Which directory entries the library scan takes as songs, and which paths fit a record.
 // Pure functions: any thread.

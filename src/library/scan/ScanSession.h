@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 #pragma once
 // One opening of the scan dialog, as far as the library is concerned: the working list
 // is the library as it will be written, from the opening to the commit.

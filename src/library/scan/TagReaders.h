@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 #pragma once
 // A few threads that read the tags of a scan's new songs while the walk lists the next
 // folders, so the walk's file opens and tag reads overlap instead of following each other.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // Help for every window: the help file's name from the language pack, and the program's
 // own help viewer, opened at a topic by context number, at the contents or at the keyword
 // index. Help files and their text form are described in help/README.md.

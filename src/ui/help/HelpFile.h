@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // A help file in the program's text form (see help/README.md): a title, a contents page,
 // labels for the viewer, and topics by context number, each with a title, keywords and
 // a body in a small markup (paragraphs, "- " list items, "== " headings, "| a | b |"

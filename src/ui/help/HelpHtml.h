@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // Turns help file pages into the HTML the viewer shows. Links to other topics become
 // anchors "topic:N"; everything from the file is escaped, so a help file can never
 // inject markup of its own.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // The program's help viewer: one window with the contents (a list of topics), the
 // keyword index with a search field, and the page of the chosen topic. The lists' pane
 // is as wide as the widest entry (up to half the window), so no keyword is cut.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 #include "ui/lang/DeckTitle.h"
 
 #include "settings/DeckSettings.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // A language pack: the texts, menus, accelerator table, bitmaps and dialog templates of
 // one language, read from a data-only Qt binary resource bundle ("leng.dll", "lger.dll",
 // ...). Nothing in a pack is ever executed: it holds a string table, menus and

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // A menu of a language pack in its text form (see lang/README.md):
 //   POPUP "&File"                      opens a submenu, closed by END
 //     MENUITEM "&Scan library\tCtrl+L" 102       a command (text, id)

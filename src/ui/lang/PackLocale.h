@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // The language of Qt's own texts and of the number formats follows the language pack,
 // not the system's locale: while a PackLocale lives, the pack's copy of Qt's catalogue
 // ("qt/qtbase.qm") is installed as a translator, so the file, print and message dialogs,

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 #pragma once
 // Numbers written as the pack's language writes them: the decimal separator is text 3119
 // ("." in English, "," in the other packs); a pack without it keeps ".".

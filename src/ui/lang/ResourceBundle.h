@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // The bytes of one Qt binary resource bundle (made by `rcc --binary`), checked and
 // registered under a root of its own (":/mixtrel-pack-N/..."), so several packs can be
 // loaded side by side. Qt trusts a registered bundle's offsets, so every offset of the

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // The line format shared by the text resources of a language pack (string table, menus,
 // accelerator tables): UTF-8, one entry per line; blank lines and lines whose first
 // non-blank character is '#' are skipped. A line is a list of tokens separated by blanks:

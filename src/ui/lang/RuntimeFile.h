@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // Where the program's data files (language packs, help files) are found: the working
 // directory first, then beside the executable, then ../share/mixtrel relative to it, so
 // that an installed program works from any working directory.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // The language pack of a first start, from the system language: German selects
 // "lger.dll", French "lfra.dll", every other language "leng.dll".
 //

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 #pragma once
 // The messages of a write that cannot be done, from the language pack: a file that cannot
 // be written (the library in Data/, mxl.ini; text 2300 with the file's name), a song's tag

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 #pragma once
 // DeckFaderBar: the scroll bar of the deck's pitch, volume and position controls. It is
 // Qt's scroll bar of the current style in every respect (size, arrows, hit areas, actions,

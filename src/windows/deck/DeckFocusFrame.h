@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 #pragma once
 // The focus frame of the deck's self-painted controls (the CUE and play buttons, the pitch,
 // position and volume bars), whose style draws none: a dotted two-pixel rectangle just

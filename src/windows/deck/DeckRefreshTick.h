@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 #pragma once
 // DeckRefreshTick: the one tick of the UI thread that shows what the decks' timers
 // changed. Every deck window of the UI thread is a client of the same tick (shared()).

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 #pragma once
 // DeckStyle: the application's style for the deck's check box and scroll bars, with the
 // parts the style draws at a fixed size scaled to the deck (deckScaledPixels): the check

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 #pragma once
 // DeckTransportButton: the deck's owner-drawn play button (green, play-and-pause sign) and
 // CUE button (red, its text() from the language pack). A press of the left mouse button is reported by pressedDown()

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 #pragma once
 // PlayerWindow: one deck's window. It presents a DeckController (which holds the deck's
 // state, its DeckEngine and its DeckTimer) and forwards every user action to it.

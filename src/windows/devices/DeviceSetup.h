@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // DeviceSetup: the device dialog ("DEVICEDLG" of the language pack). Lists the sound
 // devices present, lets the user choose the arrangement (one device for everything, a
 // main plus a pre-listening device, one device per deck) and the device of each row,

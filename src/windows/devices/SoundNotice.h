@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // SoundNotice: tells the user, at the front of the main window's title, while a sound
 // device waits for its sound server (text 2800) or for itself (2801), and for ten
 // seconds after a device that did not come back was replaced by the default output

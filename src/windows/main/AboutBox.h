@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // The about box: the dialog "AboutBox" of the language pack, modal, closed by its control
 // 1 or 2 (or Escape, or the close box). Nothing else happens in it.
 //

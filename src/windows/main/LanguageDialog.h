@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // The language dialog ("LANGUAGEDLG" of the language pack): offers the packs that are
 // present, in the order of the language table, preselects the one mxl.ini names, and on
 // OK writes the chosen pack as [MainWnd] "Language". The pack in use does not change; the

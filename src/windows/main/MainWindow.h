@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // The main window ("MainWnd"): the program's frame. It carries the menu, the four search
 // boxes at fixed pixel places on a light grey client area and the song list below them,
 // which follows the client area's size. F1 shows help topic 60. Closing it (close box,

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // MixRecordPanel: "Record mix" in the mixer. Records the main output as it is heard into
 // Recordings/<date and time>.flac (or .wav) with a tracklist beside it (.cue and .txt),
 // and keeps the daily play history in Playlist/History/, recording or not.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // Draws one playlist entry: its number, ". " and its text from the item's top-left
 // corner; selected entries in the highlight colours, others in the window colours; the
 // next entry in the bold font, every other in the normal font; an entry that cannot be

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // The entries of the playlist window in playing order, as a list model for the window's
 // list view. Rows are entries; the display role is the entry's text (the number in front
 // is drawn by PlaylistDelegate).

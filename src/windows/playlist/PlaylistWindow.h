@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // The playlist window ("Playlist"): the songs automatic playback plays one after the
 // other (the mixer's PlaylistQueue). The object lives from App::App to App::~App (App owns
 // it and hands it to the mixer); its window exists from create() until the window is

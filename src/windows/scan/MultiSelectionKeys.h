@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 #pragma once
 // Keyboard selection in a list whose rows are each selected or not (MultiSelection), as
 // the scan dialog's list of roots is: typing moves the current row to the next one that

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 #pragma once
 // The scan dialog ("SCANDLG" of the language pack): the volume roots in list 703, scan of
 // the selected roots (701) or removal of the songs whose file is gone (702), each ending in

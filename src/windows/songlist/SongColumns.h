@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 #pragma once
 // The four columns shared by the song list and the tag editor's list: header text id of
 // the language pack, width in pixels, the record field shown, the sort key of the column

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 #pragma once
 // The main window's song list: every song of the library, one row per song, in the order
 // of its view's sort key (LibraryView), with the four search boxes above it.

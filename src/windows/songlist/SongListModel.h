@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 #pragma once
 // The rows of a song list, read from the library store when they are drawn: row p shows
 // record LibraryView::recordNumberAt(p) under the view's sort key at that moment,

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 #pragma once
 // Prints the song list: every song of the library in the order of the view's sort key of
 // the moment (the order the song list shows), four columns as in SongColumns.h (their

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 #pragma once
 // The arithmetic of a printed song list, without Qt: how many rows fit on a page under
 // its header lines, how many pages the list takes, which rows a page holds and which pages

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 #pragma once
 // The look shared by the song list and the tag editor's list: a report list with the four
 // columns and widths of SongColumns.h, one row selectable, whole rows highlighted, the

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 #pragma once
 // The tag editor's cell limit: a text is accepted while the bytes it will be stored as
 // (storedBytes of library/TextCodec.h: Windows-1252 when it can, otherwise UTF-8) fit the

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 #pragma once
 // The tag editor window ("IdEdit", title text 3101 "Id3Editor", 500 x 300): the whole library in a
 // list with the song list's four columns, edited in place. A press on a cell opens a cell

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // The recorder as the device's audio thread feeds it: the manual device renders a sine,
 // the recorder is its mix tap; the files are read back with sox (a peer decoder).
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // Which songs count as played, the tracklists beside a recording and the daily history.
 #include <gtest/gtest.h>
 #include <unistd.h>

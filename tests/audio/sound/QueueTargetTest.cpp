@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // The server queue's target: starts short, grows by half at each underrun up to its
 // ceiling, an underrun burst right after a rise counts once, a fixed length stays.
 #include <gtest/gtest.h>

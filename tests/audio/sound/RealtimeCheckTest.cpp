@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // The real-time checks fire: an allocation or a blocking lock on a marked thread aborts
 // with a message; try-locks, unmarked threads and allowed sections do not.
 #include <gtest/gtest.h>

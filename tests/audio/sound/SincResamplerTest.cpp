@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // The sound layer's converter alone, in float: at the ratios the mix hands it, the band
 // is kept and everything else rejected; a ratio change moves the step between outputs
 // linearly across the frames asked for, with the position it reports never slipping, in

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // Converters that share their downsampling tables on a shelf give, bit for bit, what each
 // gives with its own tables: at one pitch (one shared table), at more cutoffs than the
 // shelf holds (the rest on their own tables), after a pause in which another converter

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // Backends and identities: the null and wav backends, device identities, release of
 // playing buffers from other threads, and the mix on a real-time-marked thread.
 #include <gtest/gtest.h>

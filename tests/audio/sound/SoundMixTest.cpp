@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // The mix of one device, driven by hand: cursors, looping, volumes and their ramps,
 // resampling, saturation, buffer creation limits.
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // What a listener hears of the mix, driven by hand: the converter keeps the band of every
 // rate and pitch clean, and nothing the deck does to a playing buffer clicks.
 #include <gtest/gtest.h>

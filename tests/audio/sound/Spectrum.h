@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // Test helper: the magnitude spectrum of a signal (Blackman-Harris window, radix-2 FFT)
 // and the tone analysis the sound tests assert on. Header-only; any thread.
 #pragma once

@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 """The application shell end to end: the first start's language, the single instance,
 SIGKILL, SIGINT and SIGTERM, and screenshots of the main window in English and German."""
 

@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 """Starting as a user does: the installed program (cmake --install) started by its desktop
 entry, and a start after a crash, which removes what interrupted writes left behind."""
 

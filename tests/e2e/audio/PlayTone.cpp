@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // End-to-end player and analyser for the deck engine on the sound layer, on a private
 // PulseAudio server.
 //   audio_e2e_tone play FILE         a deck engine plays FILE (a 997 Hz tone) on sink 1

@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 # Sourced by the end-to-end audio test and the sound benchmark: a private PulseAudio
 # server with two null sinks ("mixtrel_e2e_1", "mixtrel_e2e_2") on a private socket in a
 # temporary folder. start_private_pulse sets PULSE_SERVER and friends; stop_private_pulse

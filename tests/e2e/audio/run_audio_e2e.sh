@@ -1,4 +1,7 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 # End to end: a deck engine plays a tone MP3 on two sinks of a private PulseAudio
 # server, both monitors are recorded with parec and analysed.
 # Usage: run_audio_e2e.sh PLAYER_BINARY

@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 """The decks in the real program: main output and pre-listening on two null sinks of a
 private PulseAudio server, keys typed into a deck window, the pitch bar, a song that plays
 to its end, and screenshots of two decks playing; a long output queue that plays the

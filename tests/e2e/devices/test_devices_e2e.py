@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 """The device dialog in the real program, with the two null sinks of the session's sound
 server: the first start (no mxl.ini) shows the dialog before any other window, "One device
 per deck" is chosen and confirmed, and the two decks then play on one sink each; from the

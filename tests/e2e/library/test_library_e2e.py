@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 """The library on disk against faults: a program killed while the tag editor is open, or
 while it rebuilds the indexes at its close, and a library on a read-only file system.
 Data.sdb and the index files are read here with a reader of their own (the layouts of

@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 """What a recorded sink played: which test tone sounded when, and the silent gaps.
 
 Standard library only. A recording is a 16-bit PCM WAV file (any channel count; the

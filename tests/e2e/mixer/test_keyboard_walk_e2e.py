@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 """The mixer and the playlist by keyboard alone (xdotool keys, no mouse), in the real
 program: two songs on the decks, the fader moved, cuts held with Space to the left and the
 right, the playlist filled and its next entry marked, an entry moved, automatic playback

@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 """The mixer and the playlist in the real program: automatic playback of a playlist with
 cross-fades, heard on the main sink, and the selected song started on the idle deck."""
 

@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 """Unattended playback in the real program, heard on the main sink: entries that cannot
 be played are passed over without a box, the silence at the ends of songs is skipped,
 and a hand move of the fader ends a fade."""

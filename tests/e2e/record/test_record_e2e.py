@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 """Record mix in the real program: two decks play tone songs, the fader moves from one to
 the other, and the recording is compared with what the main sink played (its monitor);
 the CUE sheet beside it names both songs at the moments they became audible. A disk that

@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 """The library from an empty start: the scan dialog opens by itself, a music folder is
 scanned, the title counts the songs and the song list shows them."""
 import struct

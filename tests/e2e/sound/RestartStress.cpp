@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // Stress with a sound server restart: two decks play on two PulseAudio devices (main
 // output and pre-listening) with their deck timers, a third thread makes and releases
 // buffers on the main device, and the server is killed (by this program, pid in argv)

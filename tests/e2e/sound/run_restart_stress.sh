@@ -1,4 +1,7 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 # A sound server restart under two playing decks (RestartStress.cpp): the program kills
 # the server, this script starts it again once it is gone.
 # Usage: run_restart_stress.sh STRESS_BINARY

@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 """The sound server goes away while a deck plays and comes back with the same sinks: the
 deck stands still with a notice in the main window's title, then plays on from where it
 stood; mixtrel-play does the same; a sink unloaded while the server stays stops only the

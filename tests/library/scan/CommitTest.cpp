@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // The scan commit as the scan dialog makes it (ScanSession): the five files it writes are
 // byte for byte those of the plain serial commit of the same list (a copy of the list in
 // list order, stably sorted by path, each index filled and sorted, the files written one

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // A damaged Data.sdb: every whole record it holds is loaded, and a scan's commit writes
 // them all, made sound, together with the new songs. The written file is read back here
 // with a reader of its own (header, then 360-byte records at 8 + n*360), not the

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // The walk with tag readers beside it gives what the walk reading every tag itself gives:
 // the same records byte for byte, in the same order, the same progress counts, and after a
 // cancel a leading part of that list, every record of it read.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // The scanner core: which entries the walk takes, what it leaves alone, the removal test,
 // the commit and cancelling a walk.
 #include <gtest/gtest.h>

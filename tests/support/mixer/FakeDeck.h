@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // A deck for mixer tests: it behaves like a deck's state machine as far as the mixer
 // sees it (load only when idle, play toggles, CUE stops, the volume bar moves only with
 // a song) and records what the mixer asked of it. The load button takes the song the

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // A mixer in a temporary working folder with the English language pack, a small library,
 // the playlist window object it plays from (no window yet) and two fake decks registered
 // as the pair; the timers are driven by hand.

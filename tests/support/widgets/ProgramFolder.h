@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 #pragma once
 // The program's working folder for one widget test: a fresh temporary folder made the
 // current directory, with the named files of the runtime folder (language packs, help

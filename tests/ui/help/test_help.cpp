@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // The help file name of a pack, and the help viewer: a topic for every context in every
 // language, the contents, the keyword index and a missing file.
 #include "ui/help/Help.h"

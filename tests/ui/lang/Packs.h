@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // The five language packs the build makes, with what each must name; the dialog
 // templates every pack holds.
 #pragma once

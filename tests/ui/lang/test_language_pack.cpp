@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // Every language pack holds every resource the program addresses; missing and damaged
 // packs are empty and never crash.
 #include "ui/CommandIds.h"

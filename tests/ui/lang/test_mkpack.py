@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 """The pack build's checks: a pack whose texts give two items of one menu level, one
 dialog or one button row the same Alt letter is refused with both items named, and so is
 a program that reads a string a pack lacks. Each case starts from the English pack and

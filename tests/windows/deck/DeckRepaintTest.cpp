@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // What a deck window repaints when its timer's periods come: decks on a stand-in engine
 // whose periods this test runs by hand on a thread of its own (as the deck timer would),
 // every paint of the deck's controls counted by an event filter. A period that changed

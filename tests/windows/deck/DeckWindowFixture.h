@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 #pragma once
 // A deck window on a hand-driven sound device, with a small song library in a temporary
 // folder: a record whose file is missing ("a-missing.mp3") and copies of the songs "short"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // The deck window in each language pack and by keyboard: every word on the deck is the
 // pack's, Tab walks every control in reading order, Space presses each button, the
 // self-painted controls show the focus, and the LED, check box and scroll arrows grow

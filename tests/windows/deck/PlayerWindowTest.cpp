@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // The deck window on a hand-driven sound device: the transition table, loading and cue
 // points, the layout, the owner-drawn play button, pitch, bend, volumes and keys.
 #include <QCheckBox>

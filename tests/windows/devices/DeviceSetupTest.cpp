@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // The device dialog on a hand-made sound system (manual backend with 0 to 3 devices):
 // layouts, radio buttons, what OK and Cancel leave in mxl.ini; and OutputDevice.
 #include <QComboBox>

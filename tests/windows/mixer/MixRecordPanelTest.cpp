@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // "Record mix" in the mixer: the button records the main output (a manual device the test
 // renders), the tracklist beside the file lists the songs that became audible, the daily
 // history holds them, and a recording that ends on its own is reported.

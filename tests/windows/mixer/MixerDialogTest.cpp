@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // The mixer with two fake decks: the cross-fader, the cut and centre buttons, the fade
 // button, automatic playback through the playlist, the deck lists and the settings.
 #include <QApplication>

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // The mixer with two real decks on a hand-driven sound device: what the cross-fader
 // does to the sound, and a fade button press carried through to the decks' states.
 #include <QMessageBox>

@@ -1,4 +1,7 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 # Makes the mixer tests' song: a 3-second stereo 440 Hz tone MP3.
 # Usage: make_tone.sh OUTPUT_FOLDER
 set -eu

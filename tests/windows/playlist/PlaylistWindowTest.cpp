@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // The playlist window: what it draws, the mouse rules, the mark of the next entry, its
 // commands, its two ways of closing and its place.
 #include <QApplication>

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // The scan dialog on the pack's "SCANDLG" template, over a real library and a song tree in
 // temporary folders: the roots offered, scan and removal ending in the commit with its
 // three status texts in each pack's words, a commit that cannot be written and its message,

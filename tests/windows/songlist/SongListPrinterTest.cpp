@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // Printing the song list: the page arithmetic, and the list printed to a PDF file and read
 // back with pdftotext (poppler-utils), in the order of the sort key, page by page.
 #include <QApplication>

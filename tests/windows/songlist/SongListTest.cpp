@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // The main window's song list over a real library in a temporary folder: keys, mouse,
 // search boxes and what each row shows.
 #include <QAbstractItemModel>

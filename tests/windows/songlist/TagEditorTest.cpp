@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Mixtrel developers
+
 // The tag editor over a real library whose songs are real files in a temporary folder:
 // commits write the record, Data.sdb and the file's ID3v1 tag; the cell editor's keys;
 // closing rebuilds the indexes only after an edit.
