@@ -7,10 +7,10 @@
 // A round of picks:
 // 1. The first lookup of a round puts the main view in path order (sort key "Path").
 // 2. Each lookup makes current in the main view the first record whose path is not before
-//    the path asked for (LibraryView::selectByPath). The song is that record's when the
-//    two paths are equal in the text order.
-// 3. picksEnded: the round leaves that selection. When the round changed the order, the
-//    order listener runs, so the song list lays out its rows again.
+//    the path asked for (LibraryView::selectByPath). The song is the store's record of
+//    that path (SongDatabase::findPathIgnoringCase), which is that same record.
+// 3. picksEnded: the round leaves the last lookup's selection. When the round changed the
+//    order, the order listener runs, so the song list lays out its rows again.
 // selectedSong is the main view's current record, as a deck's load button takes it.
 //
 // Threads: UI thread only. Ownership: the store and the view must outlive the object.
@@ -24,8 +24,6 @@
 #include "deck/DatabaseSongSource.h"
 #include "library/LibraryView.h"
 #include "library/SongDatabase.h"
-#include "library/SongRecord.h"
-#include "library/TextOrder.h"
 #include "mixer/MixerLibrary.h"
 
 class AppMixerLibrary : public MixerLibrary {
@@ -38,8 +36,8 @@ class AppMixerLibrary : public MixerLibrary {
   std::optional<DeckSong> songAt(const std::string& path) override {
     beginRound();
     database_.waitForChecks();  // lookups by path need the checked path order
-    view_.selectByPath(path);
-    if (database_.count() <= 0 || textCompare(view_.copyCurrent().pathText(), path) != 0) return std::nullopt;
+    view_.selectByPath(path);  // what the song list shows of the pick
+    if (database_.findPathIgnoringCase(path) < 0) return std::nullopt;
     return songs_.currentSong();
   }
 
@@ -48,12 +46,8 @@ class AppMixerLibrary : public MixerLibrary {
     return songs_.currentSong();
   }
 
-  void picksEnded(const std::string& lastTried) override {
-    if (!inRound_) {  // a round without a lookup still ends in path order at lastTried
-      beginRound();
-      database_.waitForChecks();
-      view_.selectByPath(lastTried);
-    }
+  // Every round looks up at least one entry, and songAt left its selection already.
+  void picksEnded(const std::string& /*lastTried*/) override {
     inRound_ = false;
     if (std::exchange(orderWasOther_, false) && orderChanged_) orderChanged_();
   }
