@@ -6,6 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=$1; shift
-jobs=$(nproc 2>/dev/null || echo 2)
+# MIXTREL_JOBS caps the parallel jobs (a machine shared with other builds); default all cores.
+jobs=${MIXTREL_JOBS:-$(nproc 2>/dev/null || echo 2)}
 cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
 cmake --build "$dir" -j "$jobs"

@@ -26,6 +26,7 @@ LAYERS = [
     "audio/record",
     "audio/devices",
     "audio/tools",
+    "analysis",
     "deck",
     "playlist",
     "mixer",

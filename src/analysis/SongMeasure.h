@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2027 Mixtrel developers
+
+#pragma once
+// SongMeasure: one measurement taken in the analysis's single decode pass over a song
+// (loudness, waveform, tempo). The analyser decodes the song once and hands every block to
+// each of its measures in turn; at the end each measure writes its fields into the row.
+//
+// Threads: a measure lives on the one analysis thread that made it, for one song at a time.
+// Contract: begin, then add zero or more times, then finish; begin may follow finish again
+// for the next song. add never allocates (take what is needed in begin).
+#include <cstddef>
+
+#include "analysis/SongAnalysis.h"
+
+class SongMeasure {
+ public:
+  virtual ~SongMeasure() = default;
+  // A new song: `rate` frames a second, `channels` 1 or 2.
+  virtual void begin(int rate, int channels) = 0;
+  // The next `frames` frames, interleaved floats in -1..1.
+  virtual void add(const float* samples, std::size_t frames) = 0;
+  // The song's end: writes this measure's fields into `row`.
+  virtual void finish(SongAnalysis& row) = 0;
+};
