@@ -29,6 +29,7 @@
 #include <memory>
 #include <vector>
 
+class AnalysisLookup;
 class AutoMixer;
 class DeckSongSource;
 class IniFile;
@@ -47,6 +48,10 @@ class DeckSet {
   ~DeckSet();  // destroyAll()
   DeckSet(const DeckSet&) = delete;
   DeckSet& operator=(const DeckSet&) = delete;
+
+  // The analysis store every deck made from now on reads (not owned; null: none), handed
+  // to the decks that exist too.
+  void setAnalysisLookup(AnalysisLookup* lookup);
 
   int count() const;
   // Deck `index` in list order; nullptr out of range.
@@ -71,4 +76,5 @@ class DeckSet {
   AutoMixer& mixer_;
   SongSourceFactory songs_;
   std::vector<PlayerWindow*> decks_;
+  AnalysisLookup* analysis_ = nullptr;
 };

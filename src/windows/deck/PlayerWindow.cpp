@@ -121,6 +121,7 @@ void PlayerWindow::attach(std::unique_ptr<DeckSongSource> songs, std::function<i
 }
 
 void PlayerWindow::setGoneListener(std::function<void()> listener) { gone_ = std::move(listener); }
+void PlayerWindow::setAnalysisLookup(AnalysisLookup* lookup) { analysis_ = lookup; }
 
 bool PlayerWindow::create(QWidget* owner, SoundDevice* mainDevice, SoundDevice* prelistenDevice, int left, int top,
                           int width, int height, const QString& deckName, Start start) {

@@ -52,6 +52,7 @@ class QPushButton;
 class QScrollBar;
 class QTimer;
 class SoundDevice;
+class AnalysisLookup;
 class DeckTimer;
 
 class PlayerWindow : public QWidget, public MixerDeck {
@@ -65,6 +66,10 @@ class PlayerWindow : public QWidget, public MixerDeck {
   // (owned; null: the button loads nothing), and the play-start lead a load passes to
   // the engine (null: MixerSettings::kDefaultPlayStartSeconds).
   void attach(std::unique_ptr<DeckSongSource> songs, std::function<int()> playStartSeconds);
+  // Where the deck reads its songs' analyses (not owned; null: none, and the deck plays
+  // and shows its songs without them). Before or after create(); UI thread.
+  void setAnalysisLookup(AnalysisLookup* lookup);
+  AnalysisLookup* analysisLookup() const { return analysis_; }
   // Runs once in the destructor, after the deck stopped and released its sound.
   void setGoneListener(std::function<void()> listener);
 
@@ -159,6 +164,7 @@ class PlayerWindow : public QWidget, public MixerDeck {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  AnalysisLookup* analysis_ = nullptr;
   void createControls();
   void createPopup();
   void refreshFromController();       // UI thread: pull state, bar, time from the controller

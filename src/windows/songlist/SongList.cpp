@@ -108,6 +108,7 @@ void SongList::setRowCount(int rows) {
 }
 
 int SongList::rowCount() const { return model_->rowCount(); }
+void SongList::setAnalysisLookup(AnalysisLookup* lookup) { analysis_ = lookup; }
 
 void SongList::refreshTexts() { viewport()->update(); }
 

@@ -31,6 +31,7 @@
 #include <QTableView>
 #include <array>
 
+class AnalysisLookup;
 class LanguagePack;
 class LibraryView;
 class QLineEdit;
@@ -50,6 +51,10 @@ class SongList : public QTableView {
   // that had a selected row keeps the current song selected, in its new place.
   void setRowCount(int rows);
   int rowCount() const;
+  // Where the list reads its songs' analyses for the analysis columns (not owned; null:
+  // none, and those columns stay empty). UI thread.
+  void setAnalysisLookup(AnalysisLookup* lookup);
+  AnalysisLookup* analysisLookup() const { return analysis_; }
   // Draws every visible row again, for texts edited in place.
   void refreshTexts();
 
@@ -80,6 +85,7 @@ class SongList : public QTableView {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  AnalysisLookup* analysis_ = nullptr;
   void moveTo(int row);
   void markRow(int row);
   int rowOfCurrentSong() const;
