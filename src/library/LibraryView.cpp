@@ -4,8 +4,10 @@
 #include "library/LibraryView.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "library/SongDatabase.h"
+#include "library/TextOrder.h"
 
 namespace {
 
@@ -54,7 +56,12 @@ void LibraryView::selectByPath(std::string_view path) {
 template <class Index>
 int LibraryView::findIn(const Index& index, Box box, std::string_view key) {
   const std::size_t p = index.lowerBound(key);
+  lastFindMatched_ = false;
   if (p >= index.size()) return lastFound_[box];
+  const auto& entry = index.entries()[p];
+  const std::string_view text(entry.text, strnlen(entry.text, sizeof entry.text));
+  const std::string_view cut = key.substr(0, cutLength(key, Index::capacity));
+  lastFindMatched_ = textCompare(text.substr(0, std::min(text.size(), cut.size())), cut) == 0;
   lastFound_[box] = static_cast<int>(p);
   setCurrent(index.recordNumberAt(static_cast<long long>(p)));
   return lastFound_[box];
@@ -64,6 +71,32 @@ int LibraryView::findArtist(std::string_view key) { return findIn(store_.artistI
 int LibraryView::findSongname(std::string_view key) { return findIn(store_.songnameIndex(), kSongnameBox, key); }
 int LibraryView::findGenre(std::string_view key) { return findIn(store_.genreIndex(), kGenreBox, key); }
 int LibraryView::findYear(std::string_view key) { return findIn(store_.yearIndex(), kYearBox, key); }
+
+template <class Index>
+void LibraryView::addMarked(const Index& index, const std::vector<unsigned char>& marks, std::vector<int>& positions) {
+  const auto& entries = index.entries();
+  const std::size_t n = entries.size();
+  for (std::size_t p = 0; p < n; ++p) {
+    const auto r = static_cast<std::size_t>(entries[p].recordNumber);
+    if (r < marks.size() && r < n && marks[r]) positions.push_back(static_cast<int>(p));
+  }
+}
+
+std::vector<int> LibraryView::positionsOfMarked(const std::vector<unsigned char>& marks) const {
+  std::vector<int> positions;
+  if (sortKey_ == "Artist") addMarked(store_.artistIndex(), marks, positions);
+  else if (sortKey_ == "Songname") addMarked(store_.songnameIndex(), marks, positions);
+  else if (sortKey_ == "Genre") addMarked(store_.genreIndex(), marks, positions);
+  else if (sortKey_ == "Year") addMarked(store_.yearIndex(), marks, positions);
+  else if (sortKey_ == "Path") {
+    const int n = std::min(store_.count(), static_cast<int>(marks.size()));
+    for (int r = 0; r < n; ++r)
+      if (marks[static_cast<std::size_t>(r)]) positions.push_back(r);
+  } else if (!marks.empty() && marks[0]) {
+    for (int p = 0; p < store_.count(); ++p) positions.push_back(p);
+  }
+  return positions;
+}
 
 void LibraryView::addChangeListener(const void* owner, std::function<void()> listener) {
   removeChangeListener(owner);

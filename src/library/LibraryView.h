@@ -74,6 +74,15 @@ class LibraryView : private LibraryObserver {
   int findSongname(std::string_view key);
   int findGenre(std::string_view key);
   int findYear(std::string_view key);
+  // Whether the last find of any box landed on a text that starts with its key in the
+  // text order (false: nothing starts so, and the box shows a miss). True at first.
+  bool lastFindMatched() const { return lastFindMatched_; }
+
+  // --- the find box's rows --------------------------------------------------------------
+  // The list positions under the sort key, ascending, whose record r is marked
+  // (r < marks.size() and marks[r] != 0). Under a key without an index every position
+  // shows record 0: all positions of the library or none.
+  std::vector<int> positionsOfMarked(const std::vector<unsigned char>& marks) const;
 
   // --- change listeners ---------------------------------------------------------------
   // Each listener is called as invariant 6 says, so that a window follows what others
@@ -88,6 +97,8 @@ class LibraryView : private LibraryObserver {
 
   void recordsRenumbered(const std::vector<std::uint32_t>& formerNumbers) override;
   template <class Index>
+  static void addMarked(const Index& index, const std::vector<unsigned char>& marks, std::vector<int>& positions);
+  template <class Index>
   int findIn(const Index& index, Box box, std::string_view key);
   void notifyChange() const;
 
@@ -95,5 +106,6 @@ class LibraryView : private LibraryObserver {
   std::string sortKey_ = "None";
   int current_ = 0;
   std::array<int, kBoxes> lastFound_{};
+  bool lastFindMatched_ = true;
   std::vector<std::pair<const void*, std::function<void()>>> listeners_;
 };
