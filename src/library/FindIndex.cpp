@@ -4,6 +4,7 @@
 #include "library/FindIndex.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string_view>
 
@@ -58,45 +59,36 @@ bool holdsEvery(std::string_view text, const std::vector<std::string>& words) {
   return true;
 }
 
-template <std::size_t N>
-void appendField(std::string& bytes, const char (&field)[N]) {
-  bytes.append(field, strnlen(field, N));
-  bytes += '\0';
-}
-
 }  // namespace
+
+static_assert(offsetof(SongRecord, year) + sizeof SongRecord::year == FindTexts::kStride);
 
 FindTexts copyFindTexts(const SongDatabase& store) {
   FindTexts texts;
-  const int n = std::max(0, store.count());
-  texts.ends.reserve(static_cast<std::size_t>(n));
-  texts.bytes.reserve(static_cast<std::size_t>(n) * 40);
-  for (int r = 0; r < n; ++r) {
-    const SongRecord& record = store.record(r);
-    appendField(texts.bytes, record.artist);
-    appendField(texts.bytes, record.songname);
-    appendField(texts.bytes, record.genre);
-    appendField(texts.bytes, record.year);
-    texts.ends.push_back(texts.bytes.size());
-  }
+  texts.count = static_cast<std::size_t>(std::max(0, store.count()));
+  texts.bytes.reset(new char[texts.count * FindTexts::kStride]);  // filled at once: no zeroing
+  for (std::size_t r = 0; r < texts.count; ++r)
+    std::memcpy(texts.bytes.get() + r * FindTexts::kStride, &store.record(static_cast<int>(r)), FindTexts::kStride);
   return texts;
 }
 
-void FindIndex::addRecord(const char* fields, std::size_t length, std::string& scratch) {
-  const std::size_t start = text_.size();
-  std::string_view rest(fields, length);
-  while (!rest.empty()) {
-    const std::size_t end = std::min(rest.find('\0'), rest.size());
-    const std::string_view field = rest.substr(0, end);
-    if (isAscii(field)) {
-      appendFolded(field, text_);
-    } else {
-      scratch = displayUtf8(field);
-      appendFolded(scratch, text_);
-    }
-    text_ += kFieldEnd;
-    rest.remove_prefix(std::min(rest.size(), end + 1));
+void FindIndex::addField(std::string_view field, std::string& scratch) {
+  field = field.substr(0, strnlen(field.data(), field.size()));
+  if (isAscii(field)) {
+    appendFolded(field, text_);
+  } else {
+    scratch = displayUtf8(field);
+    appendFolded(scratch, text_);
   }
+  text_ += kFieldEnd;
+}
+
+void FindIndex::addRecord(const char* fields, std::string& scratch) {
+  const std::size_t start = text_.size();
+  addField(std::string_view(fields + offsetof(SongRecord, artist), sizeof SongRecord::artist), scratch);
+  addField(std::string_view(fields + offsetof(SongRecord, songname), sizeof SongRecord::songname), scratch);
+  addField(std::string_view(fields + offsetof(SongRecord, genre), sizeof SongRecord::genre), scratch);
+  addField(std::string_view(fields + offsetof(SongRecord, year), sizeof SongRecord::year), scratch);
   const Masks m = masksOf(std::string_view(text_).substr(start));
   letters_.push_back(m.letters);
   pairs_.push_back(m.pairs);
@@ -105,19 +97,16 @@ void FindIndex::addRecord(const char* fields, std::size_t length, std::string& s
 
 FindIndex FindIndex::prepare(const FindTexts& texts, const std::atomic<bool>* cancel) {
   FindIndex index;
-  const std::size_t n = texts.ends.size();
-  index.text_.reserve(texts.bytes.size() + texts.bytes.size() / 8);
+  const std::size_t n = texts.count;
+  index.text_.reserve(n * 48);
   index.starts_.reserve(n + 1);
   index.letters_.reserve(n);
   index.pairs_.reserve(n);
   index.starts_.push_back(0);
   std::string scratch;
-  std::size_t begin = 0;
   for (std::size_t r = 0; r < n; ++r) {
     if (cancel && r % kCancelStride == 0 && cancel->load(std::memory_order_relaxed)) return FindIndex();
-    const std::size_t end = std::clamp(texts.ends[r], begin, texts.bytes.size());
-    index.addRecord(texts.bytes.data() + begin, end - begin, scratch);
-    begin = end;
+    index.addRecord(texts.bytes.get() + r * FindTexts::kStride, scratch);
   }
   return index;
 }

@@ -23,16 +23,20 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class SongDatabase;
 
-// The raw bytes of the four texts of each record (stored bytes, not decoded), each field
-// ended by a NUL; record r is bytes[ends[r - 1] .. ends[r]) (ends[-1] being 0).
+// The raw bytes of the four texts of each record (stored bytes, not decoded): the first
+// kStride bytes of each record as it lies in the store (artist, song name, genre and year
+// at their places in SongRecord), record r at bytes[r * kStride].
 struct FindTexts {
-  std::string bytes;
-  std::vector<std::size_t> ends;
+  static constexpr std::size_t kStride = 84;  // up to the end of SongRecord::year
+  std::unique_ptr<char[]> bytes;
+  std::size_t count = 0;
 };
 
 // The four texts of every record of the store (count() of them). UI thread.
@@ -54,7 +58,8 @@ class FindIndex {
   std::string textOf(std::size_t record) const;
 
  private:
-  void addRecord(const char* fields, std::size_t length, std::string& scratch);
+  void addRecord(const char* fields, std::string& scratch);
+  void addField(std::string_view field, std::string& scratch);
 
   std::string text_;                  // every record's folded fields, one after the other
   std::vector<std::size_t> starts_;   // record r is text_[starts_[r] .. starts_[r + 1])
