@@ -76,6 +76,8 @@ CODE_ROWS = {
 }
 # The help viewer's message for a help file that cannot be read.
 STRING_CAPACITY.update({3160: 259})
+# The find box (the title's count, "no song", its hint) and the scan dialog's folder chooser.
+STRING_CAPACITY.update({3400: 100, 3401: 100, 3402: 100, 3403: 100})
 PLACEHOLDER = re.compile(r"\{\{([A-Za-z0-9_.]+)\}\}")
 ESCAPES = {'"': '"', '\\': '\\', 't': '\t', 'n': '\n'}
 

@@ -45,6 +45,7 @@ constexpr int kNoticeTextCapacity = 254;
 constexpr int kNoticeCaptionCapacity = 49;
 constexpr int kTitleCapacity = 259;
 constexpr int kSongCountCapacity = 49;
+constexpr int kShownOfTotalCapacity = 100;
 constexpr int kModalRetryMs = 50;
 
 // Creates `name` in the working directory unless it exists as a folder; failures are
@@ -198,6 +199,19 @@ void App::setTitleCount(int records) {
   const QString mark = database_ && database_->isReadOnly() ? readOnlyMark(pack_) : QString();
   mainWindow_->setWindowTitle(pack_.text(text::mainwindow::kTitle, kTitleCapacity) + QString::number(records) +
                               pack_.text(text::mainwindow::kSongCount, kSongCountCapacity) + mark);
+}
+
+void App::setTitleShown(int shown, int total, bool filtered) {
+  if (!filtered) {
+    setTitleCount(total);
+    return;
+  }
+  if (!mainWindow_) return;
+  const QString mark = database_ && database_->isReadOnly() ? readOnlyMark(pack_) : QString();
+  mainWindow_->setWindowTitle(pack_.text(text::mainwindow::kTitle, kTitleCapacity) +
+                              pack_.text(text::find::kShownOfTotal, kShownOfTotalCapacity)
+                                  .arg(QString::number(shown), QString::number(total)) +
+                              mark);
 }
 
 void App::showRestartNotice() {

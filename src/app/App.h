@@ -133,6 +133,9 @@ class App {
   // and the read-only mark (text 2302) when the library cannot be written. After a scan
   // too: text 900 is "Mixtrel (Alpha 4) " in every pack, the title a scan writes.
   void setTitleCount(int records);
+  // While the find box filters: text 900 followed by text 3400 ("12 of 173 songs") and the
+  // read-only mark; otherwise setTitleCount(total).
+  void setTitleShown(int shown, int total, bool filtered);
 
   // The notice after the device or language dialog: warning box owned by the main
   // window, text 901, caption 902 of the pack, one OK button. Modal.
@@ -202,6 +205,7 @@ class App {
   QPointer<MainWindow> mainWindow_;
   QPointer<QMenuBar> menuBar_;
   std::array<QLineEdit*, 4> searchBoxes_{};
+  QLineEdit* findBox_ = nullptr;  // the main window's find box (owned by the main window)
   QPointer<QWidget> songList_;
   std::unique_ptr<SongListPrinter> printer_;
 };

@@ -44,13 +44,19 @@ void App::loadLibrary() {
 void App::libraryChecked() {
   if (!database_ || !database_->finishChecks()) return;
   // Repaired or renumbered records, rebuilt indexes: the rows are drawn again.
-  if (SongList* list = asSongList(songList())) list->setRowCount(database_->count());
+  if (SongList* list = asSongList(songList())) {
+    list->libraryChanged();
+    list->setRowCount(database_->count());
+  }
 }
 
 QWidget* App::createSongList(QWidget* parent, const std::array<QLineEdit*, 4>& searchBoxes) {
   auto* list = new SongList(mainView(), pack(), parent);
   list->resize(528, 327);
   list->attachSearchBoxes(searchBoxes);
+  list->attachFindBox(findBox_);
+  QObject::connect(list, &SongList::shownChanged, list,
+                   [this](int shown, int total, bool filtered) { setTitleShown(shown, total, filtered); });
   QObject::connect(list, &SongList::sendRequested, list, [this] { sendCurrentSong(); });
   return list;
 }
@@ -66,8 +72,11 @@ void App::runLibraryScan() {
     scan.run(mainWindow());
   }
   mainView().setSortKey("Artist");
-  if (SongList* list = asSongList(songList())) list->setRowCount(database().count());
   setTitleCount(database().count());
+  if (SongList* list = asSongList(songList())) {
+    list->libraryChanged();
+    list->setRowCount(database().count());
+  }
 }
 
 void App::refuseLibraryWrite() {
@@ -84,7 +93,10 @@ void App::openTagEditor() {
   QPointer<QWidget> list = songList();
   // After edits the indexes are new: the song list draws its rows in the new order.
   QObject::connect(editor, &TagEditor::closed, editor, [this, list](bool indexesRebuilt) {
-    if (SongList* songs = asSongList(list); songs && indexesRebuilt) songs->setRowCount(database().count());
+    if (SongList* songs = asSongList(list); songs && indexesRebuilt) {
+      songs->libraryChanged();  // edited texts: the find box's index is prepared again
+      songs->setRowCount(database().count());
+    }
   });
   editor->open();
 }

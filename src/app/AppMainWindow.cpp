@@ -5,6 +5,7 @@
 #include "app/App.h"
 
 #include "windows/main/MainWindow.h"
+#include "ui/TextIds.h"
 #include "ui/WindowPlacement.h"
 #include "library/LibraryView.h"
 #include "library/SongDatabase.h"
@@ -17,6 +18,8 @@
 #include <QShortcut>
 
 namespace {
+
+constexpr int kFindPlaceholderCapacity = 100;
 
 // Every command entry of `menu` and its submenus runs `run(id)`. Qt flips a checkable
 // entry before it reports the trigger; the flip is undone so that the command decides
@@ -67,6 +70,7 @@ void App::createMainWindow() {
     QObject::connect(shortcut, &QShortcut::activated, window, [this, id] { dispatch(id); });
   }
   searchBoxes_ = window->createSearchBoxes();
+  findBox_ = window->createFindBox(pack_.text(text::find::kPlaceholder, kFindPlaceholderCapacity));
 
   // 4. The database, the mixer window, the song list and the title.
   loadLibrary();

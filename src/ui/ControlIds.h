@@ -109,4 +109,11 @@ namespace tags {
 inline constexpr int kEditor = 1101;
 }  // namespace tags
 
+// The main window's find box, right of the search boxes, and the scan dialog's
+// "Add folder..." button.
+namespace find {
+inline constexpr int kFindBox = 195;
+inline constexpr int kAddFolderButton = 705;
+}  // namespace find
+
 }  // namespace control

@@ -135,4 +135,12 @@ inline constexpr int kTitle = 3015;        // "Player %1", the deck's number
 inline constexpr int kFileUnreadable = 903;  // the load warning's text
 }  // namespace deck
 
+// The find box over the song list, and the scan dialog's own folders.
+namespace find {
+inline constexpr int kShownOfTotal = 3400;  // "%1 of %2 songs": the title while the find box filters
+inline constexpr int kNoSong = 3401;        // "no song": a find that finds nothing
+inline constexpr int kPlaceholder = 3402;   // the empty find box's hint, "Find (Ctrl+F)"
+inline constexpr int kChooseFolder = 3403;  // the title of the scan dialog's folder chooser
+}  // namespace find
+
 }  // namespace text

@@ -10,6 +10,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPalette>
+#include <QShortcut>
+
+#include <algorithm>
 
 namespace {
 
@@ -27,6 +30,7 @@ constexpr SearchBoxPlace kSearchBoxes[] = {
 };
 
 constexpr int kSongListTop = 22;
+constexpr QRect kFindBoxStart(468, 0, 0, 21);  // left and height; the width follows the window
 constexpr int kHelpContext = 60;
 const QColor kBackground(192, 192, 192);  // the light grey stock brush
 
@@ -59,6 +63,28 @@ const std::array<QLineEdit*, 4>& MainWindow::createSearchBoxes() {
   return searchBoxes_;
 }
 
+QLineEdit* MainWindow::createFindBox(const QString& placeholder) {
+  findBox_ = new QLineEdit(client_);
+  findBox_->setObjectName(QString::number(control::find::kFindBox));
+  findBox_->setPlaceholderText(placeholder);
+  findBox_->setClearButtonEnabled(true);
+  findBox_->setFocusPolicy(Qt::StrongFocus);
+  fitFindBox();
+  auto* find = new QShortcut(QKeySequence::Find, this);
+  find->setContext(Qt::WindowShortcut);
+  connect(find, &QShortcut::activated, this, [this] {
+    findBox_->setFocus(Qt::ShortcutFocusReason);
+    findBox_->selectAll();
+  });
+  return findBox_;
+}
+
+void MainWindow::fitFindBox() {
+  if (!findBox_) return;
+  findBox_->setGeometry(kFindBoxStart.left(), kFindBoxStart.top(), std::max(0, client_->width() - kFindBoxStart.left()),
+                        kFindBoxStart.height());
+}
+
 void MainWindow::setSongList(QWidget* songList) {
   songList_ = songList;
   if (!songList_) return;
@@ -73,7 +99,10 @@ void MainWindow::fitSongList() {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == client_ && event->type() == QEvent::Resize) fitSongList();
+  if (watched == client_ && event->type() == QEvent::Resize) {
+    fitSongList();
+    fitFindBox();
+  }
   return QMainWindow::eventFilter(watched, event);
 }
 

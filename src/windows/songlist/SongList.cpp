@@ -5,7 +5,9 @@
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScopedValueRollback>
@@ -16,6 +18,9 @@
 
 #include "library/LibraryView.h"
 #include "library/SongDatabase.h"
+#include "library/SongFinder.h"
+#include "ui/TextIds.h"
+#include "ui/lang/LanguagePack.h"
 #include "library/TextCodec.h"
 #include "library/TextOrder.h"
 #include "windows/songlist/SongColumns.h"
@@ -81,6 +86,34 @@ int indexedPosition(const LibraryView& view, int record) {
 }
 
 constexpr int kSearchTextCapacity = 254;  // characters read from a search box
+constexpr int kFindTextCapacity = 254;    // characters read from the find box
+constexpr int kNoSongCapacity = 100;
+constexpr int kNoSongTop = 8;             // pixels between the list's top and "no song"
+const QColor kMissBase(255, 208, 208);    // a search or find box whose text finds no song
+
+// A box that found nothing turns red and says so when pointed at; else as it was.
+void showMiss(QLineEdit* box, bool miss, const QString& noSong) {
+  if (!box) return;
+  if (!miss) {
+    box->setPalette(QPalette());
+    box->setToolTip(QString());
+    return;
+  }
+  QPalette palette = box->palette();
+  palette.setColor(QPalette::Base, kMissBase);
+  palette.setColor(QPalette::Text, Qt::black);
+  box->setPalette(palette);
+  box->setToolTip(noSong);
+}
+
+// Whether a key press types text (no Ctrl, Alt or Meta; a printable first character).
+bool typesText(const QKeyEvent* event) {
+  if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+  const QString text = event->text();
+  return !text.isEmpty() && text.at(0).isPrint() && !text.at(0).isSpace();
+}
+
+bool movesIntoList(int key) { return key == Qt::Key_Down || key == Qt::Key_PageDown; }
 constexpr int kNearTopMargin = 10;       // pixels the found row stays below the top page
 
 }  // namespace
@@ -90,14 +123,36 @@ SongList::SongList(LibraryView& view, const LanguagePack& pack, QWidget* parent)
   model_->setRowCount(view.store().count());
   setModel(model_);
   setUpSongView(this);
+  noSongText_ = pack.text(text::find::kNoSong, kNoSongCapacity);
+  noSong_ = new QLabel(noSongText_, viewport());
+  noSong_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  noSong_->hide();
+  // Crossing: the finder calls this on its preparing thread; it only posts findPrepared()
+  // to the UI thread. ~SongList destroys the finder (joining that thread) first, and a
+  // call still queued goes with the list.
+  finder_ = std::make_unique<SongFinder>(
+      [this] { QMetaObject::invokeMethod(this, &SongList::findPrepared, Qt::QueuedConnection); });
+  libraryChanged();
   view_.addChangeListener(this, [this] { viewChanged(); });
 }
 
-SongList::~SongList() { view_.removeChangeListener(this); }
+SongList::~SongList() {
+  finder_.reset();
+  view_.removeChangeListener(this);
+}
 
 void SongList::setRowCount(int rows) {
+  if (isFiltered() && finder_->isReady()) {
+    applyFilter(true);  // the rows of the filter, in the order now on
+    return;
+  }
+  showAllRows(rows);
+}
+
+void SongList::showAllRows(int rows) {
   const bool hadSelection = selectionModel()->hasSelection();
   model_->setRowCount(rows);
+  noSong_->hide();
   position_ = std::clamp(position_, 0, std::max(0, rows - 1));
   if (!hadSelection || rows <= 0) return;
   // The highlighted row must stay the song that commands act on.
@@ -125,6 +180,75 @@ void SongList::attachSearchBoxes(const std::array<QLineEdit*, 4>& boxes) {
   }
 }
 
+void SongList::attachFindBox(QLineEdit* box) {
+  findBox_ = box;
+  if (!box) return;
+  box->setMaxLength(kFindTextCapacity);
+  box->installEventFilter(this);
+  connect(box, &QLineEdit::textChanged, this, [this] { applyFilter(true); });
+}
+
+void SongList::libraryChanged() { finder_->libraryChanged(view_.store()); }
+
+void SongList::waitForFindPreparation() {
+  finder_->waitForPreparation();
+  applyFilter(true);
+}
+
+void SongList::findPrepared() {
+  if (finder_->takePrepared()) applyFilter(true);
+}
+
+bool SongList::isFiltered() const { return model_->isFiltered(); }
+
+void SongList::applyFilter(bool mayMoveCurrent) {
+  const QString typed = findBox_ ? findBox_->text().left(kFindTextCapacity) : QString();
+  const int total = view_.store().count();
+  if (typed.trimmed().isEmpty() || !finder_->isReady()) {
+    // No word, or the index is being prepared: every row (the filter follows when ready).
+    const bool wasFiltered = model_->isFiltered();
+    if (wasFiltered) showAllRows(total);
+    showMiss(findBox_, false, noSongText_);
+    noSong_->hide();
+    if (wasFiltered || typed.trimmed().isEmpty()) emit shownChanged(rowCount(), total, false);
+    return;
+  }
+  const QByteArray utf8 = typed.toUtf8();
+  filterKey_ = view_.sortKey();
+  model_->setFilteredRows(finder_->positions(view_, std::string_view(utf8.constData(), std::size_t(utf8.size()))));
+  showFilteredRows(mayMoveCurrent);
+}
+
+void SongList::showFilteredRows(bool mayMoveCurrent) {
+  const int rows = rowCount();
+  const int row = rowOfCurrentSong();
+  if (row >= 0) {
+    position_ = row;
+    markRow(row);
+  } else if (rows > 0 && mayMoveCurrent) {
+    moveTo(0);  // the song commands act on is always one shown
+  } else {
+    position_ = 0;
+    selectionModel()->clear();
+  }
+  showMiss(findBox_, rows == 0, noSongText_);
+  noSong_->setGeometry(viewport()->rect().adjusted(0, kNoSongTop, 0, 0));
+  noSong_->setVisible(rows == 0);
+  emit shownChanged(rows, view_.store().count(), true);
+}
+
+void SongList::enterList() {
+  setFocus(Qt::OtherFocusReason);
+  if (rowCount() <= 0) return;
+  const int row = rowOfCurrentSong();
+  if (row < 0) {
+    moveTo(std::clamp(position_, 0, rowCount() - 1));
+    return;
+  }
+  position_ = row;
+  markRow(row);
+}
+
 void SongList::searchFocused(int column) {
   if (column < 0 || column >= static_cast<int>(kSongColumns.size())) return;
   {
@@ -136,12 +260,17 @@ void SongList::searchFocused(int column) {
 
 void SongList::searchTextChanged(int column, const QString& text) {
   if (column < 0 || column >= static_cast<int>(std::size(kFinds))) return;
+  // Focus by Tab left the order as it was: typing chooses the box's column.
+  if (view_.sortKey() != kSongColumns[static_cast<std::size_t>(column)].sortKey) searchFocused(column);
   const QByteArray utf8 = text.left(kSearchTextCapacity).toUtf8();
   const std::string key = storedBytes(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())),
                                       kSearchTextCapacity);
   const QScopedValueRollback own(changingView_, true);
-  const int row = kFinds[column](view_, key);
-  if (row < 0 || row >= rowCount()) return;
+  const int found = kFinds[column](view_, key);
+  showMiss(boxes_[static_cast<std::size_t>(column)], !view_.lastFindMatched(), noSongText_);
+  const int row = model_->rowAtOrAfter(found);
+  if (found < 0 || row >= rowCount()) return;
+  if (model_->isFiltered()) view_.setCurrent(recordAtRow(row));  // the find's song may not be shown
   position_ = row;
   markRow(row);
   // A found row on the last line of the page is scrolled near the top (list coordinates
@@ -162,6 +291,17 @@ void SongList::keyPressEvent(QKeyEvent* event) {
     return;
   }
   event->accept();  // every key not in the table is swallowed
+  if (findBox_ && event->key() == Qt::Key_Escape && !findBox_->text().isEmpty()) {
+    findBox_->clear();
+    return;
+  }
+  if (findBox_ && typesText(event)) {
+    findBox_->setFocus(Qt::ShortcutFocusReason);
+    findBox_->deselect();
+    findBox_->end(false);
+    findBox_->insert(event->text());
+    return;
+  }
   const auto move = std::find_if(std::begin(kKeyMoves), std::end(kKeyMoves),
                                  [event](const KeyMove& m) { return m.key == event->key(); });
   const int rows = rowCount();
@@ -201,19 +341,49 @@ void SongList::changeEvent(QEvent* event) {
   if (event->type() == QEvent::FontChange) fitRowHeight(this);
 }
 
+void SongList::resizeEvent(QResizeEvent* event) {
+  QTableView::resizeEvent(event);
+  noSong_->setGeometry(viewport()->rect().adjusted(0, kNoSongTop, 0, 0));
+}
+
 bool SongList::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::FocusIn) {
-    const auto box = std::find(boxes_.begin(), boxes_.end(), watched);
-    if (box != boxes_.end()) searchFocused(static_cast<int>(box - boxes_.begin()));
+  const auto box = std::find(boxes_.begin(), boxes_.end(), watched);
+  if (event->type() == QEvent::FocusIn && box != boxes_.end()) {
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason)
+      searchFocused(static_cast<int>(box - boxes_.begin()));
   }
+  if (event->type() == QEvent::KeyPress && (box != boxes_.end() || (watched == findBox_ && findBox_)) &&
+      boxKeyPressed(watched, static_cast<QKeyEvent*>(event)))
+    return true;
   return QTableView::eventFilter(watched, event);
+}
+
+bool SongList::boxKeyPressed(QObject* watched, QKeyEvent* event) {
+  if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+  const int key = event->key();
+  const bool inFindBox = watched == findBox_;
+  if (movesIntoList(key) || (inFindBox && (key == Qt::Key_Return || key == Qt::Key_Enter))) {
+    enterList();
+    return true;
+  }
+  if (inFindBox && key == Qt::Key_Escape && !findBox_->text().isEmpty()) {
+    findBox_->clear();
+    return true;
+  }
+  return false;
 }
 
 void SongList::moveTo(int row) {
   position_ = row;
   markRow(row);
   const QScopedValueRollback own(changingView_, true);
-  view_.setCurrent(view_.recordNumberAt(row));
+  view_.setCurrent(recordAtRow(row));
+}
+
+int SongList::recordAtRow(int row) const {
+  const int position = model_->positionAt(row);
+  return position < 0 ? 0 : view_.recordNumberAt(position);
 }
 
 void SongList::markRow(int row) {
@@ -224,14 +394,15 @@ void SongList::markRow(int row) {
 
 int SongList::rowOfCurrentSong() const {
   const int current = view_.current();
-  const int rows = std::min(rowCount(), view_.store().count());
-  if (current < 0 || current >= rows) return -1;  // not a song of the list
+  const int rows = model_->isFiltered() ? rowCount() : std::min(rowCount(), view_.store().count());
+  if (current < 0 || current >= view_.store().count()) return -1;  // not a song of the list
   // The likely rows first, each checked: where the list stands, where the sort key's index
   // holds the song's text, the record's own number (the path order); then every row.
-  for (const int p : {position_, indexedPosition(view_, current), current})
-    if (p >= 0 && p < rows && view_.recordNumberAt(p) == current) return p;
-  for (int p = 0; p < rows; ++p)
-    if (view_.recordNumberAt(p) == current) return p;
+  const int indexed = indexedPosition(view_, current);
+  for (const int row : {position_, indexed < 0 ? -1 : model_->rowAtOrAfter(indexed), model_->rowAtOrAfter(current)})
+    if (row >= 0 && row < rows && recordAtRow(row) == current) return row;
+  for (int row = 0; row < rows; ++row)
+    if (recordAtRow(row) == current) return row;
   return -1;
 }
 
@@ -249,6 +420,8 @@ void SongList::viewChanged() {
 
 void SongList::followView() {
   followPending_ = false;
+  // The filter's rows in the order now on; the current song is another window's choice.
+  if (isFiltered() && view_.sortKey() != filterKey_) applyFilter(false);
   viewport()->update();  // every row is read through the sort key as it is drawn
   const bool currentMoved = view_.current() != knownCurrent_;
   knownCurrent_ = view_.current();

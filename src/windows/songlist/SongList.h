@@ -10,13 +10,24 @@
 //   Home     0                            End        n - 1
 //   Up       position - 1 if above 0      Down       position + 1 if below n - 1, else nothing
 // Each selects and focuses the new row, scrolls it into view and makes its song current.
-// Every other key is swallowed, except F1 (help of the main window) and Tab navigation.
+// With a find box attached, a typed character (no Ctrl, Alt or Meta) goes to the find box,
+// which takes the focus, and Escape clears a find box that holds text. Every other key is
+// swallowed, except F1 (help of the main window) and Tab navigation.
 // Mouse: a left press on a row selects it and makes it current (a press below the last row
 // changes nothing); the release gives the list the focus; a left double-click asks for the
 // current song to be sent (sendRequested). Other presses and drags change nothing.
-// Search boxes: focus sets the sort key of the box's column and gives the list the row
-// count again; a text change finds the first song at or after the text in that column,
-// selects it and scrolls it near the top.
+// Search boxes: focus, other than by Tab or Shift+Tab, sets the sort key of the box's
+// column and gives the list the row count again; a text change sets that key too when
+// another one is on, then finds the first song at or after the text in that column,
+// selects it and scrolls it near the top. A find that lands on a text not starting with
+// the typed one is a miss: the box turns red and names it ("no song"), the list still
+// goes there. Down and Page Down in a box give the list the focus on the current song.
+// Find box (attachFindBox): its text filters the rows live, in the current sort order, to
+// the songs whose artist, song name, genre or year hold every typed word, case and accents
+// aside (SongFinder); the current song stays selected when it is among them, otherwise
+// the first row becomes current. No row: "no song" shows in the list and the box turns
+// red. Escape clears the box; Down, Page Down and Return give the list the focus. A change
+// of the sort key by anyone filters again. shownChanged tells the rows shown.
 // Changes that others make to the view (a playlist opened, the mixer picking the next
 // song, the tag editor) are followed once the command that made them has finished: the rows
 // are drawn in the new sort order, and when the current record moved, or a row was
@@ -24,17 +35,24 @@
 // position, so the highlighted row is always the song that commands act on (none is
 // highlighted when the current record has no row).
 //
-// Threads: UI thread only. Ownership: a child widget of its parent; the view, its store and
-// the language pack must outlive it; the search boxes are not owned. The list listens to
+// Threads: UI thread, except the find box's preparation (SongFinder), which runs on the
+// finder's own thread and posts its end to the list (queued, see libraryChanged).
+// Ownership: a child widget of its parent; the view, its store and the language pack must
+// outlive it; the search boxes and the find box are not owned; the list owns its finder. The list listens to
 // the view (LibraryView::addChangeListener) from construction to destruction.
 
+#include <QString>
 #include <QTableView>
 #include <array>
+#include <memory>
+#include <string>
 
 class AnalysisLookup;
 class LanguagePack;
 class LibraryView;
+class QLabel;
 class QLineEdit;
+class SongFinder;
 class SongListModel;
 
 class SongList : public QTableView {
@@ -67,6 +85,17 @@ class SongList : public QTableView {
   // skipped. The boxes must outlive the list or be destroyed with the same parent.
   void attachSearchBoxes(const std::array<QLineEdit*, 4>& boxes);
 
+  // Connects the find box; it must outlive the list or be destroyed with the same parent.
+  void attachFindBox(QLineEdit* box);
+  // The library's songs or their texts changed (a load's checks, a scan, the tag editor):
+  // the find box's index is prepared again off the UI thread; until it is ready the list
+  // shows every row, and then filters again. Also called by the constructor.
+  void libraryChanged();
+  // Waits for that preparation and filters again; for tests and tools.
+  void waitForFindPreparation();
+  // Whether the find box's filter is on (its text has a word and the index is ready).
+  bool isFiltered() const;
+
   // What the search boxes do, for box `column` (0 Artist ... 3 Year).
   void searchFocused(int column);
   void searchTextChanged(int column, const QString& text);
@@ -74,6 +103,9 @@ class SongList : public QTableView {
  signals:
   // A double-click on the list: send the current song (the press made it current).
   void sendRequested();
+  // The rows shown changed: `shown` of the library's `total` songs, `filtered` while the
+  // find box's filter is on.
+  void shownChanged(int shown, int total, bool filtered);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -82,6 +114,7 @@ class SongList : public QTableView {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -89,6 +122,15 @@ class SongList : public QTableView {
   void moveTo(int row);
   void markRow(int row);
   int rowOfCurrentSong() const;
+  int recordAtRow(int row) const;
+  void showAllRows(int rows);
+  // Filters again; the first row becomes current when the current song is not shown and
+  // mayMoveCurrent holds.
+  void applyFilter(bool mayMoveCurrent);
+  void showFilteredRows(bool mayMoveCurrent);
+  void findPrepared();
+  void enterList();
+  bool boxKeyPressed(QObject* watched, QKeyEvent* event);
   // The view's change listener: the list's own changes are in step already; others are
   // followed once, after the command that made them (however many lookups it made).
   void viewChanged();
@@ -97,6 +139,11 @@ class SongList : public QTableView {
   LibraryView& view_;
   SongListModel* model_;
   std::array<QLineEdit*, 4> boxes_{};
+  QLineEdit* findBox_ = nullptr;
+  QLabel* noSong_ = nullptr;              // "no song" over the empty filtered list
+  QString noSongText_;
+  std::unique_ptr<SongFinder> finder_;
+  std::string filterKey_;                 // the sort key the filtered rows were taken under
   int position_ = 0;
   bool changingView_ = false;     // while the list itself sets the sort key or the current record
   bool followPending_ = false;    // a followView() call is queued

@@ -4,6 +4,7 @@
 #include "windows/songlist/SongListModel.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "ui/lang/LanguagePack.h"
 #include "library/LibraryView.h"
@@ -28,7 +29,28 @@ SongListModel::SongListModel(const LibraryView& view, const LanguagePack& pack, 
 void SongListModel::setRowCount(int rows) {
   beginResetModel();
   rows_ = std::max(0, rows);
+  filtered_ = false;
+  positions_.clear();
   endResetModel();
+}
+
+void SongListModel::setFilteredRows(std::vector<int> positions) {
+  beginResetModel();
+  positions_ = std::move(positions);
+  rows_ = static_cast<int>(positions_.size());
+  filtered_ = true;
+  endResetModel();
+}
+
+int SongListModel::positionAt(int row) const {
+  if (row < 0) return -1;
+  if (!filtered_) return row;  // the store decides whether it holds that position
+  return row < rows_ ? positions_[static_cast<std::size_t>(row)] : -1;
+}
+
+int SongListModel::rowAtOrAfter(int position) const {
+  if (!filtered_) return std::clamp(position, 0, rows_);
+  return static_cast<int>(std::lower_bound(positions_.begin(), positions_.end(), position) - positions_.begin());
 }
 
 void SongListModel::refreshTexts() {
@@ -42,9 +64,11 @@ int SongListModel::columnCount(const QModelIndex& parent) const {
 }
 
 QString SongListModel::cellText(int row, int column) const {
-  if (row < 0 || row >= view_.store().count() || column < 0 || column >= static_cast<int>(kSongColumns.size()))
+  const int position = positionAt(row);
+  if (position < 0 || position >= view_.store().count() || column < 0 ||
+      column >= static_cast<int>(kSongColumns.size()))
     return QString();
-  const SongRecord& record = view_.store().record(view_.recordNumberAt(row));
+  const SongRecord& record = view_.store().record(view_.recordNumberAt(position));
   return displayText((record.*kSongColumns[static_cast<std::size_t>(column)].text)());
 }
 

@@ -10,11 +10,15 @@
 // The row count is given from outside (setRowCount), as a virtual list's item count is:
 // rows the store no longer holds show empty cells until the next count arrives.
 //
+// The find box's filter: with setFilteredRows, row k shows list position positions[k] of
+// the view's order instead of position k (positionAt); the columns are the same.
+//
 // Threads: UI thread only. Ownership: the view and its store must outlive the model.
 
 #include <QAbstractTableModel>
 #include <QString>
 #include <array>
+#include <vector>
 #include <string_view>
 
 class LanguagePack;
@@ -26,8 +30,19 @@ class SongListModel : public QAbstractTableModel {
  public:
   SongListModel(const LibraryView& view, const LanguagePack& pack, QObject* parent = nullptr);
 
-  // The list's row count; resets the views (they redraw in the current sort order).
+  // The list's row count, without a filter; resets the views (they redraw in the current
+  // sort order).
   void setRowCount(int rows);
+
+  // Rows as list positions of the view's order (ascending); resets the views. The filter
+  // stays until setRowCount.
+  void setFilteredRows(std::vector<int> positions);
+  bool isFiltered() const { return filtered_; }
+  // The list position that row shows: the row itself without a filter, else its filtered
+  // position; -1 for a negative row or one past the filtered rows.
+  int positionAt(int row) const;
+  // The first row that shows list position `position` or a later one; rowCount() when none.
+  int rowAtOrAfter(int position) const;
 
   // Every visible cell is drawn again (after records were edited in place).
   void refreshTexts();
@@ -47,4 +62,6 @@ class SongListModel : public QAbstractTableModel {
   const LibraryView& view_;
   std::array<QString, 4> headers_;
   int rows_ = 0;
+  bool filtered_ = false;
+  std::vector<int> positions_;  // with filtered_: the list position of each row
 };
