@@ -5,6 +5,7 @@
 // search boxes and what each row shows.
 #include <QAbstractItemModel>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QVBoxLayout>
@@ -30,7 +31,10 @@ struct Song {
 
 class Fixture {
  public:
-  explicit Fixture(const std::vector<Song>& songs) : database(folder.path("Data")), view(database) {
+  // withFindBox: a find box below the search boxes and the English pack's texts.
+  explicit Fixture(const std::vector<Song>& songs, bool withFindBox = false)
+      : database(folder.path("Data")), view(database) {
+    if (withFindBox) pack = LanguagePack::load(QStringLiteral("leng.dll"));
     database.load();
     std::vector<SongRecord> records;
     int n = 0;
@@ -44,9 +48,15 @@ class Fixture {
       box = new QLineEdit(&window);
       layout->addWidget(box);
     }
+    if (withFindBox) {
+      findBox = new QLineEdit(&window);
+      layout->addWidget(findBox);
+    }
     list = new SongList(view, pack, &window);
     layout->addWidget(list);
     list->attachSearchBoxes(boxes);
+    list->attachFindBox(findBox);
+    list->waitForFindPreparation();
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
   }
@@ -69,8 +79,21 @@ class Fixture {
   LanguagePack pack;
   QWidget window;
   std::array<QLineEdit*, 4> boxes{};
+  QLineEdit* findBox = nullptr;
   SongList* list = nullptr;
 };
+
+// Songs with accents, in UTF-8 and in Windows-1252 (the years tell them apart).
+const std::vector<Song> kAccentedSongs = {
+    {"Mot\xc3\xb6rhead", "1980"}, {"Beyonc\xe9", "2008"}, {"Sigur R\xc3\xb3s", "1999"}, {"Die \xc3\x84rzte", "1993"},
+    {"ABBA", "1974"},          {"Sigur R\xf3s", "2005"}, {"Motorama", "2010"},
+};
+
+QStringList artistsShown(const Fixture& f) {
+  QStringList artists;
+  for (int row = 0; row < f.list->model()->rowCount(); ++row) artists << f.cell(row, 0);
+  return artists;
+}
 
 std::vector<Song> numberedSongs(int n) {
   std::vector<Song> songs;
@@ -271,6 +294,120 @@ class SongListTest : public QObject {
     QVERIFY(f.list->viewport()->rect().contains(f.list->visualRect(f.list->model()->index(row, 0)).center()));
     QTest::keyClick(f.list, Qt::Key_Down);  // the keyboard goes on from there
     QCOMPARE(f.view.current(), f.recordAt(row + 1));
+  }
+
+  void findBoxFiltersLive_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("artists");  // in the artist order
+    QTest::newRow("accent left out") << "motorhead" << QStringList{"Motörhead"};
+    QTest::newRow("capitals") << "BEYONCE" << QStringList{"Beyoncé"};
+    QTest::newRow("two words, Windows-1252 too") << "sigur ros" << QStringList{"Sigur Rós", "Sigur Rós"};
+    QTest::newRow("a word of the year") << "ros 2005" << QStringList{"Sigur Rós"};
+    QTest::newRow("a prefix of two") << "mot" << QStringList{"Motorama", "Motörhead"};
+    QTest::newRow("typed with its accent") << "ÄRZTE" << QStringList{"Die Ärzte"};
+    QTest::newRow("a miss") << "desench" << QStringList{};
+    QTest::newRow("blanks only") << "  " << QStringList{"ABBA", "Beyoncé", "Die Ärzte", "Motorama", "Motörhead",
+                                                            "Sigur Rós", "Sigur Rós"};
+  }
+
+  void findBoxFiltersLive() {
+    QFETCH(QString, typed);
+    QFETCH(QStringList, artists);
+    Fixture f(kAccentedSongs, true);
+    QSignalSpy shown(f.list, &SongList::shownChanged);
+    f.findBox->setText(typed);
+    QCOMPARE(artistsShown(f), artists);
+    QVERIFY(!shown.isEmpty());
+    const QList<QVariant> last = shown.takeLast();
+    QCOMPARE(last.at(0).toInt(), int(artists.size()));
+    QCOMPARE(last.at(1).toInt(), int(kAccentedSongs.size()));
+    QCOMPARE(last.at(2).toBool(), !typed.trimmed().isEmpty());
+    // The song commands act on is one shown, and highlighted.
+    if (!artists.isEmpty() && !typed.trimmed().isEmpty())
+      QCOMPARE(QString::fromStdString(displayUtf8(f.database.record(f.view.current()).artistText())),
+               f.cell(f.selectedRow(), 0));
+    QCOMPARE(f.list->findChild<QLabel*>() && f.list->findChild<QLabel*>()->isVisible(), artists.isEmpty());
+  }
+
+  void filteredRowsFollowTheOrderAndTheCurrentSong() {
+    Fixture f(kAccentedSongs, true);
+    f.findBox->setText("o");  // every song with an o
+    const QStringList byArtist = artistsShown(f);
+    QCOMPARE(byArtist, (QStringList{"Beyoncé", "Motorama", "Motörhead", "Sigur Rós", "Sigur Rós"}));
+    const int row = f.selectedRow();
+    QVERIFY(row >= 0);
+    QCOMPARE(QString::fromStdString(displayUtf8(f.database.record(f.view.current()).artistText())), f.cell(row, 0));
+    f.list->searchFocused(3);  // by year: the same songs in year order
+    QStringList years;
+    for (int r = 0; r < f.list->model()->rowCount(); ++r) years << f.cell(r, 3);
+    QCOMPARE(years, (QStringList{"1980", "1999", "2005", "2008", "2010"}));
+    QTest::keyClick(f.list, Qt::Key_Down);  // the keys move among the rows shown
+    QCOMPARE(QString::fromStdString(displayUtf8(f.database.record(f.view.current()).yearText())),
+             f.cell(f.selectedRow(), 3));
+  }
+
+  void typingInTheListFindsAndEscapeClears() {
+    Fixture f(kAccentedSongs, true);
+    f.list->setFocus();
+    QTRY_VERIFY(f.list->hasFocus());
+    QTest::keyClicks(f.list, "be");
+    QTRY_VERIFY(f.findBox->hasFocus());
+    QCOMPARE(f.findBox->text(), QString("be"));
+    QTest::keyClicks(f.findBox, "yonce");
+    QCOMPARE(artistsShown(f), QStringList{"Beyoncé"});
+    QTest::keyClick(f.findBox, Qt::Key_Down);  // into the list, on the song found
+    QTRY_VERIFY(f.list->hasFocus());
+    QCOMPARE(f.selectedRow(), 0);
+    QTest::keyClick(f.list, Qt::Key_Escape);
+    QCOMPARE(f.findBox->text(), QString());
+    QCOMPARE(f.list->model()->rowCount(), int(kAccentedSongs.size()));
+    QCOMPARE(f.cell(f.selectedRow(), 0), QString("Beyoncé"));  // still the song found
+    f.findBox->setText("zzz");
+    QVERIFY(f.list->findChild<QLabel*>()->isVisible());
+    QCOMPARE(f.list->findChild<QLabel*>()->text(), QString("no song"));
+    QTest::keyClick(f.findBox, Qt::Key_Escape);
+    QCOMPARE(f.findBox->text(), QString());
+    QVERIFY(!f.list->findChild<QLabel*>()->isVisible());
+  }
+
+  void aChangedLibraryIsFilteredOnceItsIndexIsReady() {
+    Fixture f(kAccentedSongs, true);
+    f.findBox->setText("abba");
+    QCOMPARE(artistsShown(f), QStringList{"ABBA"});
+    commitLibrary(f.database, {songRecord("ABBA", "SOS", "Pop", "1975", "/m/1.mp3"),
+                               songRecord("Abbacadabra", "x", "y", "1990", "/m/2.mp3"),
+                               songRecord("Cher", "Believe", "Pop", "1998", "/m/3.mp3")});
+    f.list->libraryChanged();
+    f.list->setRowCount(f.database.count());
+    f.list->waitForFindPreparation();
+    QCOMPARE(artistsShown(f), (QStringList{"ABBA", "Abbacadabra"}));
+  }
+
+  void tabFocusKeepsTheOrderUntilTyping() {
+    Fixture f(kAccentedSongs, true);
+    f.boxes[3]->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(f.boxes[3]->hasFocus());
+    QCOMPARE(QString::fromStdString(f.view.sortKey()), QString("Artist"));
+    QTest::keyClicks(f.boxes[3], "19");
+    QCOMPARE(QString::fromStdString(f.view.sortKey()), QString("Year"));
+    QCOMPARE(f.cell(f.selectedRow(), 3), QString("1974"));
+    QTest::keyClick(f.boxes[3], Qt::Key_PageDown);  // into the list, on the song found
+    QTRY_VERIFY(f.list->hasFocus());
+    QCOMPARE(f.cell(f.selectedRow(), 3), QString("1974"));
+  }
+
+  void searchBoxShowsAMiss() {
+    Fixture f(kAccentedSongs, true);
+    f.boxes[0]->setFocus();
+    QTRY_VERIFY(f.boxes[0]->hasFocus());
+    const QColor normal = f.boxes[0]->palette().color(QPalette::Base);
+    QTest::keyClicks(f.boxes[0], "desench");  // lands on "Die Ärzte", which does not start so
+    QCOMPARE(f.cell(f.selectedRow(), 0), QString("Die Ärzte"));
+    QVERIFY(f.boxes[0]->palette().color(QPalette::Base) != normal);
+    QCOMPARE(f.boxes[0]->toolTip(), QString("no song"));
+    f.boxes[0]->setText("die");
+    QCOMPARE(f.boxes[0]->palette().color(QPalette::Base), normal);
+    QCOMPARE(f.boxes[0]->toolTip(), QString());
   }
 
   void headerTextsComeFromThePack() {
