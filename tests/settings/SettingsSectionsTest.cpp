@@ -23,6 +23,7 @@
 #include "settings/DeviceSettings.h"
 #include "settings/IniFile.h"
 #include "settings/LanguageSetting.h"
+#include "settings/ScanFolderSettings.h"
 #include "settings/WindowSettings.h"
 
 namespace fs = std::filesystem;
@@ -255,6 +256,33 @@ TEST_F(SettingsSectionsTest, ARefusedWriteFailsTheWriterAndChangesNothing) {
   EXPECT_FALSE(MainWindowSettings(ini).writePlace({1, 2, 3, 4}));
   EXPECT_FALSE(LanguageSetting(ini).write("lfra.dll"));
   EXPECT_EQ(contents(path()), kOtherSections);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SettingsSectionsTest, ScanFoldersAreKeptInTheOrderAddedEachOnce) {
+  put(path(), kOtherSections);
+  IniFile ini(path());
+  ScanFolderSettings folders(ini);
+  EXPECT_TRUE(folders.read().empty());
+  EXPECT_TRUE(folders.add("/srv/music/"));
+  EXPECT_TRUE(folders.add("/media/dj/USB STICK"));
+  EXPECT_TRUE(folders.add("/srv/music"));  // stored already
+  EXPECT_FALSE(folders.add(""));
+  EXPECT_FALSE(folders.add("/a\nb"));
+  EXPECT_EQ(folders.read(), (std::vector<std::string>{"/srv/music", "/media/dj/USB STICK"}));
+  EXPECT_EQ(contents(path()), std::string(kOtherSections) +
+                                  "\n[Scan]\nFolder1=/srv/music\nFolders=2\nFolder2=/media/dj/USB STICK\n");
+}
+
+TEST_F(SettingsSectionsTest, DamagedScanFoldersReadAsWhatIsThere) {
+  put(path(), "[Scan]\nFolders=99999\nFolder1=/x\nFolder3=/y\nFolder4=\nFolder5=/x\n");
+  IniFile ini(path());
+  EXPECT_EQ(ScanFolderSettings(ini).read(), (std::vector<std::string>{"/x", "/y"}));
+  put(path(), "[Scan]\nFolders=-3\nFolder1=/x\n");
+  EXPECT_TRUE(ScanFolderSettings(ini).read().empty());
 }
 
 }  // namespace

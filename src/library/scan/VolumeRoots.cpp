@@ -3,10 +3,14 @@
 
 #include "library/scan/VolumeRoots.h"
 
+#include <dirent.h>
+#include <limits.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <fstream>
 #include <sstream>
 
@@ -36,6 +40,11 @@ constexpr std::array kFileSystemRules = {
     FileSystemRule{"tmpfs", true, false},        FileSystemRule{"ramfs", true, false},
     FileSystemRule{"squashfs", true, false},
 };
+
+// File systems whose files lie on another machine; "fuse." types by their helper.
+constexpr std::array<std::string_view, 14> kNetworkFileSystems = {
+    "nfs", "nfs4", "cifs", "smb3", "smbfs", "9p", "afs", "ceph", "glusterfs", "davfs", "fuse.sshfs",
+    "fuse.rclone", "fuse.davfs2", "fuse.glusterfs"};
 
 const FileSystemRule* ruleFor(std::string_view type) {
   for (const FileSystemRule& rule : kFileSystemRules)
@@ -111,6 +120,67 @@ std::vector<std::string> volumeRoots(const std::vector<MountEntry>& mounts, cons
   std::sort(roots.begin(), roots.end());
   roots.erase(std::unique(roots.begin(), roots.end()), roots.end());
   return roots;
+}
+
+bool isNetworkFileSystem(std::string_view type) {
+  return std::find(kNetworkFileSystems.begin(), kNetworkFileSystems.end(), type) != kNetworkFileSystems.end();
+}
+
+std::string decodeLabelName(std::string_view name) {
+  std::string out;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (name[i] == '\\' && i + 3 < name.size() && name[i + 1] == 'x' && std::isxdigit(static_cast<unsigned char>(name[i + 2])) &&
+        std::isxdigit(static_cast<unsigned char>(name[i + 3]))) {
+      out += static_cast<char>(std::stoi(std::string(name.substr(i + 2, 2)), nullptr, 16));
+      i += 3;
+      continue;
+    }
+    out += name[i];
+  }
+  return out;
+}
+
+std::vector<VolumeRoot> labelledVolumeRoots(const std::vector<MountEntry>& mounts, const std::string& home,
+                                            const std::string& music, bool (*isFolder)(const std::string&),
+                                            std::string (*labelOf)(const std::string& device)) {
+  std::vector<VolumeRoot> roots;
+  for (const std::string& path : volumeRoots(mounts, home, music, isFolder)) {
+    VolumeRoot root{path, ""};
+    for (const MountEntry& mount : mounts) {  // the first mount of that point names it
+      if (withoutTrailingSlash(mount.mountPoint) != path || !isOfferedFileSystem(mount.type)) continue;
+      if (isNetworkFileSystem(mount.type)) root.label = mount.source;
+      else if (labelOf && mount.source.rfind("/dev/", 0) == 0) root.label = labelOf(mount.source);
+      break;
+    }
+    roots.push_back(std::move(root));
+  }
+  return roots;
+}
+
+std::string systemDeviceLabel(const std::string& device) {
+  constexpr const char* kLabels = "/dev/disk/by-label";
+  char resolved[PATH_MAX];
+  if (!::realpath(device.c_str(), resolved)) return std::string();
+  const std::string target(resolved);
+  DIR* folder = ::opendir(kLabels);
+  if (!folder) return std::string();
+  std::string label;
+  while (const dirent* entry = ::readdir(folder)) {
+    if (entry->d_name[0] == '.') continue;
+    char linked[PATH_MAX];
+    const std::string link = std::string(kLabels) + "/" + entry->d_name;
+    if (::realpath(link.c_str(), linked) && target == linked) {
+      label = decodeLabelName(entry->d_name);
+      break;
+    }
+  }
+  ::closedir(folder);
+  return label;
+}
+
+std::vector<VolumeRoot> systemVolumes(const std::string& home, const std::string& music) {
+  return labelledVolumeRoots(parseMountTable(readWholeFile("/proc/self/mounts")), home, music, &isExistingFolder,
+                             &systemDeviceLabel);
 }
 
 std::vector<std::string> pseudoMountPoints(const std::vector<MountEntry>& mounts) {

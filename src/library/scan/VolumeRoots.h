@@ -11,7 +11,8 @@
 // not offered, as a RAM disk is not.
 //
 // Pure functions over the text of a mount table (/proc/self/mounts format), plus
-// systemVolumeRoots() and systemPseudoMounts(), which read the running system's table.
+// systemVolumeRoots(), systemVolumes(), systemDeviceLabel() and systemPseudoMounts(),
+// which read the running system's table and /dev/disk/by-label.
 // Any thread.
 
 #include <string>
@@ -45,6 +46,33 @@ std::vector<std::string> pseudoMountPoints(const std::vector<MountEntry>& mounts
 // and music).
 std::vector<std::string> systemVolumeRoots(const std::string& home, const std::string& music);
 std::vector<std::string> systemPseudoMounts();
+
+// A root as the scan dialog lists it: its path and what names it beside the path.
+struct VolumeRoot {
+  std::string path;   // as volumeRoots() gives it
+  std::string label;  // a disk's label, a network share's source; "" for none
+};
+
+// Whether a mounted file system of this type lies on another machine (NFS, SMB/CIFS,
+// SSHFS, WebDAV, ...): it is offered with its share as label.
+bool isNetworkFileSystem(std::string_view type);
+
+// A label's name in /dev/disk/by-label, decoded: udev writes a blank as "\x20" and other
+// bytes it escapes the same way.
+std::string decodeLabelName(std::string_view name);
+
+// The roots of volumeRoots() with their labels: a network share is labelled with its
+// source; a device with the label that `labelOf` gives for it ("" for none); home, music
+// and the rest with "". Same order as volumeRoots(). labelOf may be null.
+std::vector<VolumeRoot> labelledVolumeRoots(const std::vector<MountEntry>& mounts, const std::string& home,
+                                            const std::string& music, bool (*isFolder)(const std::string&),
+                                            std::string (*labelOf)(const std::string& device));
+
+// The label of a device of the running system (/dev/disk/by-label, symbolic links
+// resolved on both sides); "" when it has none.
+std::string systemDeviceLabel(const std::string& device);
+// labelledVolumeRoots() of the running system.
+std::vector<VolumeRoot> systemVolumes(const std::string& home, const std::string& music);
 
 // Whether path names an existing folder (symbolic links followed).
 bool isExistingFolder(const std::string& path);

@@ -252,3 +252,27 @@ TEST(VolumeRoots, RealFileSystemsHomeAndMusicInOrder) {
   EXPECT_EQ(roots, (std::vector<std::string>{"/", "/home/dj", "/home/dj/Music", "/media/usb stick", "/mnt/nas"}));
   EXPECT_EQ(pseudoMountPoints(entries), (std::vector<std::string>{"/proc", "/sys"}));
 }
+
+TEST(VolumeRoots, RemovableAndNetworkVolumesCarryTheirLabels) {
+  const std::string table =
+      "/dev/sda1 / ext4 rw 0 0\n"
+      "/dev/sdb1 /media/dj/USB\\040STICK vfat rw 0 0\n"
+      "server:/music /mnt/nas nfs4 rw 0 0\n"
+      "//nas/share /srv/share cifs rw 0 0\n"
+      "dj@host:/tunes /mnt/ssh fuse.sshfs rw 0 0\n"
+      "/dev/sdc1 /data ext4 rw 0 0\n";
+  auto isFolder = [](const std::string&) { return true; };
+  auto labelOf = [](const std::string& device) { return device == "/dev/sdb1" ? std::string("USB STICK") : std::string(); };
+  const auto roots = labelledVolumeRoots(parseMountTable(table), "/home/dj", "", +isFolder, +labelOf);
+  std::vector<std::pair<std::string, std::string>> shown;
+  for (const VolumeRoot& root : roots) shown.emplace_back(root.path, root.label);
+  EXPECT_EQ(shown, (std::vector<std::pair<std::string, std::string>>{{"/", ""},
+                                                                      {"/data", ""},
+                                                                      {"/home/dj", ""},
+                                                                      {"/media/dj/USB STICK", "USB STICK"},
+                                                                      {"/mnt/nas", "server:/music"},
+                                                                      {"/mnt/ssh", "dj@host:/tunes"},
+                                                                      {"/srv/share", "//nas/share"}}));
+  EXPECT_EQ(decodeLabelName("USB\\x20STICK"), "USB STICK");
+  EXPECT_EQ(decodeLabelName("a\\x2fb\\xzz"), "a/b\\xzz");
+}
