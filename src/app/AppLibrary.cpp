@@ -69,6 +69,7 @@ void App::runLibraryScan() {
   database().waitForChecks();  // the working list copies checked records
   {
     ScanDialog scan(database(), pack());
+    scan.setFolderSettings(&ini_);  // the folders the user added, kept in [Scan]
     scan.run(mainWindow());
   }
   mainView().setSortKey("Artist");

@@ -5,11 +5,15 @@
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QLocale>
 #include <QLabel>
 #include <QListWidget>
 #include <QShortcut>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <iterator>
 
 #include "ui/ControlIds.h"
@@ -20,6 +24,7 @@
 #include "library/SongDatabase.h"
 #include "windows/scan/MultiSelectionKeys.h"
 #include "library/scan/VolumeRoots.h"
+#include "settings/ScanFolderSettings.h"
 
 namespace {
 
@@ -33,13 +38,23 @@ constexpr int kStepTexts[] = {text::scan::kBuildingIndexes, text::scan::kSorting
 static_assert(std::size(kStepTexts) == static_cast<std::size_t>(ScanSession::CommitStep::WriteFiles) + 1);
 
 std::string localPath(const QString& path) { return path.toLocal8Bit().toStdString(); }
+QString shownPath(const std::string& path) { return QString::fromLocal8Bit(path.data(), qsizetype(path.size())); }
+
+constexpr int kLocaleCapacity = 15;
+constexpr int kRootRole = Qt::UserRole;  // an item's root path, as bytes
+
+// Qt's own folder dialog, which the pack's Qt catalogue translates.
+QString chooseWithQt(QWidget* parent, const QString& title) {
+  return QFileDialog::getExistingDirectory(parent, title, QDir::homePath(), QFileDialog::ShowDirsOnly);
+}
 
 }  // namespace
 
 ScanDialog::ScanDialog(SongDatabase& database, const LanguagePack& pack)
     : database_(database), pack_(pack), helpFile_(resolveHelpFileName(pack)), session_(database) {
-  roots_ = systemVolumeRoots(localPath(QStandardPaths::writableLocation(QStandardPaths::HomeLocation)),
-                             localPath(QStandardPaths::writableLocation(QStandardPaths::MusicLocation)));
+  roots_ = systemVolumes(localPath(QStandardPaths::writableLocation(QStandardPaths::HomeLocation)),
+                         localPath(QStandardPaths::writableLocation(QStandardPaths::MusicLocation)));
+  chooseFolder_ = &chooseWithQt;
   poller_.setInterval(kPollMs);
   connect(&poller_, &QTimer::timeout, this, &ScanDialog::poll);
 }
@@ -49,7 +64,16 @@ ScanDialog::~ScanDialog() {
   joinWorker();
 }
 
-void ScanDialog::setVolumeRoots(std::vector<std::string> roots) { roots_ = std::move(roots); }
+void ScanDialog::setVolumeRoots(std::vector<std::string> roots) {
+  roots_.clear();
+  for (std::string& root : roots) roots_.push_back({std::move(root), ""});
+}
+
+void ScanDialog::setVolumes(std::vector<VolumeRoot> roots) { roots_ = std::move(roots); }
+
+void ScanDialog::setFolderSettings(IniFile* ini) { ini_ = ini; }
+
+void ScanDialog::setFolderChooser(FolderChooser chooser) { chooseFolder_ = std::move(chooser); }
 
 int ScanDialog::run(QWidget* owner) {
   std::unique_ptr<QDialog> dialog(pack_.createDialog(QStringLiteral("SCANDLG"), owner));
@@ -66,6 +90,8 @@ int ScanDialog::runDialog(QDialog* dialog) {
     connect(scan, &QAbstractButton::clicked, this, [this] { start(Action::Scan); });
   if (QAbstractButton* remove = findControl<QAbstractButton>(dialog, kRemoveButton))
     connect(remove, &QAbstractButton::clicked, this, [this] { start(Action::Remove); });
+  if (QAbstractButton* add = findControl<QAbstractButton>(dialog, control::find::kAddFolderButton))
+    connect(add, &QAbstractButton::clicked, this, &ScanDialog::addFolder);
   if (QAbstractButton* cancelButton = findControl<QAbstractButton>(dialog, kCancel))
     connect(cancelButton, &QAbstractButton::clicked, this, &ScanDialog::cancel);
   if (QAbstractButton* help = findControl<QAbstractButton>(dialog, kHelp))
@@ -89,12 +115,48 @@ void ScanDialog::fillDriveList() {
   drives_->clear();
   drives_->setSelectionMode(QAbstractItemView::MultiSelection);
   MultiSelectionKeys::install(drives_);  // type-ahead and arrows move, Space selects
-  for (const std::string& root : roots_) drives_->addItem(QString::fromLocal8Bit(root.data(), qsizetype(root.size())));
+  for (const VolumeRoot& root : roots_) addRoot(root, false);
+  if (!ini_) return;
+  for (const std::string& folder : ScanFolderSettings(*ini_).read()) {
+    const bool listed = std::any_of(roots_.begin(), roots_.end(), [&](const VolumeRoot& r) { return r.path == folder; });
+    if (!listed && isExistingFolder(folder)) addRoot({folder, ""}, false);
+  }
+}
+
+void ScanDialog::addRoot(const VolumeRoot& root, bool selected) {
+  QString text = shownPath(root.path);
+  if (!root.label.empty()) text += QStringLiteral("  (") + shownPath(root.label) + QLatin1Char(')');
+  auto* item = new QListWidgetItem(text, drives_);
+  item->setData(kRootRole, QByteArray::fromStdString(root.path));
+  item->setSelected(selected);
+  if (selected) drives_->setCurrentItem(item, QItemSelectionModel::Select);
+}
+
+void ScanDialog::addFolder() {
+  if (scanner_ || !drives_ || !chooseFolder_) return;
+  const QString chosen = chooseFolder_(dialog_, pack_.text(text::find::kChooseFolder, kTextCapacity));
+  if (chosen.isEmpty()) return;
+  std::string path = localPath(QDir::cleanPath(chosen));
+  if (path.empty() || !isExistingFolder(path)) return;
+  for (int row = 0; row < drives_->count(); ++row) {
+    QListWidgetItem* item = drives_->item(row);
+    if (item->data(kRootRole).toByteArray().toStdString() != path) continue;
+    item->setSelected(true);  // listed already: chosen for this scan
+    drives_->setCurrentItem(item, QItemSelectionModel::Select);
+    return;
+  }
+  if (ini_) ScanFolderSettings(*ini_).add(path);
+  addRoot({path, ""}, true);
+}
+
+QString ScanDialog::number(std::size_t n) const {
+  const QLocale locale(pack_.text(text::language::kLocaleName, kLocaleCapacity));
+  return locale.toString(static_cast<qulonglong>(n));
 }
 
 void ScanDialog::start(Action action) {
   if (scanner_) return;  // one action per showing
-  for (int id : {kScanButton, kRemoveButton}) {
+  for (int id : {kScanButton, kRemoveButton, control::find::kAddFolderButton}) {
     if (QAbstractButton* b = findControl<QAbstractButton>(dialog_, id)) b->setEnabled(false);
   }
   if (drives_) drives_->setEnabled(false);
@@ -106,7 +168,7 @@ void ScanDialog::start(Action action) {
     std::vector<std::string> roots;
     if (drives_) {
       for (int row = 0; row < drives_->count(); ++row)  // list order, not selection order
-        if (drives_->item(row)->isSelected()) roots.push_back(localPath(drives_->item(row)->text()));
+        if (drives_->item(row)->isSelected()) roots.push_back(drives_->item(row)->data(kRootRole).toByteArray().toStdString());
     }
     // Crossing: the worker owns `roots` and writes found_ only; the UI reads found_ after join.
     worker_ = std::thread([this, scanner, roots = std::move(roots)] {
@@ -164,10 +226,10 @@ void ScanDialog::showProgress() {
   QString counts;
   if (action_ == Action::Scan)
     counts = pack_.text(text::scan::kFolderCount, kTextCapacity)
-                 .arg(QString::number(progress.folders), QString::number(progress.songs));
+                 .arg(number(progress.folders), number(progress.songs));
   else
     counts = pack_.text(text::scan::kTestedCount, kTextCapacity)
-                 .arg(QString::number(progress.tested), QString::number(database_.workingListSize()));
+                 .arg(number(progress.tested), number(database_.workingListSize()));
   QString shown = current;
   if (status_) shown = status_->fontMetrics().elidedText(current, Qt::ElideMiddle, std::max(40, status_->width()));
   showStatus(shown + QLatin1Char('\n') + counts, false);

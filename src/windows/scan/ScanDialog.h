@@ -2,11 +2,15 @@
 // SPDX-FileCopyrightText: 2026 Mixtrel developers
 
 #pragma once
-// The scan dialog ("SCANDLG" of the language pack): the volume roots in list 703, scan of
-// the selected roots (701) or removal of the songs whose file is gone (702), each ending in
-// the commit and closing the dialog; cancel (2) closes without committing; help (9, F1)
-// shows topic 30. Status 704 shows the folder or song being worked on with running counts
-// (texts 3110, 3111), then the commit steps (3107 "Building indexes", 3108 "Sorting", 3109
+// The scan dialog ("SCANDLG" of the language pack): the volume roots in list 703 (each
+// mounted disk, removable medium and network share with its label, the home and music
+// folders, then the folders the user added), scan of the selected roots (701) or removal
+// of the songs whose file is gone (702), each ending in the commit and closing the dialog;
+// "Add folder..." (705) chooses any folder, adds it to the list selected and keeps it in
+// mxl.ini ([Scan], ScanFolderSettings) for the next scans; cancel (2, Escape, the close
+// box) closes without committing, also while the walk runs; help (9, F1) shows topic 30.
+// Status 704 shows the folder or song being worked on with running counts in the pack's
+// number format (texts 3110, 3111: "412 folders, 3,210 songs"), then the commit steps (3107 "Building indexes", 3108 "Sorting", 3109
 // "Writing files" in English). A commit that cannot be written is told with the file and
 // the pack's reason (showWriteFailed).
 //
@@ -42,6 +46,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -51,6 +56,9 @@
 #include "library/SongRecord.h"
 #include "library/scan/LibraryScanner.h"
 #include "library/scan/ScanSession.h"
+#include "library/scan/VolumeRoots.h"
+
+class IniFile;
 
 class SongDatabase;
 
@@ -64,8 +72,18 @@ class ScanDialog : public QObject {
   ~ScanDialog() override;
 
   // The roots list 703 offers; by default the mount points of real file systems plus the
-  // home and music folders (VolumeRoots.h). Call before run().
+  // home and music folders with their labels (systemVolumes, VolumeRoots.h). Call before
+  // run(); setVolumeRoots gives roots without labels.
   void setVolumeRoots(std::vector<std::string> roots);
+  void setVolumes(std::vector<VolumeRoot> roots);
+  // Where the added folders are kept (not owned; it must outlive the dialog; null: kept
+  // for this showing only). The folders it holds that exist join the list after the
+  // volumes, in the order added. Call before run().
+  void setFolderSettings(IniFile* ini);
+  // How "Add folder..." asks for a folder: the chosen folder's path, or "" when the user
+  // cancelled. By default Qt's folder dialog, owned by `parent`, with `title` (text 3403).
+  using FolderChooser = std::function<QString(QWidget* parent, const QString& title)>;
+  void setFolderChooser(FolderChooser chooser);
 
   // Runs "SCANDLG" modally, owned by owner. Returns 0 when the dialog closed, -1 when the
   // pack has no such dialog (nothing happens then).
@@ -82,6 +100,9 @@ class ScanDialog : public QObject {
   enum class Action { Scan, Remove };
 
   void fillDriveList();
+  void addRoot(const VolumeRoot& root, bool selected);
+  void addFolder();
+  QString number(std::size_t n) const;
   void start(Action action);
   void poll();
   void wakeUi();  // worker thread
@@ -97,7 +118,9 @@ class ScanDialog : public QObject {
   LanguagePack pack_;
   QString helpFile_;
   ScanSession session_;
-  std::vector<std::string> roots_;
+  std::vector<VolumeRoot> roots_;
+  IniFile* ini_ = nullptr;
+  FolderChooser chooseFolder_;
   QPointer<QDialog> dialog_;
   QPointer<QLabel> status_;
   QPointer<QListWidget> drives_;

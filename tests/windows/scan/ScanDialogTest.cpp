@@ -28,6 +28,7 @@
 #include "ui/lang/WriteMessages.h"
 #include "library/LibraryView.h"
 #include "library/SongDatabase.h"
+#include "settings/IniFile.h"
 #include "windows/scan/ScanDialog.h"
 
 namespace {
@@ -390,6 +391,95 @@ class ScanDialogTest : public QObject {
     QCOMPARE(db.count(), 1);
     QCOMPARE(SongTree::readAll(dataFolder() + "/Data.sdb"), before);
     QCOMPARE(SongTree::readAll(dataFolder() + "/a.sdx"), index);
+  }
+
+  // "Add folder..." lists the chosen folder selected, the scan walks it alone, and the
+  // next showing lists it again from mxl.ini.
+  void anAddedFolderIsScannedAndKept() {
+    music->writeSong("home/a.mp3", {"Home", "", "", ""});
+    music->writeSong("srv/music/b.mp3", {"Outside", "", "", ""});
+    SongDatabase db(dataFolder());
+    db.load();
+    IniFile ini(data->path("mxl.ini"));
+    const LanguagePack pack = LanguagePack::load(QStringLiteral("leng.dll"));
+    const QString added = QString::fromStdString(music->path("srv/music"));
+    QStringList listed;
+    QString title;
+    {
+      ScanDialog scan(db, pack);
+      scan.setVolumeRoots({music->path("home")});
+      scan.setFolderSettings(&ini);
+      scan.setFolderChooser([&](QWidget*, const QString& asked) {
+        title = asked;
+        return added + QLatin1Char('/');
+      });
+      QTimer::singleShot(0, [&] {
+        QDialog* dialog = openDialog();
+        buttonOf(dialog, control::find::kAddFolderButton)->click();
+        listed = selectedRoots(qobject_cast<QListWidget*>(findControl(dialog, kDriveList)));
+        buttonOf(dialog, kScanButton)->click();
+      });
+      QCOMPARE(scan.run(nullptr), 0);
+    }
+    QCOMPARE(title, QString("Choose a folder to scan"));
+    QCOMPARE(listed, QStringList{added});
+    QCOMPARE(db.count(), 1);
+    QCOMPARE(QString::fromStdString(std::string(db.record(0).artistText())), QString("Outside"));
+    QCOMPARE(QString::fromStdString(ini.readText("Scan", "Folder1", "", 4096)), added);
+
+    QStringList items;
+    ScanDialog again(db, pack);
+    again.setVolumeRoots({music->path("home")});
+    again.setFolderSettings(&ini);
+    QTimer::singleShot(0, [&] {
+      QDialog* dialog = openDialog();
+      auto* drives = qobject_cast<QListWidget*>(findControl(dialog, kDriveList));
+      for (int row = 0; row < drives->count(); ++row) items << drives->item(row)->text();
+      dialog->reject();
+    });
+    again.run(nullptr);
+    QCOMPARE(items, (QStringList{QString::fromStdString(music->path("home")), added}));
+  }
+
+  void labelsShowBesideTheirRoots() {
+    SongDatabase db(dataFolder());
+    db.load();
+    const LanguagePack pack = LanguagePack::load(QStringLiteral("leng.dll"));
+    ScanDialog scan(db, pack);
+    scan.setVolumes({{music->root(), "USB STICK"}, {"/", ""}});
+    QStringList items;
+    QTimer::singleShot(0, [&] {
+      QDialog* dialog = openDialog();
+      auto* drives = qobject_cast<QListWidget*>(findControl(dialog, kDriveList));
+      for (int row = 0; row < drives->count(); ++row) items << drives->item(row)->text();
+      drives->item(0)->setSelected(true);
+      buttonOf(dialog, kScanButton)->click();  // the label is not part of the path walked
+    });
+    scan.run(nullptr);
+    QCOMPARE(items, (QStringList{QString::fromStdString(music->root()) + "  (USB STICK)", "/"}));
+  }
+
+  void countsInThePacksNumberFormat_data() {
+    QTest::addColumn<QString>("pack");
+    QTest::addColumn<QString>("count");
+    QTest::newRow("English") << "leng.dll" << "1,201 folders, 1 songs";
+    QTest::newRow("Deutsch") << "lger.dll" << "1.201 Ordner, 1 Titel";
+  }
+  void countsInThePacksNumberFormat() {
+    QFETCH(QString, pack);
+    QFETCH(QString, count);
+    for (int i = 0; i < 1200; ++i) std::filesystem::create_directories(music->path("f" + std::to_string(i)));
+    music->writeSong("f0/one.mp3", {"One", "", "", ""});
+    SongDatabase db(dataFolder());
+    db.load();
+    const QStringList shown = runScan(
+        db, {music->root()},
+        [&](QDialog* dialog) {
+          select(dialog, {QString::fromStdString(music->root())});
+          buttonOf(dialog, kScanButton)->click();
+        },
+        pack);
+    QCOMPARE(shown.at(shown.size() - 4).section(QLatin1Char('\n'), 1), count);  // the last live count
   }
 
   void escapeCancelsToo() {
