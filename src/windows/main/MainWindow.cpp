@@ -9,10 +9,10 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPalette>
 #include <QShortcut>
 
-#include <algorithm>
 
 namespace {
 
@@ -30,7 +30,7 @@ constexpr SearchBoxPlace kSearchBoxes[] = {
 };
 
 constexpr int kSongListTop = 22;
-constexpr QRect kFindBoxStart(468, 0, 0, 21);  // left and height; the width follows the window
+constexpr int kFindBoxWidth = 180;  // in the menu bar's right corner
 constexpr int kHelpContext = 60;
 const QColor kBackground(192, 192, 192);  // the light grey stock brush
 
@@ -64,12 +64,14 @@ const std::array<QLineEdit*, 4>& MainWindow::createSearchBoxes() {
 }
 
 QLineEdit* MainWindow::createFindBox(const QString& placeholder) {
-  findBox_ = new QLineEdit(client_);
+  QMenuBar* bar = menuBar();  // the pack's menu, or an empty bar without one
+  findBox_ = new QLineEdit(bar);
   findBox_->setObjectName(QString::number(control::find::kFindBox));
   findBox_->setPlaceholderText(placeholder);
   findBox_->setClearButtonEnabled(true);
   findBox_->setFocusPolicy(Qt::StrongFocus);
-  fitFindBox();
+  findBox_->setFixedWidth(kFindBoxWidth);
+  bar->setCornerWidget(findBox_, Qt::TopRightCorner);
   auto* find = new QShortcut(QKeySequence::Find, this);
   find->setContext(Qt::WindowShortcut);
   connect(find, &QShortcut::activated, this, [this] {
@@ -77,12 +79,6 @@ QLineEdit* MainWindow::createFindBox(const QString& placeholder) {
     findBox_->selectAll();
   });
   return findBox_;
-}
-
-void MainWindow::fitFindBox() {
-  if (!findBox_) return;
-  findBox_->setGeometry(kFindBoxStart.left(), kFindBoxStart.top(), std::max(0, client_->width() - kFindBoxStart.left()),
-                        kFindBoxStart.height());
 }
 
 void MainWindow::setSongList(QWidget* songList) {
@@ -99,10 +95,7 @@ void MainWindow::fitSongList() {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == client_ && event->type() == QEvent::Resize) {
-    fitSongList();
-    fitFindBox();
-  }
+  if (watched == client_ && event->type() == QEvent::Resize) fitSongList();
   return QMainWindow::eventFilter(watched, event);
 }
 

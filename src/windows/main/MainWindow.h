@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 Mixtrel developers
 
 // The main window ("MainWnd"): the program's frame. It carries the menu, the four search
-// boxes at fixed pixel places, the find box right of them on a light grey client area and the song list below them,
+// boxes at fixed pixel places, the find box in the menu bar's right corner on a light grey client area and the song list below them,
 // which follows the client area's size. F1 shows help topic 60. Closing it (close box,
 // the exit command 107, SIGINT/SIGTERM) destroys it, and with it the deck windows it
 // owns; App ends the event loop when it is gone.
@@ -32,10 +32,10 @@ class MainWindow : public QMainWindow {
   // application's font (ui/UiFont.h).
   const std::array<QLineEdit*, 4>& createSearchBoxes();
 
-  // Creates the find box (objectName "195", control::find) right of the search boxes,
-  // reaching to the client area's right edge, with placeholder as its hint. Ctrl+F (the
-  // system's Find key) gives it the focus with its text selected. Tab reaches it after
-  // the Year box.
+  // Creates the find box (objectName "195", control::find) in the menu bar's right corner,
+  // 180 pixels wide, with placeholder as its hint; call after the menu bar is set. Ctrl+F
+  // (the system's Find key) gives it the focus with its text selected. Tab reaches it
+  // after the Year box.
   QLineEdit* createFindBox(const QString& placeholder);
 
   // Puts `songList` (a child of client()) at (0, 22), sized to the client area now and on
@@ -48,7 +48,6 @@ class MainWindow : public QMainWindow {
 
  private:
   void fitSongList();
-  void fitFindBox();
 
   QString helpFileName_;
   QWidget* client_ = nullptr;
