@@ -31,6 +31,7 @@ constexpr SearchBoxPlace kSearchBoxes[] = {
 
 constexpr int kSongListTop = 22;
 constexpr int kFindBoxWidth = 180;  // in the menu bar's right corner
+constexpr QRect kFindBoxWithoutMenu(468, 0, kFindBoxWidth, 21);  // right of the search boxes
 constexpr int kHelpContext = 60;
 const QColor kBackground(192, 192, 192);  // the light grey stock brush
 
@@ -64,14 +65,17 @@ const std::array<QLineEdit*, 4>& MainWindow::createSearchBoxes() {
 }
 
 QLineEdit* MainWindow::createFindBox(const QString& placeholder) {
-  QMenuBar* bar = menuBar();  // the pack's menu, or an empty bar without one
-  findBox_ = new QLineEdit(bar);
+  auto* bar = qobject_cast<QMenuBar*>(menuWidget());  // none without a pack's menu
+  findBox_ = new QLineEdit(bar ? static_cast<QWidget*>(bar) : client_);
   findBox_->setObjectName(QString::number(control::find::kFindBox));
   findBox_->setPlaceholderText(placeholder);
   findBox_->setClearButtonEnabled(true);
   findBox_->setFocusPolicy(Qt::StrongFocus);
   findBox_->setFixedWidth(kFindBoxWidth);
-  bar->setCornerWidget(findBox_, Qt::TopRightCorner);
+  if (bar)
+    bar->setCornerWidget(findBox_, Qt::TopRightCorner);
+  else
+    findBox_->setGeometry(kFindBoxWithoutMenu);
   auto* find = new QShortcut(QKeySequence::Find, this);
   find->setContext(Qt::WindowShortcut);
   connect(find, &QShortcut::activated, this, [this] {

@@ -33,7 +33,8 @@ class MainWindow : public QMainWindow {
   const std::array<QLineEdit*, 4>& createSearchBoxes();
 
   // Creates the find box (objectName "195", control::find) in the menu bar's right corner,
-  // 180 pixels wide, with placeholder as its hint; call after the menu bar is set. Ctrl+F
+  // 180 pixels wide, with placeholder as its hint; call after the menu bar is set (without
+  // one, right of the search boxes). Ctrl+F
   // (the system's Find key) gives it the focus with its text selected. Tab reaches it
   // after the Year box.
   QLineEdit* createFindBox(const QString& placeholder);
