@@ -6,7 +6,8 @@
 //  1. the scan of 20,000 small MP3 files in 400 folders (warm cache) against a bare walk
 //     that opens each .mp3 file and reads its last 128 bytes;
 //  2. the song list's data() per cell with 1,000,000 songs;
-//  3. a type-ahead keystroke (find, select, scroll, repaint) with 1,000,000 songs;
+//  3. a type-ahead keystroke (find, select, scroll, repaint) with 1,000,000 songs, and a
+//     find box keystroke (filter, new rows, select, repaint);
 //  4. the tag editor's commit of one cell against the record write and tag write alone.
 // Run: build/bench/songlist/songlist_bench [scan|list|tags] (QT_QPA_PLATFORM=offscreen).
 #include <QApplication>
@@ -154,9 +155,13 @@ void listFigures() {
   window.resize(520, 420);
   QLineEdit box(&window);
   box.setGeometry(0, 0, 180, 21);
+  QLineEdit findBox(&window);
+  findBox.setGeometry(340, 0, 180, 21);
   SongList list(view, pack, &window);
   list.setGeometry(0, 22, 520, 398);
   list.attachSearchBoxes({&box, nullptr, nullptr, nullptr});
+  list.attachFindBox(&findBox);
+  list.waitForFindPreparation();
   window.show();
   QApplication::processEvents();
 
@@ -213,6 +218,26 @@ void listFigures() {
   std::printf("type-ahead keystroke incl. view update at %d songs: %.2f ms (goal < 5 ms); repaint alone %.2f ms\n",
               kSongs, keystroke * 1e3, repaintOnly * 1e3);
   goals.below("type-ahead keystroke at 1,000,000 songs, ms", keystroke * 1e3, 5);
+
+  // A find box keystroke: the words matched against every song, the rows replaced, the
+  // current song selected, the list repainted; each query typed letter by letter.
+  std::vector<QString> typed;
+  for (const QString& query : {QStringLiteral("artist 12"), QStringLiteral("song 1999"), QStringLiteral("genre"),
+                              QStringLiteral("zzqx")})
+    for (qsizetype n = 1; n <= query.size(); ++n) typed.push_back(query.left(n));
+  std::vector<double> findKeys;
+  for (int run = 0; run < 3; ++run)
+    for (const QString& text : typed) {
+      findKeys.push_back(seconds([&] {
+        findBox.setText(text);
+        list.viewport()->repaint();
+      }));
+    }
+  findBox.clear();
+  std::sort(findKeys.begin(), findKeys.end());
+  std::printf("find box keystroke incl. view update at %d songs: median %.1f ms, slowest %.1f ms (goal < 50 ms)\n",
+              kSongs, findKeys[findKeys.size() / 2] * 1e3, findKeys.back() * 1e3);
+  goals.below("slowest find box keystroke at 1,000,000 songs, ms", findKeys.back() * 1e3, 50);
 
   // A search box's focus: new sort key, new row count, the selected song found in its new row.
   const double focus = medianOf(5, [&] {
