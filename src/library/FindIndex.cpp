@@ -127,8 +127,3 @@ void FindIndex::mark(const std::vector<std::string>& words, std::vector<unsigned
     marks[r] = holdsEvery(all.substr(starts_[r], starts_[r + 1] - starts_[r]), words) ? 1 : 0;
   }
 }
-
-std::string FindIndex::textOf(std::size_t record) const {
-  if (record >= size()) return std::string();
-  return text_.substr(starts_[record], starts_[record + 1] - starts_[record]);
-}

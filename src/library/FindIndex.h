@@ -54,9 +54,6 @@ class FindIndex {
   // Invariant 3: marks is resized to size().
   void mark(const std::vector<std::string>& words, std::vector<unsigned char>& marks) const;
 
-  // The folded text of record r as the find sees it (the fields split by '\x1f'); for tests.
-  std::string textOf(std::size_t record) const;
-
  private:
   void addRecord(const char* fields, std::string& scratch);
   void addField(std::string_view field, std::string& scratch);
