@@ -15,6 +15,7 @@
 #include "ui/lang/LanguagePack.h"
 #include "library/SongDatabase.h"
 #include "windows/mixer/MixerDialog.h"
+#include "windows/songlist/SongList.h"
 #include "library/SongRecord.h"
 
 #include <QAbstractButton>
@@ -78,6 +79,7 @@ class AppWidgetTest : public QObject {
   void helpTopics();
   void missingPackRunsWithoutMenuOrTexts();
   void anIndexRejectedAfterTheWindowShowsIsRebuiltAndShown();
+  void findBoxSitsInTheMenuBarAndCountsInTheTitle();
 };
 
 void AppWidgetTest::languageDialogOffersPresentPacksInTableOrder() {
@@ -387,5 +389,41 @@ void AppWidgetTest::anIndexRejectedAfterTheWindowShowsIsRebuiltAndShown() {
   QCOMPARE(std::string(std::istreambuf_iterator<char>(in), {}), sound);
 }
 
+// The find box: in the menu bar's right corner, the Tab stop between the Year box and the
+// song list, Ctrl+F gives it the focus; its filter's count is in the title, Escape ends it.
+void AppWidgetTest::findBoxSitsInTheMenuBarAndCountsInTheTitle() {
+  WorkingFolder folder({QStringLiteral("leng.dll")}, kEnglishIni);
+  App app;
+  app.createMainWindow();
+  auto* window = qobject_cast<QMainWindow*>(app.mainWindow());
+  auto* list = qobject_cast<SongList*>(app.songList());
+  QVERIFY(window && list);
+  auto* find = window->findChild<QLineEdit*>(QString::number(control::find::kFindBox));
+  QVERIFY(find);
+  QCOMPARE(qobject_cast<QMenuBar*>(window->menuWidget())->cornerWidget(Qt::TopRightCorner), find);
+  QCOMPARE(find->placeholderText(), QStringLiteral("Find (Ctrl+F)"));
+  list->waitForFindPreparation();
+  QApplication::setActiveWindow(window);
+  QVERIFY(QTest::qWaitForWindowActive(window));
+  app.searchBoxes()[3]->setFocus(Qt::TabFocusReason);
+  QTRY_VERIFY(app.searchBoxes()[3]->hasFocus());
+  QTest::keyClick(app.searchBoxes()[3], Qt::Key_Tab);
+  QTRY_VERIFY(find->hasFocus());
+  QTest::keyClick(find, Qt::Key_Tab);
+  QTRY_VERIFY(list->hasFocus());
+  QTest::keyClick(window, Qt::Key_F, Qt::ControlModifier);
+  QTRY_VERIFY(find->hasFocus());
+  QTest::keyClicks(find, "zz");
+  QCOMPARE(window->windowTitle(), QStringLiteral("Mixtrel (Alpha 4) 0 of 1 songs"));
+  QTest::keyClick(find, Qt::Key_Backspace);
+  QTest::keyClick(find, Qt::Key_Backspace);
+  QTest::keyClicks(find, "test");
+  QCOMPARE(window->windowTitle(), QStringLiteral("Mixtrel (Alpha 4) 1 of 1 songs"));
+  QTest::keyClick(find, Qt::Key_Escape);
+  QCOMPARE(find->text(), QString());
+  QCOMPARE(window->windowTitle(), QStringLiteral("Mixtrel (Alpha 4) 1 Songs"));
+}
+
 QTEST_MAIN(AppWidgetTest)
 #include "AppWidgetTest.moc"
+
