@@ -38,9 +38,12 @@
 // Threads: UI thread, except the find box's preparation (SongFinder), which runs on the
 // finder's own thread and posts its end to the list (queued, see libraryChanged).
 // Ownership: a child widget of its parent; the view, its store and the language pack must
-// outlive it; the search boxes and the find box are not owned; the list owns its finder. The list listens to
-// the view (LibraryView::addChangeListener) from construction to destruction.
+// outlive it; the search boxes and the find box are not owned (the find box is watched: it
+// may go first); the list owns its finder. The list listens to the view
+// (LibraryView::addChangeListener) from construction to destruction.
 
+#include <QLineEdit>
+#include <QPointer>
 #include <QString>
 #include <QTableView>
 #include <array>
@@ -51,7 +54,6 @@ class AnalysisLookup;
 class LanguagePack;
 class LibraryView;
 class QLabel;
-class QLineEdit;
 class SongFinder;
 class SongListModel;
 
@@ -85,7 +87,7 @@ class SongList : public QTableView {
   // skipped. The boxes must outlive the list or be destroyed with the same parent.
   void attachSearchBoxes(const std::array<QLineEdit*, 4>& boxes);
 
-  // Connects the find box; it must outlive the list or be destroyed with the same parent.
+  // Connects the find box (any widget of the same window).
   void attachFindBox(QLineEdit* box);
   // The library's songs or their texts changed (a load's checks, a scan, the tag editor):
   // the find box's index is prepared again off the UI thread; until it is ready the list
@@ -139,7 +141,7 @@ class SongList : public QTableView {
   LibraryView& view_;
   SongListModel* model_;
   std::array<QLineEdit*, 4> boxes_{};
-  QLineEdit* findBox_ = nullptr;
+  QPointer<QLineEdit> findBox_;
   QLabel* noSong_ = nullptr;              // "no song" over the empty filtered list
   QString noSongText_;
   std::unique_ptr<SongFinder> finder_;
