@@ -135,4 +135,11 @@ inline constexpr int kTitle = 3015;        // "Player %1", the deck's number
 inline constexpr int kFileUnreadable = 903;  // the load warning's text
 }  // namespace deck
 
+// A song's tag written in part, or not at all because the written bytes did not read back
+// as meant (%1 the song's file).
+namespace songtags {
+inline constexpr int kId3v1Only = 3170;
+inline constexpr int kCheckFailed = 3171;
+}  // namespace songtags
+
 }  // namespace text
