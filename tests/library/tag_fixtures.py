@@ -244,6 +244,20 @@ def make_all(folder):
     add("v1_genre_number", audio + v1("Only V1", "V1 Band", "V1 Album", "1980", "", 13), v2=None)
     add("v1_only_long_v2_genre", tag(3, frame23("TCON", text("(13)Britpop")) + frame23("TPE1", text("Genre Band")),
                                      padding=10) + audio + v1("V1 Title", "V1 Artist", "", "1990", "v1 genre", 20))
+    footer_body = frame24("TIT2", text("Footer Title")) + frame24("TPE1", text("Footer Artist")) + frame24(
+        "TALB", text("Footer Album"))
+    footed = tag(4, footer_body, flags=0x10)
+    add("v24_footer", footed + b"3DI" + footed[3:10] + audio)
+    unsync_frames = b"".join(frame24(fid, unsynchronised(data), flags=0x0002) for fid, data in (
+        ("TIT2", text("Unsync \xff Title")), ("TPE1", text("Unsync Artist")),
+        ("APIC", b"\0image/png\0\x03\0" + b"\xff\xe2\xff\x00" * 100)))
+    add("v24_unsynchronised", tag(4, unsync_frames, flags=0x80, padding=20) + audio)
+    extended = struct.pack(">I", 6) + b"\0\0" + struct.pack(">I", 100)
+    add("extended_header", tag(3, extended + frames, flags=0x40, padding=100) + audio, v2=False)
+    comment = b"\0eng\0" + b"an iTunes comment with a size written as a plain number " * 5
+    plain_size = b"COMM" + struct.pack(">I", len(comment)) + b"\0\0" + comment
+    add("itunes_sizes", tag(4, frame24("TIT2", text("iTunes Title")) + plain_size + frame24("TPE1", text("iTunes Artist")),
+                            padding=40) + audio)
     add("cut_last_frame", tag(3, frames, padding=10) + audio[:-200], cut=True)
     for name, path, v2, cut in rows:
         print("%s\t%s\t%s\t%d" % (name, path, "-" if v2 is None else "1" if v2 else "0", 1 if cut else 0))
@@ -368,6 +382,12 @@ def expect(path):
     return record
 
 
+def tag_end(data):
+    """Where the ID3v2 tag at the start of data ends (its footer counted)."""
+    footer = 10 if data[3] == 4 and data[5] & 0x10 else 0
+    return 10 + sum((b & 0x7F) << (7 * (3 - i)) for i, b in enumerate(data[6:10])) + footer
+
+
 def compare(before, path, field, value, v2_written, cut):
     after = snapshot(path)
     problems = []
@@ -409,8 +429,7 @@ def compare(before, path, field, value, v2_written, cut):
             if new_bytes[:new_end] != old_bytes[:old_end]:
                 problems.append("bytes before the ID3v1 tag changed")
         else:
-            old_start = 10 + sum((b & 0x7F) << (7 * (3 - i)) for i, b in enumerate(old_bytes[6:10]))
-            new_start = 10 + sum((b & 0x7F) << (7 * (3 - i)) for i, b in enumerate(new_bytes[6:10]))
+            old_start, new_start = tag_end(old_bytes), tag_end(new_bytes)
             if new_bytes[new_start:new_end] != old_bytes[old_start:old_end]:
                 problems.append("bytes after the first ID3v2 tag changed")
     return problems
