@@ -55,11 +55,17 @@ bool plausibleNext(const BodyRead& read, std::size_t at, std::size_t bodyBytes, 
   return first[0] == '\0' || frameAt(read, at, bodyBytes, h).has_value();
 }
 
+// The frame header at `at`; zero (when given) tells whether the first byte there is 0.
 std::optional<Id3v2Frame> headerAt(const BodyRead& read, std::size_t at, std::size_t bodyBytes, const Id3v2Header& h,
-                                   bool checkNext) {
+                                   bool checkNext, bool* zero = nullptr) {
   const std::size_t length = frameHeaderLength(h);
   std::string bytes;
-  if (at + length > bodyBytes || !read(at, length, bytes)) return std::nullopt;
+  if (at + length > bodyBytes) {
+    if (zero) *zero = read(at, 1, bytes) && bytes[0] == '\0';
+    return std::nullopt;
+  }
+  if (!read(at, length, bytes)) return std::nullopt;
+  if (zero) *zero = bytes[0] == '\0';
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   Id3v2Frame frame;
   frame.id.assign(bytes.data(), idLength(h));
@@ -260,18 +266,23 @@ std::optional<Id3v2Header> parseId3v2Header(const std::uint8_t* p) {
 }
 
 Id3v2Walk walkId3v2Frames(const BodyRead& read, std::size_t bodyBytes, const Id3v2Header& header, bool lenient,
-                          std::size_t scanBytes) {
+                          std::size_t scanBytes, const FrameSeen& onFrame) {
   Id3v2Walk walk;
   walk.framesStart = extendedLength(read, bodyBytes, header);
   std::size_t at = walk.framesStart;
   bool skipped = false;
-  std::string first;
   while (at < bodyBytes) {
-    if (!read(at, 1, first)) break;
-    if (first[0] == '\0') break;  // padding
-    if (std::optional<Id3v2Frame> frame = headerAt(read, at, bodyBytes, header, true)) {
+    // A frame header, or a zero byte: padding from here on.
+    bool zero = false;
+    std::optional<Id3v2Frame> frame = headerAt(read, at, bodyBytes, header, true, &zero);
+    if (!frame && zero) break;
+    if (frame) {
       at = frame->end();
       walk.frames.push_back(std::move(*frame));
+      if (onFrame && !onFrame(walk.frames.back())) {
+        walk.framesEnd = at;
+        return walk;
+      }
       continue;
     }
     if (!lenient) break;
@@ -286,7 +297,8 @@ Id3v2Walk walkId3v2Frames(const BodyRead& read, std::size_t bodyBytes, const Id3
     at = next;
   }
   walk.framesEnd = walk.frames.empty() ? walk.framesStart : walk.frames.back().end();
-  walk.complete = !skipped && (at >= bodyBytes || allZero(read, at, bodyBytes));
+  // Only a strict walk looks at the padding (a lenient one reads no more than it must).
+  walk.complete = !lenient && !skipped && (at >= bodyBytes || allZero(read, at, bodyBytes));
   return walk;
 }
 

@@ -62,15 +62,18 @@ struct Id3v2Walk {
   std::vector<Id3v2Frame> frames;
   std::size_t framesStart = 0;  // after the extended header
   std::size_t framesEnd = 0;    // where the last frame taken ends
-  bool complete = false;        // every byte after framesEnd is zero padding, none skipped
+  bool complete = false;        // strict walks: every byte after framesEnd is zero padding
 };
 
 // The frames of a body of bodyBytes bytes (after the header, unsynchronisation of a 2.2
 // or 2.3 body undone). strict: stops at the first byte that is neither a frame nor
 // padding (complete false). lenient: skips it and looks for the next frame within the
 // bytes `scanBytes` covers (the frames before and after are kept).
+// onFrame (when given) sees each frame as it is found; false from it ends the walk there
+// (complete false).
+using FrameSeen = std::function<bool(const Id3v2Frame& frame)>;
 Id3v2Walk walkId3v2Frames(const BodyRead& read, std::size_t bodyBytes, const Id3v2Header& header, bool lenient,
-                          std::size_t scanBytes);
+                          std::size_t scanBytes, const FrameSeen& onFrame = {});
 
 // Unsynchronisation: 0xFF 0x00 back to 0xFF, and the other way (0xFF before a byte of
 // 0xE0 or more, or before 0x00, gets a 0x00 after it; a final 0xFF too).

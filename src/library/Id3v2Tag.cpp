@@ -30,9 +30,9 @@ bool readAt(int fd, std::int64_t offset, std::size_t size, std::string& out) {
 }
 
 std::optional<Id3v2Header> headerOf(int fd, std::int64_t at) {
-  std::string bytes;
-  if (!readAt(fd, at, kId3v2HeaderSize, bytes)) return std::nullopt;
-  return parseId3v2Header(reinterpret_cast<const std::uint8_t*>(bytes.data()));
+  std::uint8_t bytes[kId3v2HeaderSize];
+  if (::pread(fd, bytes, sizeof bytes, at) != static_cast<ssize_t>(sizeof bytes)) return std::nullopt;
+  return parseId3v2Header(bytes);
 }
 
 // The frame ids of a field in a tag of `major`; the first is the one written.
@@ -108,24 +108,32 @@ void readFrame(const BodyRead& read, const Id3v2Frame& frame, const Id3v2Header&
 bool startsWithId3v2(int fd) { return headerOf(fd, 0).has_value(); }
 
 std::optional<Id3v2Texts> readId3v2Texts(int fd, std::int64_t fileBytes) {
+  // Most files without an ID3v2 tag cost one read of 10 bytes here.
   const std::optional<Id3v2Header> header = headerOf(fd, 0);
   if (!header || header->compressedTag()) return std::nullopt;
   const std::int64_t available = fileBytes - static_cast<std::int64_t>(kId3v2HeaderSize);
   const auto bodyBytes = static_cast<std::size_t>(std::clamp<std::int64_t>(header->size, 0, std::max<std::int64_t>(0, available)));
   TagWindow window;
   window.fd = fd;
-  if (!readAt(fd, kId3v2HeaderSize, std::min(bodyBytes, kReadWindow), window.window)) return std::nullopt;
+  const bool unsynchronised = header->bodyUnsynchronised();
+  if (!readAt(fd, kId3v2HeaderSize, std::min(bodyBytes, unsynchronised ? kUnsyncWindow : kReadWindow), window.window))
+    return std::nullopt;
   std::size_t readable = bodyBytes;
-  if (header->bodyUnsynchronised()) {
+  if (unsynchronised) {
     window.window = undoUnsynchronisation(window.window);
     readable = window.window.size();
   } else {
     window.fileBeyond = true;
   }
   const BodyRead read = std::cref(window);
-  const Id3v2Walk walk = walkId3v2Frames(read, readable, *header, true, std::min(readable, kReadWindow));
   Id3v2Texts texts;
-  for (const Id3v2Frame& frame : walk.frames) readFrame(read, frame, *header, texts);
+  // Each frame is read as the walk finds it; once every field is there the walk stops.
+  const auto take = [&](const Id3v2Frame& frame) {
+    readFrame(read, frame, *header, texts);
+    return texts.title.empty() || texts.artist.empty() || texts.genre.empty() || texts.year.empty() ||
+           texts.comment.empty();
+  };
+  walkId3v2Frames(read, readable, *header, true, std::min(readable, window.window.size()), take);
   if (!texts.genre.empty()) texts.genre = genreOfFrameText(texts.genre);
   return texts;
 }

@@ -14,10 +14,12 @@
 //
 // Reading (readId3v2Texts) is lenient: the frames that parse are used, a broken frame is
 // skipped, a tag that declares more bytes than the file holds is read up to the file's
-// end, a compressed frame that inflates to more than kMaxInflatedFrame is skipped. At
-// most kReadWindow bytes of the tag are read at once; frames beyond it are reached
-// through their headers alone, only the frames above read in full (at most
-// kMaxTextFrame bytes each).
+// end, a compressed frame that inflates to more than kMaxInflatedFrame is skipped. The
+// first kReadWindow bytes of the tag are read at once; frames beyond them are reached
+// through their headers alone (a cover picture is skipped, not read), only the frames
+// above read in full (at most kMaxTextFrame bytes each). A body unsynchronised as a whole
+// must be decoded before its frames can be found: at most kUnsyncWindow bytes of it are
+// read, frames beyond are not.
 //
 // Writing is strict (inspectId3v2Tag, planId3v2Edit, matchesPlan): a tag is edited only
 // when all of it parses (see Id3v2Verdict) and the edit changes only the frames of the
@@ -35,8 +37,10 @@
 
 #include "library/Id3v2Frames.h"
 
-// The bytes of the tag read at once, and the largest frame the reader takes in full.
-constexpr std::size_t kReadWindow = 256 * 1024;
+// The bytes of the tag read at once, the most of an unsynchronised body read, and the
+// largest frame the reader takes in full.
+constexpr std::size_t kReadWindow = 4 * 1024;
+constexpr std::size_t kUnsyncWindow = 1 << 20;
 constexpr std::size_t kMaxTextFrame = 1 << 20;
 
 enum class Id3v2Field { Title, Artist, Genre, Year };
