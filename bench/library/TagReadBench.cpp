@@ -11,7 +11,7 @@
 //    (open, fstat, one pread of the last 128 bytes, the record filled, close).
 // 2. Files with only an ID3v1 tag: the same two reads (the new one looks at the first 10
 //    bytes too).
-// 3. --huge: a song whose compressed title inflates to 2 GB, against a normal song.
+// 3. --huge: songs whose compressed title inflates to 2 GB and 1 GB, against a normal song.
 // Warm cache (every file read once before the timed runs); best of 5 runs each.
 
 #include <fcntl.h>
@@ -135,11 +135,11 @@ void compare(const char* what, const std::vector<std::string>& paths) {
               now * 1e3, now / before, paths.size());
 }
 
-void huge(const fs::path& root) {
-  // The title frame: 4 bytes of size, then 2 GB of zeros deflated (about 2 MB).
-  const std::size_t total = (std::size_t{2} << 30) - 16;
+// A song whose compressed title inflates to `total` bytes of zeros (deflated at `level`),
+// read against a normal song.
+void huge(const fs::path& root, const char* what, std::size_t total, int level) {
   z_stream z{};
-  deflateInit(&z, 1);
+  deflateInit(&z, level);
   std::string chunk(16 << 20, '\0'), packed, out(1 << 20, '\0');
   for (std::size_t left = total; left > 0 || z.avail_in > 0;) {
     const std::size_t n = std::min(left, chunk.size());
@@ -160,7 +160,7 @@ void huge(const fs::path& root) {
                          static_cast<char>(total)};
   const std::string body = frame23("TIT2", size + packed, '\x80') + frame23("TPE1", text("Huge")) + std::string(16, '\0');
   const std::string bytes = "ID3\x03" + std::string(2, '\0') + syncsafe(body.size()) + body + std::string(8192, 'U');
-  const fs::path path = root / "huge.mp3";
+  const fs::path path = root / (std::to_string(total) + ".mp3");
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) std::perror("write");
   ::close(fd);
@@ -168,8 +168,8 @@ void huge(const fs::path& root) {
   SongRecord record{};
   const double hugeTime = best(5, [&] { readTag(path.string(), record); });
   const double normalTime = best(5, [&] { readTag(normal[0], record); });
-  std::printf("%-34s %8.3f ms, a normal song %8.3f ms (%.1f MB on disk)\n", "2 GB compressed title frame",
-              hugeTime * 1e3, normalTime * 1e3, static_cast<double>(bytes.size()) / 1e6);
+  std::printf("%-34s %8.3f ms, a normal song %8.3f ms (%.2f MB on disk)\n", what, hugeTime * 1e3, normalTime * 1e3,
+              static_cast<double>(bytes.size()) / 1e6);
 }
 
 }  // namespace
@@ -186,7 +186,12 @@ int main(int argc, char** argv) {
   const fs::path root = pattern;
   compare("files with ID3v2 and ID3v1", makeTree(root / "both", files, true));
   compare("files with ID3v1 only", makeTree(root / "v1", files, false));
-  if (withHuge) huge(root);
+  if (withHuge) {
+    // 2 GB: its frame is larger than a text frame can be (skipped unread); 1 GB at the
+    // best compression fits below that size and is inflated up to the cap.
+    huge(root, "2 GB compressed title frame", (std::size_t{2} << 30) - 16, 9);
+    huge(root, "1 GB compressed title frame", std::size_t{1} << 30, 9);
+  }
   fs::remove_all(root);
   return 0;
 }
