@@ -83,9 +83,9 @@ FileStatus replaceWithCheckedCopy(const std::string& path, const FillFunction& f
   std::string named;
   const int fd = createCopy(folder, options, named);
   if (fd < 0) return fail("create", path, errno, -1, named, options);
-  if (::fchown(fd, options.owner.first, options.owner.second) != 0 && errno != EPERM)
+  if (options.owner && ::fchown(fd, options.owner->first, options.owner->second) != 0 && errno != EPERM)
     return fail("create", path, errno, fd, named, options);
-  if (::fchmod(fd, options.mode) != 0) return fail("create", path, errno, fd, named, options);
+  if (::fchmod(fd, options.mode) != 0 && errno != EPERM) return fail("create", path, errno, fd, named, options);
   if (const int error = fill(fd); error != 0) return fail("write", path, error, fd, named, options);
   if (::fsync(fd) != 0) return fail("flush", path, errno, fd, named, options);
   if (const int error = check(fd); error != 0) return fail("check", path, error, fd, named, options);

@@ -22,6 +22,7 @@
 
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -33,12 +34,13 @@
 constexpr std::string_view kSongCopyPrefix = ".mixtrel-tag-";
 
 struct SongCopyOptions {
-  mode_t mode = 0644;                     // permission bits of the new file
-  std::pair<uid_t, gid_t> owner{0, 0};    // given when allowed (EPERM is no failure)
+  mode_t mode = 0644;                                // permission bits of the new file
+  std::optional<std::pair<uid_t, gid_t>> owner;      // given when allowed (EPERM is no failure)
   std::string journal;                    // the journal file; empty for none
   bool allowUnnamed = true;               // false: always the named way (3.), for tests
 };
 
+// A file system that keeps no owners or modes (FAT) refuses them with EPERM: no failure.
 // Replaces path by what fill writes, after check (given the copy, open for reading and
 // writing, offset unspecified) returned 0. On any failure path is untouched, no copy is
 // left, and the status names the step ("create", "write", "flush", "check", "link",

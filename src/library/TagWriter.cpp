@@ -202,7 +202,7 @@ TagWriteResult writeAnew(const Song& song, const Id3v2Layout& layout, const Id3v
   const std::int64_t middle = song.tailStart - oldEnd;
   SongCopyOptions copy;
   copy.mode = song.st.st_mode & 07777;
-  copy.owner = {song.st.st_uid, song.st.st_gid};
+  copy.owner = std::pair(song.st.st_uid, song.st.st_gid);
   copy.journal = options.copyJournal;
   copy.allowUnnamed = options.unnamedCopy;
   const auto fill = [&](int out) {
