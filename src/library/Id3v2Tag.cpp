@@ -222,6 +222,20 @@ std::optional<Id3v2Plan> planId3v2Edit(const Id3v2Layout& layout, const std::vec
   return plan;
 }
 
+std::optional<Id3v2Plan> planOfTag(std::string_view tag) {
+  if (tag.size() < kId3v2HeaderSize) return std::nullopt;
+  const std::optional<Id3v2Header> header = parseId3v2Header(reinterpret_cast<const std::uint8_t*>(tag.data()));
+  if (!header || header->end() != static_cast<std::int64_t>(tag.size())) return std::nullopt;
+  const std::string_view stored = tag.substr(kId3v2HeaderSize, header->size);
+  const std::string body = header->bodyUnsynchronised() ? undoUnsynchronisation(stored) : std::string(stored);
+  const Id3v2Walk walk = walkId3v2Frames(memoryRead(body), body.size(), *header, false, 0);
+  if (!walk.complete) return std::nullopt;
+  Id3v2Plan plan;
+  for (const Id3v2Frame& frame : walk.frames) plan.frames.push_back(body.substr(frame.offset, frame.end() - frame.offset));
+  plan.tag = std::string(tag);
+  return plan;
+}
+
 bool matchesPlan(std::string_view tag, const Id3v2Plan& plan, const std::vector<Id3v2Edit>& edits) {
   if (tag.size() < kId3v2HeaderSize || tag != plan.tag) return false;
   const std::optional<Id3v2Header> header = parseId3v2Header(reinterpret_cast<const std::uint8_t*>(tag.data()));

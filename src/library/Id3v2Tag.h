@@ -102,6 +102,10 @@ struct Id3v2Plan {
 constexpr std::size_t kGrowPadding = 1024;
 std::optional<Id3v2Plan> planId3v2Edit(const Id3v2Layout& layout, const std::vector<Id3v2Edit>& edits);
 
+// The plan that gives back a whole tag as it is (to put an old tag back); none when the
+// tag does not parse strictly.
+std::optional<Id3v2Plan> planOfTag(std::string_view tag);
+
 // Whether tag (bytes read back, or about to be written) parses strictly into the plan's
 // frames, byte for byte, and each edited field reads back as its edit's text.
 bool matchesPlan(std::string_view tag, const Id3v2Plan& plan, const std::vector<Id3v2Edit>& edits);

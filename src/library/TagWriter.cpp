@@ -145,14 +145,14 @@ int copyBytes(int from, std::int64_t at, std::int64_t length, int to, std::int64
 
 // The whole check of a song's bytes after a write: the new ID3v2 tag as planned (when
 // there is one), then every old byte between the old tag and the ID3v1 tag, then the new
-// ID3v1 tag, and nothing more.
+// ID3v1 tag (none when v1 is empty), and nothing more.
 int checkSong(int fd, const Song& song, std::int64_t oldTagEnd, const Id3v2Plan* plan,
               const std::vector<Id3v2Edit>& edits, const std::string& v1) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) return errno;
   const std::int64_t newTagEnd = plan ? static_cast<std::int64_t>(plan->tag.size()) : oldTagEnd;
   const std::int64_t middle = song.tailStart - oldTagEnd;
-  if (st.st_size != newTagEnd + middle + static_cast<std::int64_t>(kId3v1Size)) return kTagCheckFailed;
+  if (st.st_size != newTagEnd + middle + static_cast<std::int64_t>(v1.size())) return kTagCheckFailed;
   std::string bytes;
   if (plan) {
     if (const int error = readAll(fd, 0, plan->tag.size(), bytes); error != 0) return error;
@@ -161,22 +161,32 @@ int checkSong(int fd, const Song& song, std::int64_t oldTagEnd, const Id3v2Plan*
   if (fd != song.fd || newTagEnd != oldTagEnd) {
     if (const int error = sameBytes(fd, newTagEnd, song.fd, oldTagEnd, middle); error != 0) return error;
   }
+  if (v1.empty()) return 0;
   if (const int error = readAll(fd, newTagEnd + middle, kId3v1Size, bytes); error != 0) return error;
   return bytes == v1 ? 0 : kTagCheckFailed;
 }
 
-TagWriteResult failed(int error) { return {TagWriteOutcome::Failed, error != 0 ? error : EIO}; }
-TagWriteResult checkFailed() { return {TagWriteOutcome::Failed, kTagCheckFailed}; }
+// The ID3v1 tag into place at the song's tail, or (v1 empty) the tail cut off there.
+int putV1(const Song& song, const std::string& v1) {
+  if (v1.empty()) return ::ftruncate(song.fd, song.tailStart) == 0 ? 0 : errno;
+  return writeAll(song.fd, v1, song.tailStart);
+}
+
+TagWriteResult failed(int error) { return {TagWriteOutcome::Failed, error != 0 ? error : EIO, {}}; }
+TagWriteResult checkFailed() { return {TagWriteOutcome::Failed, kTagCheckFailed, {}}; }
 
 // The ID3v1 tag alone, in place (or appended); outcome says whether ID3v2 was left.
 TagWriteResult writeV1Only(const Song& song, const std::string& v1, TagWriteOutcome outcome) {
-  if (v1.compare(0, 3, "TAG") != 0 || v1.size() != kId3v1Size) return checkFailed();
-  if (const int error = writeAll(song.fd, v1, song.tailStart); error != 0) return failed(error);
+  if (!v1.empty() && (v1.compare(0, 3, "TAG") != 0 || v1.size() != kId3v1Size)) return checkFailed();
+  if (const int error = putV1(song, v1); error != 0) return failed(error);
   if (::fdatasync(song.fd) != 0) return failed(errno);
+  struct stat st {};
+  if (::fstat(song.fd, &st) != 0) return failed(errno);
+  if (st.st_size != song.tailStart + static_cast<std::int64_t>(v1.size())) return checkFailed();
   std::string back;
-  if (const int error = readAll(song.fd, song.tailStart, kId3v1Size, back); error != 0) return failed(error);
+  if (const int error = readAll(song.fd, song.tailStart, v1.size(), back); error != 0) return failed(error);
   if (back != v1) return checkFailed();
-  return {outcome, 0};
+  return {outcome, 0, {}};
 }
 
 // A new ID3v2 tag of the old size: checked, then both tags written in place.
@@ -186,11 +196,11 @@ TagWriteResult writeInPlace(const Song& song, const Id3v2Layout& layout, const I
   if (plan.tag != layout.raw) {
     if (const int error = writeAll(song.fd, plan.tag, 0); error != 0) return failed(error);
   }
-  if (const int error = writeAll(song.fd, v1, song.tailStart); error != 0) return failed(error);
+  if (const int error = putV1(song, v1); error != 0) return failed(error);
   if (::fdatasync(song.fd) != 0) return failed(errno);
   const auto end = static_cast<std::int64_t>(layout.raw.size());
   if (const int error = checkSong(song.fd, song, end, &plan, edits, v1); error != 0) return failed(error);
-  return {TagWriteOutcome::Written, 0};
+  return {TagWriteOutcome::Written, 0, {}};
 }
 
 // A new ID3v2 tag of another size: the song written anew beside it, checked, renamed over it.
@@ -208,41 +218,72 @@ TagWriteResult writeAnew(const Song& song, const Id3v2Layout& layout, const Id3v
   const auto fill = [&](int out) {
     if (const int error = writeAll(out, plan.tag, 0); error != 0) return error;
     if (const int error = copyBytes(song.fd, oldEnd, middle, out, newEnd); error != 0) return error;
-    return writeAll(out, v1, newEnd + middle);
+    return v1.empty() ? 0 : writeAll(out, v1, newEnd + middle);
   };
   const auto check = [&](int out) { return checkSong(out, song, oldEnd, &plan, edits, v1); };
   const FileStatus status = replaceWithCheckedCopy(song.path, fill, check, copy);
-  return status.ok() ? TagWriteResult{TagWriteOutcome::Written, 0} : failed(status.error);
+  return status.ok() ? TagWriteResult{TagWriteOutcome::Written, 0, {}} : failed(status.error);
 }
 
-TagWriteResult writeTags(Song& song, const SongRecord& r, const TagWriteOptions& options) {
-  if (::fstat(song.fd, &song.st) != 0 || !S_ISREG(song.st.st_mode)) return failed(errno != 0 ? errno : EINVAL);
+// The song's size, its ID3v1 tag and where the audio starts, before anything is written.
+bool measure(Song& song) {
+  if (::fstat(song.fd, &song.st) != 0 || !S_ISREG(song.st.st_mode)) return false;
   const std::int64_t size = song.st.st_size;
   if (size >= static_cast<std::int64_t>(kId3v1Size) &&
       readAll(song.fd, size - static_cast<std::int64_t>(kId3v1Size), kId3v1Size, song.oldV1) == 0)
     song.hasV1 = song.oldV1.compare(0, 3, "TAG") == 0;
   song.tailStart = song.hasV1 ? size - static_cast<std::int64_t>(kId3v1Size) : size;
-  const std::string v1 = buildV1(song, r, options.fields);
   song.audioStart = audioStart(song.fd, song.tailStart);
-  Id3v2Layout layout;
-  const Id3v2Verdict verdict = inspectId3v2Tag(song.fd, song.audioStart, song.tailStart, layout);
-  if (verdict == Id3v2Verdict::NoTag) return writeV1Only(song, v1, TagWriteOutcome::Written);
-  const std::vector<Id3v2Edit> edits = editsOf(r, options.fields);
-  const std::optional<Id3v2Plan> plan = verdict == Id3v2Verdict::Writable ? planId3v2Edit(layout, edits) : std::nullopt;
-  if (!plan) return writeV1Only(song, v1, TagWriteOutcome::Id3v1Only);
+  return true;
+}
+
+// The new tags in: v1 (empty: none) and, unless plan is none, the planned ID3v2 tag.
+TagWriteResult putTags(const Song& song, const Id3v2Layout& layout, const std::optional<Id3v2Plan>& plan,
+                       const std::vector<Id3v2Edit>& edits, const std::string& v1, const TagWriteOptions& options) {
   if (plan->tag.size() == layout.raw.size()) return writeInPlace(song, layout, *plan, edits, v1);
   return writeAnew(song, layout, *plan, edits, v1, options);
 }
 
-}  // namespace
+TagWriteResult writeTags(Song& song, const SongRecord& r, const TagWriteOptions& options) {
+  if (!measure(song)) return failed(errno != 0 ? errno : EINVAL);
+  const std::string v1 = buildV1(song, r, options.fields);
+  const TagUndo undoV1{{}, song.hasV1 ? song.oldV1 : std::string()};
+  Id3v2Layout layout;
+  const Id3v2Verdict verdict = inspectId3v2Tag(song.fd, song.audioStart, song.tailStart, layout);
+  TagWriteResult result;
+  const std::vector<Id3v2Edit> edits = editsOf(r, options.fields);
+  const std::optional<Id3v2Plan> plan = verdict == Id3v2Verdict::Writable ? planId3v2Edit(layout, edits) : std::nullopt;
+  if (!plan) {
+    result = writeV1Only(song, v1, verdict == Id3v2Verdict::NoTag ? TagWriteOutcome::Written : TagWriteOutcome::Id3v1Only);
+    result.undo = undoV1;
+    return result;
+  }
+  result = putTags(song, layout, plan, edits, v1, options);
+  result.undo = undoV1;
+  result.undo.id3v2 = layout.raw;
+  return result;
+}
 
-TagWriteResult writeTag(const SongRecord& r, const TagWriteOptions& options) {
+TagWriteResult undoTags(Song& song, const TagUndo& undo, const TagWriteOptions& options) {
+  if (!measure(song)) return failed(errno != 0 ? errno : EINVAL);
+  if (!song.hasV1) return checkFailed();  // the write left an ID3v1 tag
+  if (undo.id3v2.empty()) return writeV1Only(song, undo.id3v1, TagWriteOutcome::Written);
+  Id3v2Layout layout;
+  const std::optional<Id3v2Plan> plan = planOfTag(undo.id3v2);
+  if (!plan || inspectId3v2Tag(song.fd, song.audioStart, song.tailStart, layout) != Id3v2Verdict::Writable)
+    return checkFailed();
+  return putTags(song, layout, plan, {}, undo.id3v1, options);
+}
+
+// Opens the song for writing (a read-only one made writable for the call), runs write,
+// closes it and gives the mode back.
+template <typename Write>
+TagWriteResult withSong(const std::string& path, const Write& write) {
   Song song;
-  song.path = std::string(r.pathText());
+  song.path = path;
   // Read-only here is the owner's write bit: added for the write, the mode put back after.
   struct stat st {};
-  const bool known = ::stat(song.path.c_str(), &st) == 0;
-  if (!known) return failed(errno);
+  if (::stat(song.path.c_str(), &st) != 0) return failed(errno);
   const bool madeWritable = (st.st_mode & S_IWUSR) == 0 && ::chmod(song.path.c_str(), st.st_mode | S_IWUSR) == 0;
   TagWriteResult result = failed(EIO);
   song.fd = ::open(song.path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);  // a FIFO must not block
@@ -250,9 +291,19 @@ TagWriteResult writeTag(const SongRecord& r, const TagWriteOptions& options) {
     result = failed(errno);
   } else {
     errno = 0;
-    result = writeTags(song, r, options);
+    result = write(song);
     if (::close(song.fd) != 0 && result) result = failed(errno);
   }
   if (madeWritable) ::chmod(song.path.c_str(), st.st_mode & 07777);
   return result;
+}
+
+}  // namespace
+
+TagWriteResult writeTag(const SongRecord& r, const TagWriteOptions& options) {
+  return withSong(std::string(r.pathText()), [&](Song& song) { return writeTags(song, r, options); });
+}
+
+TagWriteResult undoTagWrite(const std::string& path, const TagUndo& undo, const TagWriteOptions& options) {
+  return withSong(path, [&](Song& song) { return undoTags(song, undo, options); });
 }

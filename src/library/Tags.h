@@ -107,12 +107,26 @@ enum class TagWriteOutcome {
 // the write meant (the song was left untouched).
 constexpr int kTagCheckFailed = -1;
 
+// What a write replaced, to put it back byte for byte.
+struct TagUndo {
+  std::string id3v2;  // the old ID3v2 tag when the write changed it; empty when it did not
+  std::string id3v1;  // the old ID3v1 tag; empty when the write appended one
+};
+
 struct TagWriteResult {
   TagWriteOutcome outcome = TagWriteOutcome::Failed;
   int error = 0;  // errno of the failed step (ENOSPC: the disk is full), or kTagCheckFailed
+  TagUndo undo;   // after a write that did not fail
   explicit operator bool() const { return outcome != TagWriteOutcome::Failed; }
 };
 
 // Writes the fields of r that options names into the tags of the file at r.path (see
 // the writing rules above).
 TagWriteResult writeTag(const SongRecord& r, const TagWriteOptions& options = {});
+
+// Puts back what the write that gave `undo` replaced, by the same rules (the audio and
+// every byte between the tags stay; in place when the old ID3v2 tag has the new one's
+// size, else through a checked copy; an appended ID3v1 tag is cut off again). Pre: the
+// file at path is as that write left it (otherwise nothing is written: kTagCheckFailed).
+// The outcome is Written or Failed.
+TagWriteResult undoTagWrite(const std::string& path, const TagUndo& undo, const TagWriteOptions& options = {});

@@ -250,7 +250,7 @@ void TagEditor::store(const SongRecord& record, unsigned fields) {
     return;
   }
   if (!database_.updateRecord(editedRecord_, record)) {
-    writeTag(before, options);  // the file gets the texts the library keeps
+    undoTagWrite(std::string(record.pathText()), written.undo, options);  // the file as it was
     showNotWritable(this, pack_, QString::fromStdString(database_.databasePath()));
     return;
   }

@@ -11,9 +11,9 @@
 // writes nothing. A tag that cannot be written leaves the record as it was (message
 // 2301; a full disk, a used-up quota, a read-only disk or missing rights: message 3112
 // with the reason; a copy that did not read back as the song: 3171); a record that
-// cannot be written gets its old text back into the tags (message 2300). A song whose
-// ID3v2 tag could not be written safely gets the change in ID3v1 alone and message 3170. Before the first commit
-// of an opening the index files are removed (SongDatabase::retireIndexFiles), so that a
+// cannot be written gets its old tags back, byte for byte (undoTagWrite; message 2300).
+// A song whose ID3v2 tag could not be written safely gets the change in ID3v1 alone and
+// message 3170. Before the first commit of an opening the index files are removed (SongDatabase::retireIndexFiles), so that a
 // program killed while the window is open, or while it rebuilds them at its close, starts
 // next time with indexes rebuilt from the records. Text typed is stored as Windows-1252
 // when every character has a byte there, else UTF-8. Closing after a commit rebuilds the
