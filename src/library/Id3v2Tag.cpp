@@ -160,7 +160,7 @@ Id3v2Verdict inspectId3v2Tag(int fd, std::int64_t audioStart, std::int64_t tailS
   const std::optional<Id3v2Header> header = parseId3v2Header(reinterpret_cast<const std::uint8_t*>(head.data()));
   if (!header || header->compressedTag() || header->extended()) return Id3v2Verdict::Unsafe;
   const std::int64_t end = header->end();
-  if (end > tailStart || end > kLargestTag || (audioStart >= 0 && end > audioStart)) return Id3v2Verdict::Unsafe;
+  if (end > tailStart || end > kLargestEditedTag || (audioStart >= 0 && end > audioStart)) return Id3v2Verdict::Unsafe;
   layout.header = *header;
   layout.revision = static_cast<std::uint8_t>(head[4]);
   if (!readAt(fd, 0, static_cast<std::size_t>(end), layout.raw)) return Id3v2Verdict::Unsafe;

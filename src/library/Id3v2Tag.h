@@ -68,8 +68,10 @@ enum class Id3v2Verdict {
   Writable,  // every byte of the tag parses: frames, then zero padding (or a footer)
   Unsafe,    // anything else: a size beyond the file, the audio or an ID3v1 tag; a footer
              // flag without a footer; an extended header; bytes that are no frame; an
-             // unsynchronisation that would not come back byte for byte; a compressed 2.2 tag
+             // unsynchronisation that would not come back byte for byte; a compressed 2.2
+             // tag; a tag larger than kLargestEditedTag (an edit holds it in memory)
 };
+constexpr std::int64_t kLargestEditedTag = 64 << 20;
 
 struct Id3v2Layout {
   Id3v2Header header;
