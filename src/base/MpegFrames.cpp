@@ -34,6 +34,12 @@ bool readFully(int fd, std::vector<std::uint8_t>& data, std::int64_t from) {
   return done > 0;
 }
 
+// Whether two headers belong to one stream (same version, layer, rate and channel count).
+bool sameMpegStream(const MpegFrameHeader& a, const MpegFrameHeader& b);
+// Whether a run starts at data[at]: runFrames headers that chain exactly, or fewer that
+// end the data when dataEndsFile.
+bool mpegRunStartsAt(const std::uint8_t* data, std::size_t size, std::size_t at, bool dataEndsFile, int runFrames);
+
 }  // namespace
 
 bool parseMpegFrameHeader(const std::uint8_t* p, MpegFrameHeader& h) {
@@ -59,6 +65,8 @@ bool parseMpegFrameHeader(const std::uint8_t* p, MpegFrameHeader& h) {
   return h.bytes > 4;
 }
 
+namespace {
+
 bool sameMpegStream(const MpegFrameHeader& a, const MpegFrameHeader& b) {
   return a.version == b.version && a.layer == b.layer && a.rate == b.rate && a.mono == b.mono;
 }
@@ -76,6 +84,8 @@ bool mpegRunStartsAt(const std::uint8_t* data, std::size_t size, std::size_t at,
   }
   return next <= size || dataEndsFile;
 }
+
+}  // namespace
 
 FrameRun findFrameRun(int fd, std::int64_t from, std::int64_t fileBytes, std::int64_t searchBytes, int runFrames) {
   FrameRun run;

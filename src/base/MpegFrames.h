@@ -30,13 +30,6 @@ constexpr int kLongestMpegFrame = 2881;
 // Whether the 4 bytes at p are a frame header (free format and reserved values are not).
 bool parseMpegFrameHeader(const std::uint8_t* p, MpegFrameHeader& header);
 
-// Whether two headers belong to one stream (same version, layer, rate and channel count).
-bool sameMpegStream(const MpegFrameHeader& a, const MpegFrameHeader& b);
-
-// Whether a run starts at data[at]: runFrames headers that chain exactly, or fewer that
-// end the data when dataEndsFile.
-bool mpegRunStartsAt(const std::uint8_t* data, std::size_t size, std::size_t at, bool dataEndsFile, int runFrames);
-
 struct FrameRun {
   bool found = false;
   std::int64_t offset = -1;  // the run's first frame header in the file; -1 when none

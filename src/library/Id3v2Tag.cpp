@@ -105,8 +105,6 @@ void readFrame(const BodyRead& read, const Id3v2Frame& frame, const Id3v2Header&
 
 }  // namespace
 
-bool startsWithId3v2(int fd) { return headerOf(fd, 0).has_value(); }
-
 std::optional<Id3v2Texts> readId3v2Texts(int fd, std::int64_t fileBytes) {
   // Most files without an ID3v2 tag cost one read of 10 bytes here.
   const std::optional<Id3v2Header> header = headerOf(fd, 0);

@@ -51,9 +51,6 @@ struct Id3v2Texts {
   std::string title, artist, genre, year, comment;
 };
 
-// Whether the first bytes of the file are an ID3v2 header (a cheap test).
-bool startsWithId3v2(int fd);
-
 // The texts of the file's first ID3v2 tag; none when it has no tag that can be read.
 // fileBytes: the file's size.
 std::optional<Id3v2Texts> readId3v2Texts(int fd, std::int64_t fileBytes);
