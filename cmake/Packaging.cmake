@@ -29,7 +29,7 @@ set(MIXTREL_DEB_DEPENDS
   libmpg123-0
   libpulse0
   libsamplerate0
-  libtag1v5
+  zlib1g
   libsndfile1
   libdbus-1-3
   fonts-liberation

@@ -12,8 +12,9 @@ PACKAGES=(
   qt6-base-dev libqt6opengl6-dev qt6-tools-dev qt6-tools-dev-tools libqt6uitools6 qt6-l10n-tools
   qt6-translations-l10n  # Qt's own catalogues: each language pack carries its language's (build time only)
   libmpg123-dev libpulse-dev libsamplerate0-dev
-  libtag1-dev  # TagLib: reads ID3v2 tags at a scan and updates them with the tag editor's writes
+  zlib1g-dev  # zlib: inflates compressed ID3v2 frames (the library reads and edits the tags itself)
   python3-mutagen  # the tag tests read the written tags back with an independent reader
+  eyed3 id3v2  # the tag tests make fixtures with other taggers, as real collections hold them
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   lame twolame sox mpg123 pulseaudio pulseaudio-utils xvfb xauth xdotool imagemagick

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -123,15 +124,27 @@ void fuzzReadTag(const std::uint8_t* data, std::size_t size) {
   check(record.artist[30] == '\0' && record.genre[10] == '\0' && record.year[4] == '\0');
   const std::string stored = storedBytes(input, 30);
   check(stored.size() <= 30);
-  // The same bytes as a song file: an input that starts like an ID3v2 tag and has no ID3v1
-  // tag at its end is read by TagLib.
+  // The same bytes as a song file: an input that starts like an ID3v2 tag is read by the
+  // frame walk too; an edit of its artist, undone, gives back every byte.
   const char* tmp = std::getenv("TMPDIR");
   const std::string song = std::string(tmp ? tmp : "/tmp") + "/mixtrel-fuzz-tag-" + std::to_string(::getpid()) + ".mp3";
   writeFile(song, input);
   SongRecord fromFile{};
   readTag(song, fromFile);
-  std::remove(song.c_str());
   check(fromFile.artist[30] == '\0' && fromFile.songname[30] == '\0' && fromFile.genre[10] == '\0' &&
         fromFile.year[4] == '\0');
   check(fromFile.yearText().size() <= 4);
+  writeFile(song, input);
+  SongRecord edit{};
+  SongRecord::setField(edit.path, song);
+  SongRecord::setField(edit.artist, "Fuzzed artist");
+  TagWriteOptions options;
+  options.fields = kTagArtist;
+  const TagWriteResult written = writeTag(edit, options);
+  if (written) {
+    check(static_cast<bool>(undoTagWrite(song, written.undo, options)));
+    std::ifstream back(song, std::ios::binary);
+    check(std::string(std::istreambuf_iterator<char>(back), {}) == input);
+  }
+  std::remove(song.c_str());
 }

@@ -175,10 +175,12 @@ IniFile::IniFile(std::string path) : path_(std::move(path)) {}
 const std::string& IniFile::path() const { return path_; }
 
 bool IniFile::isPresent() const {
-  const int fd = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
+  const int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
+  struct stat st {};
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   ::close(fd);
-  return true;
+  return regular;
 }
 
 int IniFile::readInt(std::string_view section, std::string_view key, int def) const {

@@ -34,8 +34,9 @@ class IniFile {
 
   const std::string& path() const;
 
-  // True when the file can be opened for reading and writing (the program's test for
-  // "not a first start").
+  // True when the file is a regular file that can be opened for reading (the program's
+  // test for "not a first start": a read-only mxl.ini, or one in a read-only working
+  // folder, still holds the user's settings).
   bool isPresent() const;
 
   // The key's value read as an integer: optional blanks, an optional sign and the leading

@@ -11,7 +11,9 @@
 #include <array>
 
 #include "base/ReplaceFile.h"
+#include "base/SongCopy.h"
 #include "library/AtomicFileSet.h"
+#include "library/Tags.h"
 
 namespace {
 
@@ -98,6 +100,9 @@ std::vector<std::string> removeInterruptedWrites(const std::string& workingDirec
   std::vector<std::string> removed;
   for (const LeftoverRule& rule : kLeftoverRules)
     removeIn(workingDirectory + "/" + std::string(rule.folder), rule, removed);
+  // The song copies a tag write named beside their songs, which may lie in any folder.
+  for (std::string& copy : removeRecordedCopies(workingDirectory + "/Data/" + std::string(kSongCopyJournal)))
+    removed.push_back(std::move(copy));
   std::sort(removed.begin(), removed.end());
   return removed;
 }

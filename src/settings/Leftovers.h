@@ -14,9 +14,11 @@
 //   Data/Backup/NAME.new     AtomicFileSet's backup link
 //   Recordings/NAME.cue.new, Recordings/NAME.txt.new   a recording's CUE sheet and tracklist
 //   Playlist/History/NAME.m3u.new                      the day's history playlist
+//   FOLDER/.mixtrel-tag-XXXXXX   a song copy of the tag editor (base/SongCopy.h), in the
+//                                song's own folder; named in Data/SongCopies.lst
 //
 // removeInterruptedWrites deletes the regular files of these names (never a folder, a
-// link's target, or any other file) and leaves the files they would have replaced as
+// link's target, or any other file; a song copy only when the journal names it) and leaves the files they would have replaced as
 // they are. It must run before anything reads the working directory, and only while this
 // process holds the single-instance lock: another running instance may be writing them.
 //
@@ -32,7 +34,8 @@
 // "Recordings").
 bool isInterruptedWrite(std::string_view folder, std::string_view name);
 
-// Removes the temporaries of the folders above, inside `workingDirectory`; returns the
-// paths removed (workingDirectory + "/" + folder + "/" + name), sorted. Folders that are
+// Removes the temporaries of the folders above, inside `workingDirectory`, and the song
+// copies the journal names (then the journal); returns the paths removed
+// (workingDirectory + "/" + folder + "/" + name, a song copy's as the journal has it), sorted. Folders that are
 // missing or unreadable are skipped.
 std::vector<std::string> removeInterruptedWrites(const std::string& workingDirectory);

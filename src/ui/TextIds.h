@@ -143,4 +143,11 @@ inline constexpr int kPlaceholder = 3402;   // the empty find box's hint, "Find 
 inline constexpr int kChooseFolder = 3403;  // the title of the scan dialog's folder chooser
 }  // namespace find
 
+// A song's tag written in part, or not at all because the written bytes did not read back
+// as meant (%1 the song's file).
+namespace songtags {
+inline constexpr int kId3v1Only = 3170;
+inline constexpr int kCheckFailed = 3171;
+}  // namespace songtags
+
 }  // namespace text

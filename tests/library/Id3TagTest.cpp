@@ -80,8 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
                 kAudio + tagBytes({"TAG", "Waterloo", "ABBA", "Gold", "1974", "Pop"}), true, "ABBA", "Waterloo", "Pop",
                 "1974"},
         ReadRow{"nul_bytes_stop_the_trimming", "a.mp3",
-                kAudio + tagBytes(withArtistField("ABBA ")), true, "ABBA ", "", "", ""},
-        ReadRow{"blanks_only", "a.mp3", kAudio + tagBytes({"TAG", "", "", "", "", ""}), true, "", "", "", ""},
+                kAudio + tagBytes(withArtistField("ABBA ")), true, "ABBA ", "", "Blues", ""},  // genre number 0
+        ReadRow{"blanks_only", "a.mp3", kAudio + tagBytes({"TAG", "", "", "", "", ""}), true, "", "", "Blues", ""},
         ReadRow{"twelve_letter_comment", "a.mp3",
                 kAudio + tagBytes({"TAG", "T", "A", "", "99", "Electronica!"}), true, "A", "T", "Electronic", "99"},
         ReadRow{"comment_with_track_number", "a.mp3",
@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
                 true, "A", "T", "Rock      ", ""},
         ReadRow{"whole_fields", "a.mp3",
                 kAudio + tagBytes({"TAG", std::string(30, 't'), std::string(30, 'a'), "", "2000", ""}), true,
-                std::string(30, 'a'), std::string(30, 't'), "", "2000"},
+                std::string(30, 'a'), std::string(30, 't'), "Blues", "2000"},
         ReadRow{"lowercase_identifier", "Song Name.mp3", kAudio + tagBytes({"tag", "T", "A"}), false, "Song Name.mp3",
                 "", "", ""},
         ReadRow{"no_tag", "b.mp3", kAudio, false, "b.mp3", "", "", ""},
@@ -123,11 +123,9 @@ TEST_F(WriteTagTest, OverwritesTheOldTagInPlace) {
   old.genre = 17;
   const auto path = song(kAudio + tagBytes(old));
   ASSERT_TRUE(writeTag(recordFor(path, {"", "ABBA", "", "Pop", "1974"})));
-  TagFields expected{"TAG", "", "ABBA", "", "1974", "Pop" + std::string(26, '\0') + '\x07'};
-  expected.genre = '\xFF';  // no genre
-  const std::string album(30, '\0');
-  std::string tag = tagBytes(expected);
-  tag.replace(63, 30, album);  // the album is cleared to zero bytes, the ID3v1.1 track kept
+  TagFields expected{"TAG", "", "ABBA", "An Album", "1974", "Pop" + std::string(26, '\0') + '\x07'};
+  expected.genre = 13;  // the standard genre "Pop"
+  std::string tag = tagBytes(expected);  // the album and the ID3v1.1 track kept
   SongRecord back{};
   ASSERT_TRUE(readTag(path.string(), back));
   EXPECT_EQ(back.genreText(), "Pop");
@@ -137,7 +135,7 @@ TEST_F(WriteTagTest, OverwritesTheOldTagInPlace) {
   old.comment = "no track";
   writeFile(path, kAudio + tagBytes(old));
   ASSERT_TRUE(writeTag(recordFor(path, {"", "ABBA", "", "Pop", "1974"})));
-  EXPECT_EQ(readFile(path).substr(kAudio.size() + 97), field("Pop", 30, ' ') + '\xFF');
+  EXPECT_EQ(readFile(path).substr(kAudio.size() + 97), field("Pop", 30, ' ') + '\x0D');
 }
 
 TEST_F(WriteTagTest, AppendsATagToAFileWithout) {

@@ -90,18 +90,19 @@ struct EditRow {
   Tagged before;
   std::string artist, songname, genre, year;  // the edited record's texts
   bool inPlace;                               // the same file, or a new one in its place
+  std::string genreNumber;                    // the ID3v1 genre number written
 };
 
 // Shorter texts leave the new tag in the old one's bytes (written in place); without
 // padding, longer texts need a new file.
 const EditRow kEdits[] = {
-    {"ID3v1.1 and ID3v2.3 with room", {"3", "100"}, "ABBA", "Waterloo", "Pop", "1974", true},
+    {"ID3v1.1 and ID3v2.3 with room", {"3", "100"}, "ABBA", "Waterloo", "Pop", "1974", true, "13"},
     {"ID3v2.4 without padding, longer texts", {"4", "0"}, "Electric Light Orchestra", "Mr. Blue Sky (Full Length)",
-     "Rock", "1977", false},
-    {"only an ID3v2 tag", {"3", "100", false}, "Blur", "Song 2", "Britpop", "1997", true},
-    {"emptied texts", {"4", "100"}, "Nobody", "", "", "", true},
+     "Rock", "1977", false, "17"},
+    {"only an ID3v2 tag", {"3", "100", false}, "Blur", "Song 2", "Britpop", "1997", true, "132"},
+    {"emptied texts", {"4", "100"}, "Nobody", "", "", "", true, "255"},
     {"texts beyond Windows-1252", {"3", "0"}, "\xCE\xA9mega \xCE\xA9", "\xD0\x9F\xD0\xB5\xD1\x81\xD0\xBD\xD1\x8F",
-     "\xCE\xA9", "2001", true},
+     "\xCE\xA9", "2001", true, "255"},
 };
 
 TEST_F(PeerTags, TheTagEditorsWriteReachesBothTagsAndKeepsTheRest) {
@@ -126,17 +127,16 @@ TEST_F(PeerTags, TheTagEditorsWriteReachesBothTagsAndKeepsTheRest) {
     EXPECT_EQ(after["v2.artist"], row.artist);
     EXPECT_EQ(after["v2.title"], orNone(row.songname));
     EXPECT_EQ(after["v2.year"], orNone(row.year));
-    EXPECT_EQ(after["v2.comment"], orNone(row.genre));
+    EXPECT_EQ(after["v2.genre"], orNone(row.genre));  // the genre frame, not the comment
     EXPECT_EQ(after["v2.version"], before.at("v2.version"));
-    // Everything else stays: frames the library does not know, the picture, the audio.
-    for (const char* key : {"v2.album", "v2.genre", "v2.track", "v2.mood", "v2.picture"})
+    // Everything else stays: comments, frames the library does not know, the picture, the audio.
+    for (const char* key : {"v2.album", "v2.comment", "v2.comments", "v2.track", "v2.mood", "v2.picture"})
       EXPECT_EQ(after[key], before.at(key)) << key;
     EXPECT_EQ(after["v2.picture"], after["pictureExpected"]);
-    EXPECT_EQ(after["v2.comments"], row.genre.empty() ? "iTunNORM" : ",iTunNORM");
     EXPECT_EQ(after["audio"], after["audioExpected"]);
-    // The ID3v1 tag: the same texts, no genre, an ID3v1.1 track number kept.
-    EXPECT_EQ(after["v1.genreNumber"], "255");
-    EXPECT_EQ(after["v1.genre"], "-");
+    // The ID3v1 tag: the same texts, the genre number of a standard name, a track kept.
+    EXPECT_EQ(after["v1.genreNumber"], row.genreNumber);
+    EXPECT_EQ(after["v1.genre"], row.genreNumber == "255" ? "-" : row.genreNumber);
     EXPECT_EQ(after["v1.track"], row.before.v1 ? "5" : "-");
     SongRecord back{};
     ASSERT_TRUE(readTag(song.string(), back));
@@ -173,9 +173,9 @@ TEST_F(PeerTags, ASongWithOnlyAnId3v2TagIsScannedWithItsTexts) {
     std::string artist, songname, genre, year;
   };
   const Expected rows[] = {
-      {"shop.mp3", "Radiohead", "Paranoid Android", "Alternativ", "1997"},  // the comment, cut to 10 bytes
-      {"ripped.mp3", "\xD0\x9F\xD0\xB5", "\xCE\xA9 Song", "Jazz", "2010"},  // no comment: the genre frame
-      {"both.mp3", "Tail artist", "Tail title", "", "1980"},  // the ID3v1 tag first (no comment in it)
+      {"shop.mp3", "Radiohead", "Paranoid Android", "Jazz", "1997"},  // the genre frame, not the comment
+      {"ripped.mp3", "\xD0\x9F\xD0\xB5", "\xCE\xA9 Song", "Jazz", "2010"},
+      {"both.mp3", "Tail artist", "Tail title", "Jazz", "1980"},  // ID3v2 over ID3v1
   };
   for (const Expected& e : rows) {
     SCOPED_TRACE(e.file);

@@ -221,12 +221,12 @@ TEST_F(IniFileTest, FileThatCannotBeOpenedForWritingIsNotPresent) {
   EXPECT_TRUE(fs::is_directory(path_));
 }
 
-TEST_F(IniFileTest, ReadOnlyFileIsNotPresentAndStaysAsItIs) {
+TEST_F(IniFileTest, ReadOnlyFileIsPresentAndStaysAsItIs) {
   if (::geteuid() == 0) GTEST_SKIP() << "root may write every file";
   put("[MainWnd]\nLanguage=lger.dll\n");
   ::chmod(path_.c_str(), 0444);
   IniFile ini(path_);
-  EXPECT_FALSE(ini.isPresent());
+  EXPECT_TRUE(ini.isPresent());  // the settings are there: no first start
   EXPECT_EQ(ini.readText("MainWnd", "Language", "leng.dll", 260), "lger.dll");
   EXPECT_FALSE(ini.writeText("MainWnd", "Language", "lfra.dll"));
   EXPECT_EQ(contents(), "[MainWnd]\nLanguage=lger.dll\n");

@@ -145,6 +145,30 @@ TEST_F(LeftoversFolder, KilledWriteLeavesTemporariesThatTheNextStartRemoves) {
   EXPECT_TRUE(fs::is_directory(path("Data/Folder.new")));
 }
 
+// The song copies a tag write named in the journal go, wherever the songs lie; what the
+// journal names that is no such copy (a user's file, a folder) stays, and so does a copy
+// of that pattern it does not name.
+TEST_F(LeftoversFolder, SongCopiesTheJournalNamesAreRemovedAndNothingElse) {
+  fs::create_directories(path("Music/a"));
+  fs::create_directories(path("Music/b"));
+  put("Music/a/song.mp3", "song");
+  put("Music/a/.mixtrel-tag-Ab12Cd", "copy");
+  put("Music/b/.mixtrel-tag-Zz99Yy", "other copy");
+  put("Music/b/.mixtrel-tag-unnamed", "not a name a write gives");
+  put("Music/b/.mixtrel-tag-Qq11Ww", "never named in the journal");
+  fs::create_directories(path("Music/b/.mixtrel-tag-Dd44Ee"));
+  put("Data/SongCopies.lst", path("Music/a/.mixtrel-tag-Ab12Cd") + "\n" + path("Music/b/.mixtrel-tag-Zz99Yy") + "\n" +
+                                 path("Music/a/song.mp3") + "\n" + path("Music/b/.mixtrel-tag-unnamed") + "\n" +
+                                 path("Music/b/.mixtrel-tag-Dd44Ee") + "\n");
+  const std::vector<std::string> removed = removeInterruptedWrites(home_);
+  EXPECT_EQ(removed, (std::vector<std::string>{path("Music/a/.mixtrel-tag-Ab12Cd"), path("Music/b/.mixtrel-tag-Zz99Yy")}));
+  EXPECT_EQ(contents("Music/a/song.mp3"), "song");
+  EXPECT_EQ(contents("Music/b/.mixtrel-tag-unnamed"), "not a name a write gives");
+  EXPECT_EQ(contents("Music/b/.mixtrel-tag-Qq11Ww"), "never named in the journal");
+  EXPECT_TRUE(fs::is_directory(path("Music/b/.mixtrel-tag-Dd44Ee")));
+  EXPECT_FALSE(fs::exists(path("Data/SongCopies.lst")));
+}
+
 TEST_F(LeftoversFolder, MissingFoldersAreSkipped) {
   fs::remove_all(path("Data"));
   fs::remove_all(path("Playlist"));

@@ -11,13 +11,6 @@
 namespace {
 constexpr const char* kHeader = "#EXTM3U\n";
 
-std::string oneLine(const std::string& text) {
-  std::string out = text;
-  for (char& c : out) {
-    if (c == '\r' || c == '\n') c = ' ';
-  }
-  return out;
-}
 }  // namespace
 
 PlayHistory::PlayHistory(std::string folder) : folder_(std::move(folder)) {}
@@ -32,13 +25,15 @@ std::string PlayHistory::fileFor(long long when) const {
 }
 
 bool PlayHistory::add(const PlayedSong& song, long long when) {
+  // A path with a line break cannot be a line of the playlist: such a song is not listed.
+  if (song.path.find_first_of("\r\n") != std::string::npos) return true;
   std::error_code ignored;
   std::filesystem::create_directories(folder_, ignored);
   const std::string path = fileFor(when);
   std::string text = readTextFile(path).value_or("");
   if (text.rfind(kHeader, 0) != 0) text = kHeader + text;
   if (text.back() != '\n') text += '\n';
-  text += "#EXTINF:" + std::to_string(song.lengthSeconds) + "," + oneLine(song.artist) + " - " +
-          oneLine(song.title) + "\n" + oneLine(song.path) + "\n";
+  text += "#EXTINF:" + std::to_string(song.lengthSeconds) + "," + singleLine(song.artist) + " - " +
+          singleLine(song.title) + "\n" + song.path + "\n";
   return replaceTextFile(path, text);
 }

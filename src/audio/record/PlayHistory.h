@@ -5,7 +5,8 @@
 // folder (the program's "Playlist/History"): "<folder>/2026-12-21.m3u" holds "#EXTM3U",
 // then per song an "#EXTINF:<length>,<artist> - <title>" line and its path. Each add()
 // rewrites that day's file atomically with the song appended; the folder is created
-// when missing.
+// when missing. Control characters of the artist and title become blanks (singleLine,
+// TextFiles.h); a song whose path holds a line break is not listed (no line can hold it).
 //
 // Threads: one owner thread (UI).
 #pragma once

@@ -23,3 +23,10 @@ std::optional<std::string> readTextFile(const std::string& path) {
   text << in.rdbuf();
   return text.str();
 }
+
+std::string singleLine(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+  return out;
+}

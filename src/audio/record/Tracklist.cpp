@@ -10,10 +10,10 @@
 namespace {
 constexpr std::uint64_t kRate = 44100;
 
-// A CUE string: quoted, its own quotes and line breaks made harmless.
+// A CUE string: quoted, its own quotes made apostrophes, control characters blanks.
 std::string quoted(const std::string& text) {
   std::string out = "\"";
-  for (char c : text) out += (c == '"') ? '\'' : (c == '\r' || c == '\n') ? ' ' : c;
+  for (char c : singleLine(text)) out += c == '"' ? '\'' : c;
   return out + "\"";
 }
 
@@ -71,6 +71,6 @@ std::string Tracklist::cueText(const std::string& recordingName, const std::vect
 
 std::string Tracklist::listText(const std::vector<Track>& tracks) {
   std::string text;
-  for (const Track& t : tracks) text += clockTime(t.frame) + "  " + t.performer + " - " + t.title + "\n";
+  for (const Track& t : tracks) text += clockTime(t.frame) + "  " + singleLine(t.performer) + " - " + singleLine(t.title) + "\n";
   return text;
 }

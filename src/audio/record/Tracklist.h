@@ -5,7 +5,9 @@
 // ("<recording without extension>.cue": one TRACK per song with PERFORMER, TITLE and
 // INDEX 01 at the position it became audible) and a plain text list
 // ("<...>.txt": "00:12:31  Artist - Song" per line). add() rewrites both files atomically
-// (temporary files, then rename), so a crash keeps every song added before it.
+// (temporary files, then rename), so a crash keeps every song added before it. A song's
+// texts never break a line: control characters become blanks (singleLine, TextFiles.h),
+// and in the CUE sheet a quote inside a quoted text becomes an apostrophe.
 //
 // Threads: one owner thread (UI).
 #pragma once

@@ -53,6 +53,10 @@ void showTagNotWritten(QWidget* parent, const LanguagePack& pack, const QString&
   warn(parent, pack, "TagNotWritten", text::files::kTagNotWritten, songFile);
 }
 
+void showTagNotice(QWidget* parent, const LanguagePack& pack, int text, const QString& songFile) {
+  warn(parent, pack, "TagNotice", text, songFile);
+}
+
 QString readOnlyMark(const LanguagePack& pack) { return pack.text(text::files::kReadOnlyMark, kMarkCapacity); }
 
 QString writeFailureText(const LanguagePack& pack, const FileStatus& failure) {

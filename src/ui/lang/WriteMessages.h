@@ -22,6 +22,9 @@ class QWidget;
 void showNotWritable(QWidget* parent, const LanguagePack& pack, const QString& file);
 void showTagNotWritten(QWidget* parent, const LanguagePack& pack, const QString& songFile);
 QString readOnlyMark(const LanguagePack& pack);
+// A message about a song's tag write (text: a pack text with %1 for the song's file;
+// object name "TagNotice").
+void showTagNotice(QWidget* parent, const LanguagePack& pack, int text, const QString& songFile);
 
 // Text 3112 for a failed write: "<failure.path> cannot be written: <reason>. ..."
 // Pre: !failure.ok().

@@ -12,6 +12,8 @@
 #include <QShortcut>
 #include <QTableView>
 #include <algorithm>
+#include <cerrno>
+#include <string>
 
 #include "ui/ControlIds.h"
 #include "ui/TextIds.h"
@@ -34,6 +36,8 @@ constexpr int kHelpContext = 80;
 constexpr int kEditorExtraHeight = 5;
 constexpr int kEditorTextCapacity = 254;
 constexpr int kTitleCapacity = 49;
+// The tag fields of the columns, in kSongColumns' order.
+constexpr unsigned kColumnFields[] = {kTagArtist, kTagSongname, kTagGenre, kTagYear};
 const QColor kBackground(192, 192, 192);  // the light grey stock brush
 
 // Tab and Shift+Tab: from a column to the next cell; rowStep moves to the row below or
@@ -218,14 +222,14 @@ void TagEditor::commit() {
                                   field.capacity));
   view_.setCurrent(editedRecord_);  // the mixer may have moved it
   dirty_ = false;
-  store(record);
+  store(record, kColumnFields[static_cast<std::size_t>(column_)]);
   list_->viewport()->update();
 }
 
 // The order outlasts a kill at any moment: index files that will not match the records are
 // gone before the first record of an opening changes (a start without them rebuilds them);
 // the tag is written before the record, so a record never holds a text its file lacks.
-void TagEditor::store(const SongRecord& record) {
+void TagEditor::store(const SongRecord& record, unsigned fields) {
   if (!indexFilesRetired_) {
     if (!database_.retireIndexFiles()) {
       showNotWritable(this, pack_, QString::fromStdString(database_.folder()));
@@ -234,13 +238,36 @@ void TagEditor::store(const SongRecord& record) {
     indexFilesRetired_ = true;
   }
   const SongRecord before = database_.record(editedRecord_);
-  if (!writeTag(record)) {
-    showTagNotWritten(this, pack_, SongListModel::displayText(record.pathText()));
+  if ((before.*kSongColumns[static_cast<std::size_t>(column_)].text)() ==
+      (record.*kSongColumns[static_cast<std::size_t>(column_)].text)())
+    return;  // the text is as it was: the file is not touched
+  TagWriteOptions options;
+  options.fields = fields;
+  options.copyJournal = database_.folder() + "/" + std::string(kSongCopyJournal);
+  const TagWriteResult written = writeTag(record, options);
+  if (!written) {
+    showTagFailure(record, written.error);
     return;
   }
   if (!database_.updateRecord(editedRecord_, record)) {
-    writeTag(before);  // the file gets the texts the library keeps
+    undoTagWrite(std::string(record.pathText()), written.undo, options);  // the file as it was
     showNotWritable(this, pack_, QString::fromStdString(database_.databasePath()));
+    return;
+  }
+  if (written.outcome == TagWriteOutcome::Id3v1Only)
+    showTagNotice(this, pack_, text::songtags::kId3v1Only, SongListModel::displayText(record.pathText()));
+}
+
+// A full disk, a quota used up, a read-only disk or missing rights are named; a copy that
+// did not read back as the song has its own words; anything else the general message.
+void TagEditor::showTagFailure(const SongRecord& record, int error) {
+  const QString file = SongListModel::displayText(record.pathText());
+  if (error == kTagCheckFailed) {
+    showTagNotice(this, pack_, text::songtags::kCheckFailed, file);
+  } else if (error == ENOSPC || error == EDQUOT || error == EROFS || error == EACCES || error == EPERM) {
+    showWriteFailed(this, pack_, FileStatus::failed("write", std::string(record.pathText()), error), file);
+  } else {
+    showTagNotWritten(this, pack_, file);
   }
 }
 

@@ -5,11 +5,15 @@
 // The tag editor window ("IdEdit", title text 3101 "Id3Editor", 500 x 300): the whole library in a
 // list with the song list's four columns, edited in place. A press on a cell opens a cell
 // editor over it (artist and song name 30 characters, genre 10, year 4); moving to another
-// cell, pressing on the list or closing the window commits a change: the song's file's
-// ID3v1 tag is written (writeTag, Tags.h), then its record (SongDatabase::updateRecord).
-// A tag that cannot be written leaves the record as it was (message 2301); a record that
-// cannot be written gets its old texts back into the tag (message 2300). Before the first commit
-// of an opening the index files are removed (SongDatabase::retireIndexFiles), so that a
+// cell, pressing on the list or closing the window commits a change: the edited field
+// alone is written into the song's file's tags (writeTag, Tags.h: ID3v1, and ID3v2 when
+// it has one), then into its record (SongDatabase::updateRecord). A text typed as it was
+// writes nothing. A tag that cannot be written leaves the record as it was (message
+// 2301; a full disk, a used-up quota, a read-only disk or missing rights: message 3112
+// with the reason; a copy that did not read back as the song: 3171); a record that
+// cannot be written gets its old tags back, byte for byte (undoTagWrite; message 2300).
+// A song whose ID3v2 tag could not be written safely gets the change in ID3v1 alone and
+// message 3170. Before the first commit of an opening the index files are removed (SongDatabase::retireIndexFiles), so that a
 // program killed while the window is open, or while it rebuilds them at its close, starts
 // next time with indexes rebuilt from the records. Text typed is stored as Windows-1252
 // when every character has a byte there, else UTF-8. Closing after a commit rebuilds the
@@ -79,7 +83,8 @@ class TagEditor : public QWidget {
   void openCellEditor(int column, int row);
   void placeEditor();
   void commit();
-  void store(const SongRecord& record);
+  void store(const SongRecord& record, unsigned fields);
+  void showTagFailure(const SongRecord& record, int error);
   void finish();
   void makeCurrent(int row);
   int columnAt(int contentX) const;

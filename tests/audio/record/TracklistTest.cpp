@@ -96,6 +96,44 @@ TEST(TracklistTextTest, CueSheetAndListHoldOneEntryPerSong) {
             "00:00:00  Daft \"Punk\" - One More Time\n00:12:31  Björk - Army of Me\n02:00:00  X - Long\n");
 }
 
+// Texts from tags hold anything: no quote, line break or control character of a song's
+// texts breaks a line of the CUE sheet, the tracklist or the history.
+TEST_F(FolderTest, SongTextsNeverBreakTheLinesOfTheTextFiles) {
+  struct Row {
+    std::string text;
+    std::string cue;   // inside the quotes of TITLE
+    std::string line;  // in the tracklist and the history
+  };
+  const Row rows[] = {
+      {"Line\nBreak", "Line Break", "Line Break"},
+      {"Carriage\r\nReturn", "Carriage  Return", "Carriage  Return"},
+      {"Tab\tand \x1b[31mescape", "Tab and  [31mescape", "Tab and  [31mescape"},
+      {"A \"quoted\" title", "A 'quoted' title", "A \"quoted\" title"},
+      {"Delete\x7f", "Delete ", "Delete "},
+  };
+  ::setenv("TZ", "UTC", 1);
+  ::tzset();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    const std::vector<Tracklist::Track> tracks = {{row.text, row.text, 0}};
+    EXPECT_EQ(Tracklist::cueText("mix.flac", tracks),
+              "FILE \"mix.flac\" WAVE\r\n  TRACK 01 AUDIO\r\n    TITLE \"" + row.cue + "\"\r\n    PERFORMER \"" + row.cue +
+                  "\"\r\n    INDEX 01 00:00:00\r\n");
+    EXPECT_EQ(Tracklist::listText(tracks), "00:00:00  " + row.line + " - " + row.line + "\n");
+    std::filesystem::remove_all(dir_ / "History");
+    PlayHistory history((dir_ / "History").string());
+    ASSERT_TRUE(history.add({"/music/a.mp3", row.text, row.text, 5, 0, 0}, 1798156800));
+    EXPECT_EQ(read((dir_ / "History/2026-12-25.m3u").string()),
+              "#EXTM3U\n#EXTINF:5," + row.line + " - " + row.line + "\n/music/a.mp3\n");
+  }
+  // A path with a line break cannot be a line: the song is left out of the history.
+  std::filesystem::remove_all(dir_ / "History");
+  PlayHistory history((dir_ / "History").string());
+  ASSERT_TRUE(history.add({"/music/a\nb.mp3", "A", "B", 5, 0, 0}, 1798156800));
+  ASSERT_TRUE(history.add({"/music/c.mp3", "C", "D", 6, 0, 0}, 1798156800));
+  EXPECT_EQ(read((dir_ / "History/2026-12-25.m3u").string()), "#EXTM3U\n#EXTINF:6,C - D\n/music/c.mp3\n");
+}
+
 // Each song rewrites both files whole; no temporary file stays behind.
 TEST_F(FolderTest, TracklistFilesAreRewrittenAsEachSongStarts) {
   Tracklist list((dir_ / "2026-12-21 21-05-09.flac").string());

@@ -5,6 +5,7 @@
 SIGKILL, SIGINT and SIGTERM, and screenshots of the main window in English and German."""
 
 import signal
+import subprocess
 import unittest
 
 from mixtrel_e2e import E2ETestCase, make_ini, wait_until
@@ -67,6 +68,28 @@ class FirstStart(E2ETestCase):
                 self.assertIsNone(s.ini_value("MainWnd", "Language"))  # a start writes nothing
         self.assertEqual(menus["without"], menus["english"])
         self.assertNotEqual(menus["without"], menus["german"])
+
+
+class ReadOnlyWorkingFolder(E2ETestCase):
+    """A working folder and mxl.ini that cannot be written (made immutable, which holds for
+    root too) but can be read: the settings are there, so this is no first start."""
+
+    def test_a_readable_mxl_ini_is_no_first_start(self):
+        s = self.session()
+        s.write_ini(make_ini())
+        s.write_library(SONGS)
+        (s.workdir / "Playlist").mkdir(exist_ok=True)
+        locked = [s.workdir / "mxl.ini", s.workdir]
+        if subprocess.run(["chattr", "+i", *map(str, locked)], capture_output=True).returncode != 0:
+            self.skipTest("chattr +i is not available here")
+        try:
+            program = s.start()
+            main = program.main_window()
+            s.screenshot("read-only-start", window=main)
+            self.assertEqual(program.windows("^Sound devices$|^Soundkarten$"), [])
+            self.assertEqual(program.terminate(), 0, program.log())
+        finally:
+            subprocess.run(["chattr", "-i", *map(str, locked)], check=False)
 
 
 class SingleInstance(E2ETestCase):

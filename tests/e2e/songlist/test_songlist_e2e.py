@@ -118,6 +118,41 @@ class SendingAndEditing(E2ETestCase):
         self.assertEqual(p.terminate(), 0)
 
 
+CAPTION = "^Mixtrel$"  # the caption of the program's messages (text 902)
+
+
+class TagEditsKeepTheSong(E2ETestCase):
+    def test_a_damaged_id3v2_tag_is_left_and_the_editor_says_so(self):
+        s = self.session(sound=False)
+        s.write_ini(make_ini())
+        good = s.make_mp3("music/good.mp3", seconds=1)
+        audio = good.read_bytes()
+        # An ID3v2 tag declaring 256 MB before a few frames and the song: the audio must stay.
+        frames = b"TIT2" + bytes([0, 0, 0, 7, 0, 0]) + b"\0Beyond" + b"TPE1" + bytes([0, 0, 0, 7, 0, 0]) + b"\0Damaged"
+        damaged = s.path("music", "damaged.mp3")
+        damaged.write_bytes(b"ID3\x04\x00\x00\x7f\x7f\x7f\x7f" + frames + b"\0" * 2000 + audio)
+        before = damaged.read_bytes()
+        s.write_library([("Damaged", "Beyond", "", "", str(damaged))])
+        p = s.start()
+        main = p.main_window()
+        s.key(main, "ctrl+t")
+        wait_until(lambda: s.find_windows(name="^Id3Editor$"), 10, what="the tag editor")
+        editor = s.find_windows(name="^Id3Editor$")[0]
+        s.click(editor, 60, 30)  # the artist of row 0
+        s.type_text(editor, "Mended")
+        s.key(editor, "Tab")
+        notice = wait_until(lambda: s.find_windows(name=CAPTION), 10, what="the notice")
+        s.screenshot("tag-id3v1-only")
+        after = damaged.read_bytes()
+        # Every byte stays; an ID3v1 tag with the new artist follows.
+        self.assertEqual(after[:len(before)], before)
+        self.assertEqual(len(after), len(before) + 128)
+        self.assertEqual(after[-128:-125], b"TAG")
+        self.assertEqual(after[-95:-89], b"Mended")
+        self.assertTrue(notice)
+        self.assertEqual(p.terminate(), 0)
+
+
 ROW_Y, ROW_HEIGHT = 67, 15  # the middle of the list's first row in the main window; row pitch
 YEAR_X = 2 + 180 + 181 + 72 + 18  # inside the year column, which is empty here
 
