@@ -37,6 +37,8 @@ STRING_CAPACITY = {900: 259, 901: 254, 902: 49, 903: 49, 910: 259, 911: 259, 912
 # A file that cannot be written (the library, mxl.ini), a tag that cannot be written, the
 # title's read-only mark.
 STRING_CAPACITY.update({2300: 254, 2301: 254, 2302: 49})
+# The song list's analysis columns: headers and the loudness unit.
+STRING_CAPACITY.update({3400: 259, 3401: 259, 3402: 259, 3403: 15})
 # Unplayable playlist entries (the mixer passes them over).
 STRING_CAPACITY.update({2100: 259, 2101: 259})
 # Record mix: the button, its messages, the size and the elapsed time.

@@ -73,12 +73,16 @@ constexpr PositionOf kPositionsOf[] = {
 };
 static_assert(std::size(kPositionsOf) == kSongColumns.size());
 
-// Where the sort key's index holds the record, or -1 (the key "Path" has no index).
+// Where the sort key's index (or the given order of an analysis column) holds the record,
+// or -1 (the key "Path" has no index).
 int indexedPosition(const LibraryView& view, int record) {
   for (std::size_t c = 0; c < kSongColumns.size(); ++c)
     if (kSongColumns[c].sortKey == view.sortKey()) return kPositionsOf[c](view.store(), record);
-  return -1;
+  return view.givenPosition(record);
 }
+
+constexpr int kFirstAnalysisSection = static_cast<int>(kSongColumns.size());
+int sectionOf(AnalysisColumn column) { return kFirstAnalysisSection + static_cast<int>(column); }
 
 constexpr int kSearchTextCapacity = 254;  // characters read from a search box
 constexpr int kNearTopMargin = 10;       // pixels the found row stays below the top page
@@ -86,16 +90,34 @@ constexpr int kNearTopMargin = 10;       // pixels the found row stays below the
 }  // namespace
 
 SongList::SongList(LibraryView& view, const LanguagePack& pack, QWidget* parent)
-    : QTableView(parent), view_(view), model_(new SongListModel(view, pack, this)), knownCurrent_(view.current()) {
+    : QTableView(parent),
+      analysisColumns_(view.store()),
+      view_(view),
+      model_(new SongListModel(view, pack, this)),
+      knownCurrent_(view.current()) {
+  model_->setAnalysisColumns(&analysisColumns_);
   model_->setRowCount(view.store().count());
   setModel(model_);
   setUpSongView(this);
+  for (const AnalysisSongColumn& c : kAnalysisSongColumns) {
+    horizontalHeader()->resizeSection(sectionOf(c.value), c.width);
+    setColumnHidden(sectionOf(c.value), true);
+  }
+  horizontalHeader()->viewport()->installEventFilter(this);  // presses on the analysis headers
   view_.addChangeListener(this, [this] { viewChanged(); });
 }
 
-SongList::~SongList() { view_.removeChangeListener(this); }
+SongList::~SongList() {
+  view_.removeChangeListener(this);
+  if (analysis_) analysis_->removeListener(&follower_);
+}
 
 void SongList::setRowCount(int rows) {
+  analysisColumns_.forgetAll();  // a commit may have renumbered the records
+  applyRowCount(rows);
+}
+
+void SongList::applyRowCount(int rows) {
   const bool hadSelection = selectionModel()->hasSelection();
   model_->setRowCount(rows);
   position_ = std::clamp(position_, 0, std::max(0, rows - 1));
@@ -108,7 +130,40 @@ void SongList::setRowCount(int rows) {
 }
 
 int SongList::rowCount() const { return model_->rowCount(); }
-void SongList::setAnalysisLookup(AnalysisLookup* lookup) { analysis_ = lookup; }
+
+void SongList::setAnalysisLookup(AnalysisLookup* lookup) {
+  if (lookup == analysis_) return;
+  if (analysis_) analysis_->removeListener(&follower_);
+  analysis_ = lookup;
+  if (analysis_) analysis_->addListener(&follower_);
+  analysisColumns_.setLookup(lookup);
+  viewport()->update();
+}
+
+void SongList::AnalysisFollower::analysisStored(const std::string& path) {
+  list_.analysisColumns_.forget(path);
+  list_.viewport()->update();  // the rows shown ask again; the others when they show
+}
+
+void SongList::setAnalysisColumnShown(AnalysisColumn column, bool shown) { setColumnHidden(sectionOf(column), !shown); }
+
+bool SongList::analysisColumnShown(AnalysisColumn column) const { return !isColumnHidden(sectionOf(column)); }
+
+void SongList::sortByAnalysisColumn(AnalysisColumn column) {
+  const AnalysisSongColumn& c = kAnalysisSongColumns[static_cast<std::size_t>(column)];
+  {
+    const QScopedValueRollback own(changingView_, true);
+    view_.setGivenOrder(c.sortKey, analysisColumns_.order(column));
+  }
+  applyRowCount(view_.store().count());
+}
+
+bool SongList::headerPressed(int logicalIndex) {
+  if (logicalIndex < kFirstAnalysisSection || logicalIndex >= kFirstAnalysisSection + static_cast<int>(kAnalysisSongColumns.size()))
+    return false;
+  sortByAnalysisColumn(kAnalysisSongColumns[static_cast<std::size_t>(logicalIndex - kFirstAnalysisSection)].value);
+  return true;
+}
 
 void SongList::refreshTexts() { viewport()->update(); }
 
@@ -131,7 +186,7 @@ void SongList::searchFocused(int column) {
     const QScopedValueRollback own(changingView_, true);
     view_.setSortKey(kSongColumns[static_cast<std::size_t>(column)].sortKey);
   }
-  setRowCount(view_.store().count());
+  applyRowCount(view_.store().count());
 }
 
 void SongList::searchTextChanged(int column, const QString& text) {
@@ -202,6 +257,12 @@ void SongList::changeEvent(QEvent* event) {
 }
 
 bool SongList::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == horizontalHeader()->viewport() && event->type() == QEvent::MouseButtonPress) {
+    const auto* press = static_cast<QMouseEvent*>(event);
+    if (press->button() == Qt::LeftButton &&
+        headerPressed(horizontalHeader()->logicalIndexAt(static_cast<int>(press->position().x()))))
+      return true;
+  }
   if (event->type() == QEvent::FocusIn) {
     const auto box = std::find(boxes_.begin(), boxes_.end(), watched);
     if (box != boxes_.end()) searchFocused(static_cast<int>(box - boxes_.begin()));

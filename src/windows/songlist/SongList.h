@@ -24,12 +24,24 @@
 // position, so the highlighted row is always the song that commands act on (none is
 // highlighted when the current record has no row).
 //
+// Columns of the analysis store ("Length", "Loudness", "BPM"; SongColumns.h) follow the
+// four, hidden until shown (setAnalysisColumnShown, the View menu). Their cells come from
+// the lookup (AnalysisColumns: each record's values read once, again when the store tells
+// that its row was stored). A left press on one of their headers orders the list by that
+// column (LibraryView::setGivenOrder: lowest first, songs without a value last); a press
+// on the four other headers does nothing, as before: their search boxes order the list.
+//
 // Threads: UI thread only. Ownership: a child widget of its parent; the view, its store and
 // the language pack must outlive it; the search boxes are not owned. The list listens to
 // the view (LibraryView::addChangeListener) from construction to destruction.
 
 #include <QTableView>
 #include <array>
+#include <memory>
+#include <string>
+
+#include "analysis/AnalysisColumns.h"
+#include "analysis/AnalysisLookup.h"
 
 class AnalysisLookup;
 class LanguagePack;
@@ -52,9 +64,15 @@ class SongList : public QTableView {
   void setRowCount(int rows);
   int rowCount() const;
   // Where the list reads its songs' analyses for the analysis columns (not owned; null:
-  // none, and those columns stay empty). UI thread.
+  // none, and those columns stay empty). UI thread. The list listens to the lookup until
+  // another is set or the list goes (the lookup outlives the list or is replaced first).
   void setAnalysisLookup(AnalysisLookup* lookup);
   AnalysisLookup* analysisLookup() const { return analysis_; }
+  // Shows or hides an analysis column (hidden at construction).
+  void setAnalysisColumnShown(AnalysisColumn column, bool shown);
+  bool analysisColumnShown(AnalysisColumn column) const;
+  // Orders the list by an analysis column, as a press on its header does.
+  void sortByAnalysisColumn(AnalysisColumn column);
   // Draws every visible row again, for texts edited in place.
   void refreshTexts();
 
@@ -85,7 +103,21 @@ class SongList : public QTableView {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Hears the lookup's stored rows (UI thread, see AnalysisLookup.h).
+  class AnalysisFollower : public AnalysisListener {
+   public:
+    explicit AnalysisFollower(SongList& list) : list_(list) {}
+    void analysisStored(const std::string& path) override;
+
+   private:
+    SongList& list_;
+  };
+
   AnalysisLookup* analysis_ = nullptr;
+  AnalysisColumns analysisColumns_;
+  AnalysisFollower follower_{*this};
+  bool headerPressed(int logicalIndex);  // true: an analysis column's header, handled
+  void applyRowCount(int rows);          // setRowCount, the analysis values kept
   void moveTo(int row);
   void markRow(int row);
   int rowOfCurrentSong() const;

@@ -15,8 +15,10 @@
 #include <QAbstractTableModel>
 #include <QString>
 #include <array>
+#include <string>
 #include <string_view>
 
+class AnalysisColumns;
 class LanguagePack;
 class LibraryView;
 
@@ -29,6 +31,10 @@ class SongListModel : public QAbstractTableModel {
   // The list's row count; resets the views (they redraw in the current sort order).
   void setRowCount(int rows);
 
+  // The analysis store's columns after the four (SongColumns.h, kAnalysisSongColumns),
+  // read from `columns` (not owned; null: the four columns alone, as at construction).
+  void setAnalysisColumns(AnalysisColumns* columns);
+
   // Every visible cell is drawn again (after records were edited in place).
   void refreshTexts();
 
@@ -37,7 +43,8 @@ class SongListModel : public QAbstractTableModel {
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
-  // The display text of a cell: row p, column c (0 artist, 1 song name, 2 genre, 3 year).
+  // The display text of a cell: row p, column c (0 artist, 1 song name, 2 genre, 3 year,
+  // then the analysis columns when given).
   QString cellText(int row, int column) const;
 
   // Stored bytes as shown: UTF-8 when valid, else Windows-1252.
@@ -45,6 +52,9 @@ class SongListModel : public QAbstractTableModel {
 
  private:
   const LibraryView& view_;
-  std::array<QString, 4> headers_;
+  std::array<QString, 7> headers_;
+  AnalysisColumns* analysis_ = nullptr;
+  char decimalSeparator_ = '.';
+  std::string loudnessUnit_;
   int rows_ = 0;
 };
