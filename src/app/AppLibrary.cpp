@@ -64,8 +64,8 @@ QWidget* App::createSongList(QWidget* parent, const std::array<QLineEdit*, 4>& s
   return list;
 }
 
-// The View menu's column commands (161 to 163): the column shown or hidden, its check mark
-// and its key in mxl.ini follow; a failed write of mxl.ini is told (message 2300).
+// The View menu's column commands (161 to 163): the column shown or hidden, and its check
+// mark; the save command (132) writes them to mxl.ini (saveSongColumns).
 void App::toggleSongColumn(int id) {
   for (std::size_t c = 0; c < kAnalysisSongColumns.size(); ++c) {
     if (kAnalysisSongColumns[c].command != id) continue;
@@ -74,9 +74,17 @@ void App::toggleSongColumn(int id) {
     const bool shown = !list->analysisColumnShown(kAnalysisSongColumns[c].value);
     list->setAnalysisColumnShown(kAnalysisSongColumns[c].value, shown);
     if (QAction* entry = menuAction(id)) entry->setChecked(shown);
-    if (!SongColumnSettings::writeShown(ini(), c, shown)) showNotWritable(mainWindow(), pack(), QStringLiteral("mxl.ini"));
     return;
   }
+}
+
+bool App::saveSongColumns() {
+  SongList* list = asSongList(songList());
+  if (!list) return true;  // no list: nothing to say
+  SongColumnSettings columns;
+  for (std::size_t c = 0; c < kAnalysisSongColumns.size(); ++c)
+    columns.shown[c] = list->analysisColumnShown(kAnalysisSongColumns[c].value);
+  return columns.write(ini());
 }
 
 void App::runLibraryScan() {

@@ -2,7 +2,8 @@
 // SPDX-FileCopyrightText: 2027 Mixtrel developers
 
 // The "SongList" section of mxl.ini: which of the song list's columns of the analysis store
-// are shown (the View menu). One reader and one writer:
+// are shown (the View menu). Read when the song list is made, written by the save command
+// (132) as the other windows' settings are. One reader and one writer:
 //
 //   Length     1: the "Length" column shown, 0: hidden     default 0
 //   Loudness   1: the "Loudness" column shown               default 0
@@ -27,8 +28,10 @@ struct SongColumnSettings {
     for (std::size_t i = 0; i < kKeys.size(); ++i) s.shown[i] = ini.readInt(kSection, kKeys[i], 0) == 1;
     return s;
   }
-  // Writes one column's key; false when the write failed.
-  static bool writeShown(IniFile& ini, std::size_t column, bool shown) {
-    return column < kKeys.size() && ini.writeInt(kSection, kKeys[column], shown ? 1 : 0);
+  // Writes the three keys in their order; stops at the first write that fails (false).
+  bool write(IniFile& ini) const {
+    for (std::size_t i = 0; i < kKeys.size(); ++i)
+      if (!ini.writeInt(kSection, kKeys[i], shown[i] ? 1 : 0)) return false;
+    return true;
   }
 };
