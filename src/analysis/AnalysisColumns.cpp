@@ -19,7 +19,21 @@ void AnalysisColumns::setLookup(const AnalysisLookup* lookup) {
   forgetAll();
 }
 
-void AnalysisColumns::forgetAll() { values_.clear(); }
+void AnalysisColumns::forgetAll() {
+  values_.clear();
+  filled_ = 0;
+}
+
+bool AnalysisColumns::fill(int lookups) {
+  const auto n = static_cast<std::size_t>(std::max(0, store_.count()));
+  if (!lookup_) return true;
+  while (filled_ < n && lookups > 0) {
+    if (filled_ >= values_.size() || !(values_[filled_].flags & kKnown)) --lookups;
+    valuesOf(static_cast<int>(filled_));
+    ++filled_;
+  }
+  return filled_ >= n;
+}
 
 int AnalysisColumns::forget(const std::string& path) {
   const int record = store_.findPath(path);
@@ -28,6 +42,7 @@ int AnalysisColumns::forget(const std::string& path) {
     return -1;
   }
   if (static_cast<std::size_t>(record) < values_.size()) values_[static_cast<std::size_t>(record)] = {};
+  filled_ = std::min(filled_, static_cast<std::size_t>(record));
   return record;
 }
 

@@ -20,7 +20,8 @@
 //     one decimal ("124.0"); the decimal separator as given.
 //  4. order(column) holds every record number of the store once: by the column's value,
 //     lowest first; records without a value last; equal values in record order (the path
-//     order).
+//     order). It reads the values not read yet first; fill() reads them a slice at a time
+//     beforehand, so that a caller can spread the lookups over several turns of its loop.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -44,6 +45,9 @@ class AnalysisColumns {
   std::string text(int recordNumber, AnalysisColumn column, char decimalSeparator, const std::string& unit);
   // Every record number, ordered by the column (invariant 4).
   std::vector<int> order(AnalysisColumn column);
+  // Reads the values of at most `lookups` records not read yet (from the lowest number on);
+  // true when every record's values are read.
+  bool fill(int lookups);
 
   // The row of the song at `path` changed: its record is looked up again when next shown.
   // Returns the record's number, or -1 when the store holds no such path.
@@ -67,4 +71,5 @@ class AnalysisColumns {
   const SongDatabase& store_;
   const AnalysisLookup* lookup_ = nullptr;
   std::vector<Values> values_;  // by record number, grown to the store's count on demand
+  std::size_t filled_ = 0;      // every record below this number is read
 };

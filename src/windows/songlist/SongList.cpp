@@ -10,6 +10,8 @@
 #include <QMouseEvent>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <algorithm>
 #include <cstring>
 #include <iterator>
@@ -82,6 +84,10 @@ int indexedPosition(const LibraryView& view, int record) {
 }
 
 constexpr int kFirstAnalysisSection = static_cast<int>(kSongColumns.size());
+// A sort by an analysis column reads the values not read yet in slices of this many
+// lookups, for at most this long per turn of the event loop.
+constexpr int kLookupsPerSlice = 2000;
+constexpr int kSliceMs = 10;
 int sectionOf(AnalysisColumn column) { return kFirstAnalysisSection + static_cast<int>(column); }
 
 constexpr int kSearchTextCapacity = 254;  // characters read from a search box
@@ -104,6 +110,9 @@ SongList::SongList(LibraryView& view, const LanguagePack& pack, QWidget* parent)
     setColumnHidden(sectionOf(c.value), true);
   }
   horizontalHeader()->viewport()->installEventFilter(this);  // presses on the analysis headers
+  sortReader_ = new QTimer(this);
+  sortReader_->setInterval(0);
+  connect(sortReader_, &QTimer::timeout, this, &SongList::readForSort);
   view_.addChangeListener(this, [this] { viewChanged(); });
 }
 
@@ -116,6 +125,7 @@ void SongList::setRowCount(int rows) {
   analysisColumns_.forgetAll();  // a commit may have renumbered the records
   applyRowCount(rows);
 }
+
 
 void SongList::applyRowCount(int rows) {
   const bool hadSelection = selectionModel()->hasSelection();
@@ -136,6 +146,7 @@ void SongList::setAnalysisLookup(AnalysisLookup* lookup) {
   if (analysis_) analysis_->removeListener(&follower_);
   analysis_ = lookup;
   if (analysis_) analysis_->addListener(&follower_);
+  cancelPendingSort();
   analysisColumns_.setLookup(lookup);
   viewport()->update();
 }
@@ -150,6 +161,39 @@ void SongList::setAnalysisColumnShown(AnalysisColumn column, bool shown) { setCo
 bool SongList::analysisColumnShown(AnalysisColumn column) const { return !isColumnHidden(sectionOf(column)); }
 
 void SongList::sortByAnalysisColumn(AnalysisColumn column) {
+  pendingSort_ = column;
+  if (analysisColumns_.fill(kLookupsPerSlice)) {
+    applyAnalysisOrder(column);
+    return;
+  }
+  if (!sortReader_->isActive()) {
+    viewport()->setCursor(Qt::BusyCursor);
+    sortReader_->start();
+  }
+}
+
+bool SongList::sortPending() const { return sortReader_->isActive(); }
+
+void SongList::cancelPendingSort() {
+  if (!sortReader_->isActive()) return;
+  sortReader_->stop();
+  viewport()->unsetCursor();
+}
+
+// One turn of the event loop's worth of lookups; the order applies once all are read.
+void SongList::readForSort() {
+  QElapsedTimer slice;
+  slice.start();
+  bool done = false;
+  while (!(done = analysisColumns_.fill(kLookupsPerSlice)) && slice.elapsed() < kSliceMs) {
+  }
+  if (!done) return;
+  sortReader_->stop();
+  viewport()->unsetCursor();
+  applyAnalysisOrder(pendingSort_);
+}
+
+void SongList::applyAnalysisOrder(AnalysisColumn column) {
   const AnalysisSongColumn& c = kAnalysisSongColumns[static_cast<std::size_t>(column)];
   {
     const QScopedValueRollback own(changingView_, true);
@@ -182,6 +226,7 @@ void SongList::attachSearchBoxes(const std::array<QLineEdit*, 4>& boxes) {
 
 void SongList::searchFocused(int column) {
   if (column < 0 || column >= static_cast<int>(kSongColumns.size())) return;
+  cancelPendingSort();  // the box's order is the user's latest choice
   {
     const QScopedValueRollback own(changingView_, true);
     view_.setSortKey(kSongColumns[static_cast<std::size_t>(column)].sortKey);

@@ -47,6 +47,7 @@ class AnalysisLookup;
 class LanguagePack;
 class LibraryView;
 class QLineEdit;
+class QTimer;
 class SongListModel;
 
 class SongList : public QTableView {
@@ -71,8 +72,13 @@ class SongList : public QTableView {
   // Shows or hides an analysis column (hidden at construction).
   void setAnalysisColumnShown(AnalysisColumn column, bool shown);
   bool analysisColumnShown(AnalysisColumn column) const;
-  // Orders the list by an analysis column, as a press on its header does.
+  // Orders the list by an analysis column, as a press on its header does. Values not read
+  // yet are read first, a slice per turn of the event loop (a busy cursor meanwhile), so a
+  // large library keeps the window answering; the order then applies at once.
+  // sortPending() tells whether an order still waits for its values; a search box's focus
+  // or a new lookup drops it.
   void sortByAnalysisColumn(AnalysisColumn column);
+  bool sortPending() const;
   // Draws every visible row again, for texts edited in place.
   void refreshTexts();
 
@@ -118,6 +124,11 @@ class SongList : public QTableView {
   AnalysisFollower follower_{*this};
   bool headerPressed(int logicalIndex);  // true: an analysis column's header, handled
   void applyRowCount(int rows);          // setRowCount, the analysis values kept
+  void readForSort();                    // one slice of the pending sort's lookups
+  void applyAnalysisOrder(AnalysisColumn column);
+  void cancelPendingSort();              // a search box's order, or a new lookup, comes first
+  QTimer* sortReader_ = nullptr;         // runs readForSort while a sort waits
+  AnalysisColumn pendingSort_ = AnalysisColumn::Length;
   void moveTo(int row);
   void markRow(int row);
   int rowOfCurrentSong() const;

@@ -65,6 +65,7 @@ class Fixture {
     QHeaderView* header = list->horizontalHeader();
     const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+    QTRY_VERIFY(!list->sortPending());
   }
   // The artists in the list's order.
   QStringList artists() const {
@@ -98,6 +99,7 @@ class SongColumnsTest : public QObject {
   void aPressOnTheirHeaderOrdersTheList_data();
   void aPressOnTheirHeaderOrdersTheList();
   void theOtherHeadersAndTheSearchBoxesAsBefore();
+  void aLargeLibraryIsReadInSlices();
 };
 
 void SongColumnsTest::hiddenAtFirstThenShown() {
@@ -206,6 +208,44 @@ void SongColumnsTest::theOtherHeadersAndTheSearchBoxesAsBefore() {
   f.boxes[0]->setFocus();
   QTRY_COMPARE(f.view.sortKey(), std::string("Artist"));
   QCOMPARE(f.artists(), byArtist);
+}
+
+// A library larger than one slice of lookups: the order waits for every value, the window
+// answers meanwhile, and a search box chosen before the values are read wins.
+void SongColumnsTest::aLargeLibraryIsReadInSlices() {
+  SongTree folder;
+  SongDatabase database(folder.path("Data"));
+  database.load();
+  std::vector<SongRecord> records;
+  constexpr int kSongs = 7000;
+  for (int n = 0; n < kSongs; ++n) records.push_back(songRecord("A" + std::to_string(n), "t", "g", "2000", pathOf(n)));
+  commitLibrary(database, records);
+  LibraryView view(database);
+  view.setSortKey("Artist");
+  MapAnalysisLookup lookup;
+  for (int n = 0; n < kSongs; ++n) lookup.rows[pathOf(n)] = fakeAnalysis(pathOf(n), 1000 - n % 1000, std::nullopt);
+  SongList list(view, LanguagePack::load(QStringLiteral("leng.dll")));
+  list.setAnalysisLookup(&lookup);
+  list.sortByAnalysisColumn(AnalysisColumn::Length);
+  QVERIFY(list.sortPending());
+  QCOMPARE(view.sortKey(), std::string("Artist"));
+  QTRY_VERIFY(!list.sortPending());
+  QCOMPARE(view.sortKey(), std::string("Length"));
+  QCOMPARE(view.recordNumberAt(0), 999);      // 1 s
+  QCOMPARE(view.recordNumberAt(1), 1999);     // 1 s, the next path
+  QCOMPARE(view.recordNumberAt(kSongs - 1), 6000);  // 1000 s
+  QCOMPARE(lookup.finds, kSongs);             // each row read once
+
+  list.searchFocused(1);  // a new order by the song name...
+  lookup.store(fakeAnalysis(pathOf(5), 3, std::nullopt));
+  list.setRowCount(kSongs);  // ...and every value to read again (a commit)
+  list.sortByAnalysisColumn(AnalysisColumn::Loudness);
+  QVERIFY(list.sortPending());
+  list.searchFocused(0);  // the artist box, before the values are read
+  QVERIFY(!list.sortPending());
+  QTest::qWait(50);
+  QCOMPARE(view.sortKey(), std::string("Artist"));
+  list.setAnalysisLookup(nullptr);
 }
 
 QTEST_MAIN(SongColumnsTest)
