@@ -10,7 +10,8 @@
 // thread alone for --seconds. Figures: the medians of the turns; goal: the process with
 // waveforms at most 1.5 times without. The sound server's share, which the waveform does
 // not touch, is not in either side, so the ratio is at least the ratio with it.
-// Usage: bench_deck_waveform [--seconds N] [--turns T] [--screenshot FILE.png]
+// Usage: bench_deck_waveform [--seconds N] [--turns T] [--size WxH] [--screenshot FILE.png]
+// (--size: each deck's outer size, default the standard 250x300)
 // (QT_QPA_PLATFORM as set, else offscreen; under Xvfb set xcb and DISPLAY).
 #include <QApplication>
 #include <QElapsedTimer>
@@ -76,11 +77,12 @@ Turn measure(std::vector<std::unique_ptr<PlayerWindow>>& decks, AnalysisLookup* 
 
 // The two decks side by side, as the user sees them.
 void saveScreenshot(const std::vector<std::unique_ptr<PlayerWindow>>& decks, const QString& file) {
-  QImage picture(static_cast<int>(decks.size()) * 260, 300, QImage::Format_RGB32);
+  const QSize size = decks.front()->size();
+  QImage picture(static_cast<int>(decks.size()) * (size.width() + 10), size.height(), QImage::Format_RGB32);
   picture.fill(Qt::white);
   QPainter painter(&picture);
   for (std::size_t i = 0; i < decks.size(); ++i)
-    painter.drawPixmap(static_cast<int>(i) * 260, 0, decks[i]->grab());
+    painter.drawPixmap(static_cast<int>(i) * (size.width() + 10), 0, decks[i]->grab());
   painter.end();
   picture.save(file);
 }
@@ -93,7 +95,9 @@ int main(int argc, char** argv) {
   double seconds = 20;
   int turns = 3;
   QString screenshot;
+  int width = 250, height = 300;
   for (int i = 1; i + 1 < argc; ++i) {
+    if (std::strcmp(argv[i], "--size") == 0 && std::sscanf(argv[i + 1], "%dx%d", &width, &height) != 2) return 2;
     if (std::strcmp(argv[i], "--seconds") == 0) seconds = std::atof(argv[i + 1]);
     if (std::strcmp(argv[i], "--turns") == 0) turns = std::max(1, std::atoi(argv[i + 1]));
     if (std::strcmp(argv[i], "--screenshot") == 0) screenshot = QString::fromLocal8Bit(argv[i + 1]);
@@ -120,7 +124,7 @@ int main(int argc, char** argv) {
   std::vector<std::unique_ptr<PlayerWindow>> decks;
   for (int i = 0; i < 2; ++i) {
     auto deck = std::make_unique<PlayerWindow>(pack);
-    deck->create(nullptr, std::make_unique<EnginePlayback>(device.get(), nullptr), false, 260 * i, 0, 250, 300,
+    deck->create(nullptr, std::make_unique<EnginePlayback>(device.get(), nullptr), false, (width + 10) * i, 0, width, height,
                  QStringLiteral("Player 0%1").arg(i + 1), PlayerWindow::Start{});
     deck->loadDroppedFile(song);
     deck->onPlay();
@@ -152,8 +156,8 @@ int main(int argc, char** argv) {
   decks.clear();
 
   const double plain = median(plainProcess), wave = median(waveProcess);
-  std::printf("run: 2 decks playing, %d turns of %.0f s each side, platform %s\n", turns, seconds,
-              qgetenv("QT_QPA_PLATFORM").constData());
+  std::printf("run: 2 decks of %dx%d playing, %d turns of %.0f s each side, platform %s\n", width, height, turns,
+              seconds, qgetenv("QT_QPA_PLATFORM").constData());
   std::printf("process, %% of one core (median): bar alone %.3f, with waveforms %.3f\n", plain, wave);
   std::printf("UI thread, %% of one core (median): bar alone %.3f, with waveforms %.3f\n", median(plainUi),
               median(waveUi));
