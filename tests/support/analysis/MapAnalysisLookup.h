@@ -4,8 +4,9 @@
 #pragma once
 // The analysis store as the decks and the song list see it, on a map: rows by path, and
 // store() tells the listeners as the store does when it writes a row. fakeAnalysis makes
-// a row with a waveform whose shape a test can tell (a loud first half, a quiet second
-// half, as 4096 summary columns) and an optional tempo grid. UI thread, as the lookup.
+// a row with a waveform shaped like a dance track (a rising intro, a quieter break in the
+// middle, a falling outro, never silent, as 4096 summary columns) and an optional tempo
+// grid. UI thread, as the lookup.
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -48,12 +49,20 @@ inline SongAnalysis fakeAnalysis(const std::string& path, double durationS, std:
   row.truePeakDbtp = -0.5;
   row.soundEndS = durationS;
   row.bpm = bpm;
-  row.waveform.columns.resize(WaveformSummary::kColumns);
-  for (int i = 0; i < WaveformSummary::kColumns; ++i) {
-    const bool loud = i < WaveformSummary::kColumns / 2;
-    const int swing = (i * 37) % 40;  // some movement, so a picture shows a wave
-    row.waveform.columns[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(loud ? 215 + swing : 60 + swing / 2),
-                                                         static_cast<std::uint8_t>(loud ? 120 + swing : 30 + swing / 4)};
+  const int n = WaveformSummary::kColumns;
+  row.waveform.columns.resize(static_cast<std::size_t>(n));
+  std::uint32_t noise = 12345;
+  for (int i = 0; i < n; ++i) {
+    const double t = double(i) / n;
+    double envelope = 1.0;
+    if (t < 0.08) envelope = 0.3 + 0.7 * t / 0.08;          // the intro rises
+    if (t > 0.45 && t < 0.55) envelope = 0.35;               // the break
+    if (t > 0.92) envelope = 0.3 + 0.7 * (1.0 - t) / 0.08;   // the outro falls
+    noise = noise * 1664525u + 1013904223u;                  // the beats' movement
+    const double swing = 0.8 + 0.2 * double(noise >> 24) / 255.0;
+    const int peak = std::clamp(static_cast<int>(25 + 225 * envelope * swing), 1, 255);
+    row.waveform.columns[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(peak),
+                                                         static_cast<std::uint8_t>(peak * 55 / 100)};
   }
   return row;
 }
