@@ -126,7 +126,6 @@ void SongList::setRowCount(int rows) {
   applyRowCount(rows);
 }
 
-
 void SongList::applyRowCount(int rows) {
   const bool hadSelection = selectionModel()->hasSelection();
   model_->setRowCount(rows);
