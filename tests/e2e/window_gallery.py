@@ -58,7 +58,7 @@ LAYOUT = {
 }
 PARK = (1279, 1023)             # the mouse waits in this corner, away from every window
 MENU_TITLE = (12, 9)            # the first menu title of the main window (client coordinates)
-MENUS = ("file", "decks", "window", "options", "help")
+MENUS = ("file", "decks", "view", "window", "options", "help")
 FIRST_ROW = (60, 67)            # the song list's first row in the main window
 DECK_POPUP_AT = (60, 40)        # a right click here opens the deck's popup menu
 SETTLE_SECONDS = 1.3            # longer than a caret's blink (on and off)
