@@ -381,15 +381,15 @@ class Shooter:
 
         for name, opener in (
                 ("scan-dialog", lambda: self.key(self.main, "ctrl+l")),
-                ("device-dialog", lambda: self.menu_item(3, 0)),
-                ("language-dialog", lambda: self.menu_item(3, 1)),
-                ("about-box", lambda: self.menu_item(4, 2))):
+                ("device-dialog", lambda: self.menu_item(MENUS.index("options"), 0)),
+                ("language-dialog", lambda: self.menu_item(MENUS.index("options"), 1)),
+                ("about-box", lambda: self.menu_item(MENUS.index("help"), 2))):
             dialog = self.opened_by(opener, f"the {name}")
             self.save(name, dialog)
             self.key(dialog[0], "Escape")
             self.closed(dialog, f"the {name}")
 
-        viewer = self.opened_by(lambda: self.menu_item(4, 0), "the help viewer")
+        viewer = self.opened_by(lambda: self.menu_item(MENUS.index("help"), 0), "the help viewer")
         self.save("help-contents", viewer)
         self.key(viewer[0], "shift+F1")
         self.key(viewer[0], "Tab")  # from the search box (its caret blinks) to the index list
