@@ -120,6 +120,8 @@ int main(int argc, char** argv) {
 
   auto sound = SoundSystem::create("null");
   auto device = sound->open("");
+  // The English words where the pack is found (the build folder as working directory, as
+  // ctest runs it); without it the decks show no words and cost the same.
   const LanguagePack pack = LanguagePack::load(QStringLiteral("leng.dll"));
   std::vector<std::unique_ptr<PlayerWindow>> decks;
   for (int i = 0; i < 2; ++i) {
