@@ -38,6 +38,9 @@ STRING_CAPACITY = {900: 259, 901: 254, 902: 49, 903: 49, 910: 259, 911: 259, 912
 # title's read-only mark.
 STRING_CAPACITY.update({2300: 254, 2301: 254, 2302: 49})
 STRING_CAPACITY.update({3170: 254, 3171: 254})  # a song's tag written in part, or not at all
+
+# The song list's analysis columns: headers and the loudness unit.
+STRING_CAPACITY.update({3410: 259, 3411: 259, 3412: 259, 3413: 15})
 # Unplayable playlist entries (the mixer passes them over).
 STRING_CAPACITY.update({2100: 259, 2101: 259})
 # Record mix: the button, its messages, the size and the elapsed time.

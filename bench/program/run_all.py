@@ -41,6 +41,8 @@ def benchmarks(build, quick):
         ("library: load, index rebuild, rewrite, find", [str(build / "bench/library/bench_library")]
          + (["100000"] if quick else ["100000", "1000000"])),
         ("deck soak", [str(build / "bench/deck/bench_deck"), "--seconds", "20" if quick else "300"]),
+        ("waveforms on two decks", [str(build / "bench/deck/bench_deck_waveform")]
+         + (["--seconds", "5", "--turns", "1"] if quick else ["--seconds", "30", "--turns", "3"])),
     ]
     # The engine and sound figures run as ctest runs them (it knows the songs CMake made),
     # without the attempts.

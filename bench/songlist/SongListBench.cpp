@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "BenchGoals.h"
+#include "analysis/AnalysisLookup.h"
 #include "SongTree.h"
 #include "LibraryBuilder.h"
 #include "ui/lang/LanguagePack.h"
@@ -119,6 +120,27 @@ void scanFigures() {
   goals.atMost("scan of 20,000 files / bare walk", scan / bare, 1.5);
   std::printf("  commit of the 20,000 new songs (sort, indexes, files): %.1f ms\n", commit * 1e3);
 }
+
+// The analysis store as the song list reads it, made up from each song's number: nine songs
+// in ten have a row (no waveform: the list reads only the numbers).
+class SyntheticLookup : public AnalysisLookup {
+ public:
+  std::optional<SongAnalysis> find(const std::string& path) const override {
+    const std::size_t digits = path.find_first_of("0123456789");
+    if (digits == std::string::npos) return std::nullopt;
+    const long i = std::strtol(path.c_str() + digits, nullptr, 10);
+    if (i % 10 == 9) return std::nullopt;
+    SongAnalysis row;
+    row.path = path;
+    row.analysable = true;
+    row.durationS = 120 + (i * 7919) % 300;
+    row.integratedLufs = -30 + static_cast<double>((i * 104729) % 220) / 10;
+    if (i % 3 != 0) row.bpm = 80 + static_cast<double>((i * 31) % 800) / 10;
+    return row;
+  }
+  void addListener(AnalysisListener*) override {}
+  void removeListener(AnalysisListener*) override {}
+};
 
 // Writes Data.sdb with n records in path order (artists in a shuffled order) directly.
 void writeLargeLibrary(const std::string& folder, int n) {
@@ -267,6 +289,31 @@ void listFigures() {
   std::printf("song made current by another window, followed incl. view update at %d songs: %.2f ms; "
               "repaint alone %.2f ms\n",
               kSongs, follow * 1e3, repaintOnly * 1e3);
+
+  // A press on an analysis column's header: the first reads every song's row (the lookups)
+  // and sorts; a press on another one sorts the values already read.
+  SyntheticLookup lookup;
+  const double lookups = seconds([&] {
+    for (int r = 0; r < kSongs; ++r) sink += lookup.find(std::string(db.record(r).pathText())).has_value();
+  });
+  list.setAnalysisLookup(&lookup);
+  list.setAnalysisColumnShown(AnalysisColumn::Loudness, true);
+  const double firstPress = seconds([&] {
+    list.sortByAnalysisColumn(AnalysisColumn::Loudness);
+    while (list.sortPending()) QApplication::processEvents();  // the lookups, a slice a turn
+    list.viewport()->repaint();
+  });
+  const double againPress = medianOf(3, [&] {
+    return seconds([&] {
+      list.sortByAnalysisColumn(AnalysisColumn::Bpm);
+      list.viewport()->repaint();
+    });
+  });
+  std::printf("analysis column's header press at %d songs: first %.0f ms (of which the lookups alone %.0f ms), "
+              "again (values read) %.0f ms\n",
+              kSongs, firstPress * 1e3, lookups * 1e3, againPress * 1e3);
+  goals.below("analysis column's header press, values read, at 1,000,000 songs, ms", againPress * 1e3, 500);
+  list.setAnalysisLookup(nullptr);
   if (sink == 42) std::puts("");
 }
 

@@ -170,6 +170,8 @@ class App {
   void showPlaylistWindow();
   void openPlaylist();
   void toggleMixer();
+  void toggleSongColumn(int id);  // the View menu's column commands, 161 to 163
+  bool saveSongColumns();         // [SongList] of mxl.ini, in the save command; false: a write failed
   // AppDevices.cpp: the device dialog (first start: owner nullptr; the sound-devices
   // command, 121); returns 1 when confirmed, 0 when cancelled. closeDevices(): the
   // pre-listening device, then every device of the list in list order (shutdown).

@@ -57,6 +57,7 @@ constexpr Command kCommands[] = {
     {kMixer, kMixer, [](App& app, int) { app.toggleMixer(); }},
     {kSaveConfiguration, kSaveConfiguration, [](App& app, int) { app.saveConfiguration(); }},
     {kRecordMix, kRecordMix, [](App& app, int) { app.mixer().recording().toggle(); }},
+    {kLengthColumn, kBpmColumn, [](App& app, int id) { app.toggleSongColumn(id); }},
     {kHelpContents, kHelpContents, [](App& app, int) { showHelpContents(app.mainWindow(), app.helpFileName()); }},
     {kHelpIndex, kHelpIndex, [](App& app, int) { showHelpIndex(app.mainWindow(), app.helpFileName()); }},
     {kAbout, kAbout, [](App& app, int) { AboutBox::run(app.pack(), app.mainWindow()); }},

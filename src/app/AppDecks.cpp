@@ -149,6 +149,7 @@ void App::saveConfiguration() {
     if (QWidget* window = playlist().window())
       save.section([&] { return PlaylistSettings(ini()).writePlace(toPlace(outerRect(window))); });
 
+  save.section([this] { return saveSongColumns(); });
   save.section([this] { return decks().save(); });
   if (!save.ok) showNotWritable(mainWindow(), pack(), QStringLiteral("mxl.ini"));
 }

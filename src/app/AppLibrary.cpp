@@ -3,6 +3,7 @@
 
 // The main window's song list, the library scan, the tag editor and sending the current
 // song to the playlist or the decks. UI thread only.
+#include <QAction>
 #include <QLineEdit>
 #include <QMetaObject>
 #include <QObject>
@@ -18,6 +19,8 @@
 #include "windows/mixer/MixerDialog.h"
 #include "windows/playlist/PlaylistWindow.h"
 #include "windows/songlist/SongList.h"
+#include "windows/songlist/SongColumns.h"
+#include "settings/SongColumnSettings.h"
 #include "windows/songlist/TagEditor.h"
 
 namespace {
@@ -58,7 +61,36 @@ QWidget* App::createSongList(QWidget* parent, const std::array<QLineEdit*, 4>& s
   QObject::connect(list, &SongList::shownChanged, list,
                    [this](int shown, int total, bool filtered) { setTitleShown(shown, total, filtered); });
   QObject::connect(list, &SongList::sendRequested, list, [this] { sendCurrentSong(); });
+  // The columns of the analysis store as mxl.ini last had them, with the View menu's marks.
+  const SongColumnSettings columns = SongColumnSettings::read(ini());
+  for (std::size_t c = 0; c < kAnalysisSongColumns.size(); ++c) {
+    list->setAnalysisColumnShown(kAnalysisSongColumns[c].value, columns.shown[c]);
+    if (QAction* entry = menuAction(kAnalysisSongColumns[c].command)) entry->setChecked(columns.shown[c]);
+  }
   return list;
+}
+
+// The View menu's column commands (161 to 163): the column shown or hidden, and its check
+// mark; the save command (132) writes them to mxl.ini (saveSongColumns).
+void App::toggleSongColumn(int id) {
+  for (std::size_t c = 0; c < kAnalysisSongColumns.size(); ++c) {
+    if (kAnalysisSongColumns[c].command != id) continue;
+    SongList* list = asSongList(songList());
+    if (!list) return;
+    const bool shown = !list->analysisColumnShown(kAnalysisSongColumns[c].value);
+    list->setAnalysisColumnShown(kAnalysisSongColumns[c].value, shown);
+    if (QAction* entry = menuAction(id)) entry->setChecked(shown);
+    return;
+  }
+}
+
+bool App::saveSongColumns() {
+  SongList* list = asSongList(songList());
+  if (!list) return true;  // no list: nothing to say
+  SongColumnSettings columns;
+  for (std::size_t c = 0; c < kAnalysisSongColumns.size(); ++c)
+    columns.shown[c] = list->analysisColumnShown(kAnalysisSongColumns[c].value);
+  return columns.write(ini());
 }
 
 void App::runLibraryScan() {

@@ -23,7 +23,35 @@ void LibraryView::setSortKey(std::string_view key) {
   key = key.substr(0, std::min(key.size(), kSortKeyCapacity));
   if (key == sortKey_) return;
   sortKey_.assign(key);
+  if (key != givenKey_) {
+    givenKey_.clear();
+    given_.clear();
+    givenPositions_.clear();
+  }
   notifyChange();
+}
+
+void LibraryView::setGivenOrder(std::string_view key, std::vector<int> recordNumbers) {
+  assignGivenOrder(key, std::move(recordNumbers));
+  notifyChange();
+}
+
+void LibraryView::assignGivenOrder(std::string_view key, std::vector<int> recordNumbers) {
+  key = key.substr(0, std::min(key.size(), kSortKeyCapacity));
+  given_ = std::move(recordNumbers);
+  givenPositions_.assign(given_.size(), -1);
+  for (std::size_t p = 0; p < given_.size(); ++p) {
+    const int r = given_[p];
+    if (r >= 0 && static_cast<std::size_t>(r) < givenPositions_.size()) givenPositions_[static_cast<std::size_t>(r)] = static_cast<int>(p);
+  }
+  givenKey_.assign(key);
+  sortKey_.assign(key);
+}
+
+int LibraryView::givenPosition(int recordNumber) const {
+  if (givenKey_.empty() || sortKey_ != givenKey_ || recordNumber < 0) return -1;
+  const auto r = static_cast<std::size_t>(recordNumber);
+  return r < givenPositions_.size() ? givenPositions_[r] : -1;
 }
 
 int LibraryView::recordNumberAt(int position) const {
@@ -33,6 +61,10 @@ int LibraryView::recordNumberAt(int position) const {
   if (sortKey_ == "Genre") return store_.genreIndex().recordNumberAt(position);
   if (sortKey_ == "Year") return store_.yearIndex().recordNumberAt(position);
   if (sortKey_ == "Path") return store_.hasRecord(position) ? position : 0;
+  if (!givenKey_.empty() && sortKey_ == givenKey_) {
+    const auto p = static_cast<std::size_t>(position);
+    return p < given_.size() && store_.hasRecord(given_[p]) ? given_[p] : 0;
+  }
   return 0;
 }
 
@@ -92,6 +124,11 @@ std::vector<int> LibraryView::positionsOfMarked(const std::vector<unsigned char>
     const int n = std::min(store_.count(), static_cast<int>(marks.size()));
     for (int r = 0; r < n; ++r)
       if (marks[static_cast<std::size_t>(r)]) positions.push_back(r);
+  } else if (!givenKey_.empty() && sortKey_ == givenKey_) {
+    for (std::size_t p = 0; p < given_.size(); ++p) {
+      const auto r = static_cast<std::size_t>(given_[p]);
+      if (r < marks.size() && marks[r]) positions.push_back(static_cast<int>(p));
+    }
   } else if (!marks.empty() && marks[0]) {
     for (int p = 0; p < store_.count(); ++p) positions.push_back(p);
   }
@@ -110,6 +147,19 @@ void LibraryView::removeChangeListener(const void* owner) {
 void LibraryView::recordsRenumbered(const std::vector<std::uint32_t>& formerNumbers) {
   const auto it = std::find(formerNumbers.begin(), formerNumbers.end(), static_cast<std::uint32_t>(current_));
   if (current_ >= 0 && it != formerNumbers.end()) current_ = static_cast<int>(it - formerNumbers.begin());
+  if (given_.empty()) return;
+  // formerNumbers[new] = old: each position keeps its song under the song's new number.
+  std::vector<int> renumbered(givenPositions_.size(), -1);
+  for (std::size_t n = 0; n < formerNumbers.size(); ++n)
+    if (formerNumbers[n] < renumbered.size()) renumbered[formerNumbers[n]] = static_cast<int>(n);
+  std::vector<int> order;
+  order.reserve(given_.size());
+  for (int old : given_)
+    order.push_back(old >= 0 && static_cast<std::size_t>(old) < renumbered.size() && renumbered[static_cast<std::size_t>(old)] >= 0
+                        ? renumbered[static_cast<std::size_t>(old)]
+                        : old);
+  const std::string key = givenKey_;
+  assignGivenOrder(key, std::move(order));  // a renumbering calls no listener (invariant 6)
 }
 
 void LibraryView::notifyChange() const {

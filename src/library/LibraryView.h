@@ -19,6 +19,9 @@
 //  5. Each search box remembers the position of its last successful find (0 at first).
 //  6. A listener is called right after the sort key or the current record took a new
 //     value, by whichever caller. A renumbering (4) calls none.
+//  7. A given order (setGivenOrder) names its own sort key; list position p then shows its
+//     record number p. It holds until another key is set, and a renumbering (4) keeps
+//     each of its songs in its place. A number the store no longer holds shows record 0.
 //
 // Threads: UI thread only. Ownership: the store is not owned and must outlive the view;
 // the view observes it from construction to destruction.
@@ -53,6 +56,13 @@ class LibraryView : private LibraryObserver {
   // p itself while the store holds record p). 0 when p < 0, when p is not a position of
   // that order, or under any other key.
   int recordNumberAt(int position) const;
+  // An order worked out outside the store's indexes (the song list's columns of the
+  // analysis store): `key` becomes the sort key and position p shows recordNumbers[p]
+  // (invariant 7). The listeners are called even when the key was the same.
+  void setGivenOrder(std::string_view key, std::vector<int> recordNumbers);
+  // The position of `recordNumber` in the given order; -1 when no given order is the sort
+  // key or it does not hold the number.
+  int givenPosition(int recordNumber) const;
 
   // --- the current record -------------------------------------------------------------
   void setCurrent(int recordNumber);
@@ -80,8 +90,8 @@ class LibraryView : private LibraryObserver {
 
   // --- the find box's rows --------------------------------------------------------------
   // The list positions under the sort key, ascending, whose record r is marked
-  // (r < marks.size() and marks[r] != 0). Under a key without an index every position
-  // shows record 0: all positions of the library or none.
+  // (r < marks.size() and marks[r] != 0); under a given order, its positions. Under a key
+  // without an index or order every position shows record 0: all positions or none.
   std::vector<int> positionsOfMarked(const std::vector<unsigned char>& marks) const;
 
   // --- change listeners ---------------------------------------------------------------
@@ -101,9 +111,13 @@ class LibraryView : private LibraryObserver {
   template <class Index>
   int findIn(const Index& index, Box box, std::string_view key);
   void notifyChange() const;
+  void assignGivenOrder(std::string_view key, std::vector<int> recordNumbers);
 
   const SongDatabase& store_;
   std::string sortKey_ = "None";
+  std::string givenKey_;               // the sort key of the given order (empty: none)
+  std::vector<int> given_;             // position -> record number
+  std::vector<int> givenPositions_;    // record number -> position, -1 where none
   int current_ = 0;
   std::array<int, kBoxes> lastFound_{};
   bool lastFindMatched_ = true;

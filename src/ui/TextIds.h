@@ -57,6 +57,14 @@ inline constexpr int kGenreHeader = 912;
 inline constexpr int kYearHeader = 913;
 }  // namespace songlist
 
+// The song list's columns of the analysis store, switched in the View menu (161 to 163).
+namespace songcolumns {
+inline constexpr int kLengthHeader = 3410;    // "Length", m:ss
+inline constexpr int kLoudnessHeader = 3411;  // "Loudness", integrated
+inline constexpr int kBpmHeader = 3412;       // "BPM"
+inline constexpr int kLoudnessUnit = 3413;    // "LUFS", after the loudness's number
+}  // namespace songcolumns
+
 // The printed song list.
 namespace print {
 inline constexpr int kSortedHeader = 3300;  // the page's header line; %1 the sort column's header

@@ -58,7 +58,7 @@ LAYOUT = {
 }
 PARK = (1279, 1023)             # the mouse waits in this corner, away from every window
 MENU_TITLE = (12, 9)            # the first menu title of the main window (client coordinates)
-MENUS = ("file", "decks", "window", "options", "help")
+MENUS = ("file", "decks", "view", "window", "options", "help")
 FIRST_ROW = (60, 67)            # the song list's first row in the main window
 DECK_POPUP_AT = (60, 40)        # a right click here opens the deck's popup menu
 SETTLE_SECONDS = 1.3            # longer than a caret's blink (on and off)
@@ -381,15 +381,15 @@ class Shooter:
 
         for name, opener in (
                 ("scan-dialog", lambda: self.key(self.main, "ctrl+l")),
-                ("device-dialog", lambda: self.menu_item(3, 0)),
-                ("language-dialog", lambda: self.menu_item(3, 1)),
-                ("about-box", lambda: self.menu_item(4, 2))):
+                ("device-dialog", lambda: self.menu_item(MENUS.index("options"), 0)),
+                ("language-dialog", lambda: self.menu_item(MENUS.index("options"), 1)),
+                ("about-box", lambda: self.menu_item(MENUS.index("help"), 2))):
             dialog = self.opened_by(opener, f"the {name}")
             self.save(name, dialog)
             self.key(dialog[0], "Escape")
             self.closed(dialog, f"the {name}")
 
-        viewer = self.opened_by(lambda: self.menu_item(4, 0), "the help viewer")
+        viewer = self.opened_by(lambda: self.menu_item(MENUS.index("help"), 0), "the help viewer")
         self.save("help-contents", viewer)
         self.key(viewer[0], "shift+F1")
         self.key(viewer[0], "Tab")  # from the search box (its caret blinks) to the index list

@@ -231,6 +231,28 @@ TEST_F(BackgroundLoadTest, AWriteRightAfterTheLoadWaitsForTheChecks) {
   EXPECT_EQ(shown(backgroundView), shown(waitingView));
 }
 
+// A given order (the song list's analysis columns) set before the checks sorted the
+// records keeps each of its songs in its place under the songs' new numbers.
+TEST_F(BackgroundLoadTest, AGivenOrderFollowsTheChecksRenumbering) {
+  writeLibrary(kSongs);
+  std::vector<std::string> files = libraryFiles();
+  const std::string first = files[0].substr(kRecord, kSize);  // records 0 and 3 swapped
+  files[0].replace(kRecord, kSize, files[0].substr(kRecord + 3 * kSize, kSize));
+  files[0].replace(kRecord + 3 * kSize, kSize, first);
+  for (std::size_t i = 0; i < files.size(); ++i) writeFile(file(kFiles[i]), files[i]);
+  SongDatabase db(data_.string());
+  LibraryView view(db);
+  ASSERT_EQ(db.loadInBackground(nullptr), SongDatabase::LoadResult::Loaded);
+  view.setGivenOrder("Loudness", {3, 1, 2, 0});
+  std::vector<std::string> before;
+  for (int p = 0; p < 4; ++p) before.emplace_back(db.record(view.recordNumberAt(p)).pathText());
+  EXPECT_EQ(before.front(), "/m/a.mp3");  // the file's record 3
+  db.finishChecks();
+  for (int p = 0; p < 4; ++p) EXPECT_EQ(db.record(view.recordNumberAt(p)).pathText(), before[static_cast<std::size_t>(p)]) << p;
+  EXPECT_EQ(view.recordNumberAt(0), 0);  // /m/a.mp3 is record 0 once sorted
+  EXPECT_EQ(view.givenPosition(0), 0);
+}
+
 // The library stays as loaded when its files are replaced by a rename meanwhile.
 TEST_F(BackgroundLoadTest, FilesReplacedWhileMappedLeaveTheLibraryAsLoaded) {
   writeLibrary(kSongs);

@@ -218,5 +218,58 @@ TEST_F(LibraryViewTest, ChecksThatSortTheRecordsKeepTheCurrentSongSilently) {
   atD.removeChangeListener(&calls);
 }
 
+
+// An order given from outside the indexes (the song list's analysis columns): positions
+// show its records, each record knows its position, another key drops it.
+TEST_F(LibraryViewTest, AGivenOrderIsShownUntilAnotherKeyIsSet) {
+  writeLibrary(kSongs);  // records 0 a (Zed), 1 b (Ann), 2 c (Moe), 3 d (Kid)
+  SongDatabase db(data_.string());
+  db.load();
+  LibraryView view(db);
+  int calls = 0;
+  view.addChangeListener(&calls, [&calls] { ++calls; });
+  view.setSortKey("Artist");
+  view.setGivenOrder("Length", {2, 0, 3, 1});
+  view.setGivenOrder("Length", {2, 0, 3, 1});  // the same key again: the list must redraw
+  EXPECT_EQ(calls, 3);
+  EXPECT_EQ(view.sortKey(), "Length");
+  const int shown[] = {2, 0, 3, 1};
+  for (int p = 0; p < 4; ++p) EXPECT_EQ(view.recordNumberAt(p), shown[p]) << p;
+  EXPECT_EQ(view.recordNumberAt(4), 0);  // not a position of the order
+  EXPECT_EQ(view.givenPosition(3), 2);
+  EXPECT_EQ(view.givenPosition(7), -1);
+  view.setSortKey("Artist");
+  EXPECT_EQ(view.recordNumberAt(0), 1);  // Ann
+  EXPECT_EQ(view.givenPosition(3), -1);
+  view.setSortKey("Length");             // the key alone brings no order back
+  EXPECT_EQ(view.recordNumberAt(0), 0);
+  EXPECT_EQ(view.recordNumberAt(2), 0);
+  view.removeChangeListener(&calls);
+}
+
+TEST_F(LibraryViewTest, AGivenOrderShowsRecordZeroForANumberTheStoreLacks) {
+  writeLibrary(kSongs);
+  SongDatabase db(data_.string());
+  db.load();
+  LibraryView view(db);
+  view.setGivenOrder("BPM", {3, 9, -1, 1});
+  EXPECT_EQ(view.recordNumberAt(0), 3);
+  EXPECT_EQ(view.recordNumberAt(1), 0);
+  EXPECT_EQ(view.recordNumberAt(2), 0);
+  EXPECT_EQ(view.recordNumberAt(3), 1);
+}
+
+// The find box's rows under a given order: the positions of the marked records in that
+// order, so a filter over a list sorted by an analysis column keeps that column's order.
+TEST_F(LibraryViewTest, TheMarkedRecordsOfAGivenOrderAreItsPositions) {
+  writeLibrary(kSongs);
+  SongDatabase db(data_.string());
+  db.load();
+  LibraryView view(db);
+  view.setGivenOrder("Length", {2, 0, 3, 1});
+  const std::vector<unsigned char> marks = {1, 0, 0, 1};  // records 0 and 3
+  EXPECT_EQ(view.positionsOfMarked(marks), (std::vector<int>{1, 2}));
+}
+
 }  // namespace
 }  // namespace libtest

@@ -3,7 +3,7 @@
 
 // The readers and writers of the mxl.ini sections that several parts of the program use
 // ([Devices] and [present Devices], [MainWnd], [Playlist], [Player] and the decks' own
-// sections), against real files in a temporary folder: defaults, bounds, strange values,
+// sections, [SongList]), against real files in a temporary folder: defaults, bounds, strange values,
 // and writes that leave the file's bytes exactly as the plain IniFile calls of the same
 // keys in the same order do.
 #include <gtest/gtest.h>
@@ -24,6 +24,8 @@
 #include "settings/IniFile.h"
 #include "settings/LanguageSetting.h"
 #include "settings/ScanFolderSettings.h"
+
+#include "settings/SongColumnSettings.h"
 #include "settings/WindowSettings.h"
 
 namespace fs = std::filesystem;
@@ -239,6 +241,28 @@ TEST_F(SettingsSectionsTest, AWholeSaveHoldsTheKeysInTheirOrder) {
             "[MainWnd]\nLeft=0\nTop=300\nWidth=500\nHeight=155\n\n"
             "[Player 00]\nLeft=0\nTop=0\nWidth=250\nHeight=300\nelapse=1\nAutoCue=0\n\n"
             "[Player]\nCount=1\n");
+}
+
+// [SongList]: every column hidden without the section; only "1" shows one; a save writes
+// the three keys in their order and reads back as written.
+TEST_F(SettingsSectionsTest, TheSongListsColumns) {
+  put(path(), kOtherSections);
+  {
+    IniFile ini(path());
+    EXPECT_EQ(SongColumnSettings::read(ini).shown, (std::array<bool, 3>{false, false, false}));
+  }
+  put(path(), "[SongList]\nLength=1\nloudness=2\nBPM=x\n");
+  {
+    IniFile ini(path());
+    EXPECT_EQ(SongColumnSettings::read(ini).shown, (std::array<bool, 3>{true, false, false}));
+  }
+  put(path(), "");
+  IniFile ini(path());
+  SongColumnSettings columns;
+  columns.shown = {false, true, true};
+  ASSERT_TRUE(columns.write(ini));
+  EXPECT_EQ(contents(path()), "[SongList]\nLength=0\nLoudness=1\nBPM=1\n");
+  EXPECT_EQ(SongColumnSettings::read(ini).shown, columns.shown);
 }
 
 // A write that IniFile refuses (a name that would break the format, a read-only file)

@@ -38,6 +38,7 @@
 #include "windows/deck/DeckStyle.h"
 #include "deck/DeckLayout.h"
 #include "windows/deck/DeckTransportButton.h"
+#include "windows/deck/DeckWaveformBar.h"
 #include "deck/EnginePlayback.h"
 #include "settings/MixerSettings.h"
 
@@ -112,6 +113,7 @@ PlayerWindow::~PlayerWindow() {
   // Space) lets go as it loses the focus and must no longer reach this window.
   for (QObject* child : children()) child->disconnect(this);
   if (refreshTick_) refreshTick_->remove(refreshClient_);  // no period posts any more
+  if (analysis_) analysis_->removeListener(&follower_);
   if (gone_) std::exchange(gone_, nullptr)();
 }
 
@@ -121,7 +123,31 @@ void PlayerWindow::attach(std::unique_ptr<DeckSongSource> songs, std::function<i
 }
 
 void PlayerWindow::setGoneListener(std::function<void()> listener) { gone_ = std::move(listener); }
-void PlayerWindow::setAnalysisLookup(AnalysisLookup* lookup) { analysis_ = lookup; }
+
+void PlayerWindow::setAnalysisLookup(AnalysisLookup* lookup) {
+  if (lookup == analysis_) return;
+  if (analysis_) analysis_->removeListener(&follower_);
+  analysis_ = lookup;
+  if (analysis_) analysis_->addListener(&follower_);
+  followSong(true);
+}
+
+void PlayerWindow::AnalysisFollower::analysisStored(const std::string& path) {
+  if (!path.empty() && path == deck_.overviewPath_) deck_.followSong(true);
+}
+
+// UI thread. A song loaded since the last call (or lookAgain: its row may be new) is
+// looked up once; the cue point is given to the bar each time (it repaints only a change).
+void PlayerWindow::followSong(bool lookAgain) {
+  if (!positionBar_ || !controller_) return;
+  const bool loaded = controller_->loaded();
+  const DeckSong song = loaded ? controller_->song() : DeckSong{};
+  if (lookAgain || song.path != overviewPath_) {
+    overviewPath_ = song.path;
+    positionBar_->setAnalysis(analysis_ && !song.path.empty() ? analysis_->find(song.path) : std::nullopt);
+  }
+  positionBar_->setCuePosition(loaded ? std::optional<int>(song.cuePosition) : std::nullopt);
+}
 
 bool PlayerWindow::create(QWidget* owner, SoundDevice* mainDevice, SoundDevice* prelistenDevice, int left, int top,
                           int width, int height, const QString& deckName, Start start) {
@@ -182,7 +208,8 @@ void PlayerWindow::createControls() {
   pitchDisplay_ = new QLabel(QStringLiteral("0"), this);
   pitchDisplay_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   timeDisplay_ = new QLabel(text(text::deck::kNoSong), this);
-  positionBar_ = setUpBar(new DeckFaderBar(Qt::Horizontal, this, DeckFaderBar::Face::Plain), 0, 0, 0, 1, 10);
+  positionBar_ = new DeckWaveformBar(this);
+  setUpBar(positionBar_, 0, 0, 0, 1, 10);
   positionBar_->installEventFilter(this);  // its arrow keys, see eventFilter
   setId(positionBar_, control::deck::kPositionBar);
   zeroButton_ = new QPushButton(text(text::deck::kZero), this);
@@ -401,11 +428,15 @@ void PlayerWindow::loadDroppedFile(const QString& path) {
 }
 
 void PlayerWindow::onPlay() {
-  if (controller_) controller_->onPlay();
+  if (!controller_) return;
+  controller_->onPlay();
+  followSong(false);  // a play from "seeking" sets the cue point
 }
 
 void PlayerWindow::onCue() {
-  if (controller_) controller_->onCue();
+  if (!controller_) return;
+  controller_->onCue();
+  followSong(false);
 }
 
 void PlayerWindow::onPosition(ScrollCode code, int thumbPosition) {
@@ -509,6 +540,7 @@ void PlayerWindow::refreshFromController() {
 
 void PlayerWindow::refreshControls() {
   refreshFromController();
+  followSong(false);
   for (QScrollBar* bar : {pitchBar_, mainVolumeBar_, prelistenBar_}) {
     if (bar->isSliderDown()) continue;  // the user's drag is not fought
     const QSignalBlocker blocker(bar);
@@ -550,6 +582,7 @@ bool PlayerWindow::cueLoadChecked() const { return cueLoad_ && cueLoad_->isCheck
 bool PlayerWindow::prelistenOn() const { return controller_ && controller_->prelistenOn(); }
 bool PlayerWindow::playLooksPushed() const { return playButton_ && playButton_->isPushed(); }
 bool PlayerWindow::cueLooksPushed() const { return cueButton_ && cueButton_->isPushed(); }
+bool PlayerWindow::showsWaveform() const { return positionBar_ && positionBar_->showsWaveform(); }
 
 // --- events -----------------------------------------------------------------------------
 

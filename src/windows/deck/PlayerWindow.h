@@ -36,6 +36,7 @@
 #include "deck/DeckController.h"
 #include "deck/DeckState.h"
 #include "deck/ScrollCodes.h"
+#include "analysis/AnalysisLookup.h"
 #include "mixer/MixerDeck.h"
 #include "windows/deck/DeckRefreshTick.h"
 
@@ -43,6 +44,7 @@ class DeckPlayback;
 class DeckSongSource;
 class DeckStyle;
 class DeckTransportButton;
+class DeckWaveformBar;
 class LanguagePack;
 class QCheckBox;
 class QFrame;
@@ -67,7 +69,11 @@ class PlayerWindow : public QWidget, public MixerDeck {
   // the engine (null: MixerSettings::kDefaultPlayStartSeconds).
   void attach(std::unique_ptr<DeckSongSource> songs, std::function<int()> playStartSeconds);
   // Where the deck reads its songs' analyses (not owned; null: none, and the deck plays
-  // and shows its songs without them). Before or after create(); UI thread.
+  // and shows its songs without them). Before or after create(); UI thread. The deck
+  // listens to the lookup until another is set or the deck goes (the lookup must outlive
+  // the deck or be replaced first): the position bar shows the loaded song's waveform
+  // (DeckWaveformBar) as soon as its row holds one, also when the row is stored while
+  // the song is loaded.
   void setAnalysisLookup(AnalysisLookup* lookup);
   AnalysisLookup* analysisLookup() const { return analysis_; }
   // Runs once in the destructor, after the deck stopped and released its sound.
@@ -141,6 +147,7 @@ class PlayerWindow : public QWidget, public MixerDeck {
   bool prelistenOn() const;
   bool playLooksPushed() const;
   bool cueLooksPushed() const;
+  bool showsWaveform() const;                     // the position bar shows the song's waveform
 
   // --- layout ---
   void layoutControls(int outerWidth, int outerHeight);  // the factor table; honours "keep proportions"
@@ -164,7 +171,20 @@ class PlayerWindow : public QWidget, public MixerDeck {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Hears the lookup's stored rows for this deck (UI thread, see AnalysisLookup.h).
+  class AnalysisFollower : public AnalysisListener {
+   public:
+    explicit AnalysisFollower(PlayerWindow& deck) : deck_(deck) {}
+    void analysisStored(const std::string& path) override;
+
+   private:
+    PlayerWindow& deck_;
+  };
+
   AnalysisLookup* analysis_ = nullptr;
+  AnalysisFollower follower_{*this};
+  std::string overviewPath_;          // the song whose analysis the position bar was given
+  void followSong(bool lookAgain);    // the loaded song's analysis and cue point to the bar
   void createControls();
   void createPopup();
   void refreshFromController();       // UI thread: pull state, bar, time from the controller
@@ -198,7 +218,7 @@ class PlayerWindow : public QWidget, public MixerDeck {
   QLabel* pitchLabel_ = nullptr;
   QLabel* pitchDisplay_ = nullptr;
   QLabel* timeDisplay_ = nullptr;
-  QScrollBar* positionBar_ = nullptr;
+  DeckWaveformBar* positionBar_ = nullptr;
   QPushButton* zeroButton_ = nullptr;
   QLabel* statusField_ = nullptr;
   DeckTransportButton* cueButton_ = nullptr;

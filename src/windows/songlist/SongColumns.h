@@ -9,7 +9,9 @@
 #include <array>
 #include <string_view>
 
+#include "analysis/AnalysisColumns.h"
 #include "library/SongRecord.h"
+#include "ui/CommandIds.h"
 #include "ui/TextIds.h"
 
 struct SongColumn {
@@ -30,6 +32,24 @@ inline constexpr std::array<SongColumn, 4> kSongColumns = {{
      [](SongRecord& r, std::string_view text) { SongRecord::setField(r.genre, text); }},
     {text::songlist::kYearHeader, 36, &SongRecord::yearText, "Year", 4,
      [](SongRecord& r, std::string_view text) { SongRecord::setField(r.year, text); }},
+}};
+
+// The song list's columns of the analysis store, after the four above (the tag editor and
+// the printer show only those): header text id, width in pixels, the value shown, the
+// view's sort key while the list is ordered by the column, the View menu's command that
+// shows it, its key in mxl.ini's [SongList] (SongColumnSettings.h).
+struct AnalysisSongColumn {
+  int headerText;
+  int width;
+  AnalysisColumn value;
+  std::string_view sortKey;
+  int command;
+};
+
+inline constexpr std::array<AnalysisSongColumn, 3> kAnalysisSongColumns = {{
+    {text::songcolumns::kLengthHeader, 48, AnalysisColumn::Length, "Length", command::kLengthColumn},
+    {text::songcolumns::kLoudnessHeader, 76, AnalysisColumn::Loudness, "Loudness", command::kLoudnessColumn},
+    {text::songcolumns::kBpmHeader, 48, AnalysisColumn::Bpm, "BPM", command::kBpmColumn},
 }};
 
 // The capacity in characters of the buffer a header text is read into.

@@ -12,6 +12,8 @@
 #include <QMouseEvent>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <algorithm>
 #include <cstring>
 #include <iterator>
@@ -78,12 +80,20 @@ constexpr PositionOf kPositionsOf[] = {
 };
 static_assert(std::size(kPositionsOf) == kSongColumns.size());
 
-// Where the sort key's index holds the record, or -1 (the key "Path" has no index).
+// Where the sort key's index (or the given order of an analysis column) holds the record,
+// or -1 (the key "Path" has no index).
 int indexedPosition(const LibraryView& view, int record) {
   for (std::size_t c = 0; c < kSongColumns.size(); ++c)
     if (kSongColumns[c].sortKey == view.sortKey()) return kPositionsOf[c](view.store(), record);
-  return -1;
+  return view.givenPosition(record);
 }
+
+constexpr int kFirstAnalysisSection = static_cast<int>(kSongColumns.size());
+// A sort by an analysis column reads the values not read yet in slices of this many
+// lookups, for at most this long per turn of the event loop.
+constexpr int kLookupsPerSlice = 2000;
+constexpr int kSliceMs = 10;
+int sectionOf(AnalysisColumn column) { return kFirstAnalysisSection + static_cast<int>(column); }
 
 constexpr int kSearchTextCapacity = 254;  // characters read from a search box
 constexpr int kFindTextCapacity = 254;    // characters read from the find box
@@ -119,7 +129,12 @@ constexpr int kNearTopMargin = 10;       // pixels the found row stays below the
 }  // namespace
 
 SongList::SongList(LibraryView& view, const LanguagePack& pack, QWidget* parent)
-    : QTableView(parent), view_(view), model_(new SongListModel(view, pack, this)), knownCurrent_(view.current()) {
+    : QTableView(parent),
+      analysisColumns_(view.store()),
+      view_(view),
+      model_(new SongListModel(view, pack, this)),
+      knownCurrent_(view.current()) {
+  model_->setAnalysisColumns(&analysisColumns_);
   model_->setRowCount(view.store().count());
   setModel(model_);
   setUpSongView(this);
@@ -133,17 +148,32 @@ SongList::SongList(LibraryView& view, const LanguagePack& pack, QWidget* parent)
   finder_ = std::make_unique<SongFinder>(
       [this] { QMetaObject::invokeMethod(this, &SongList::findPrepared, Qt::QueuedConnection); });
   libraryChanged();
+  for (const AnalysisSongColumn& c : kAnalysisSongColumns) {
+    horizontalHeader()->resizeSection(sectionOf(c.value), c.width);
+    setColumnHidden(sectionOf(c.value), true);
+  }
+  horizontalHeader()->viewport()->installEventFilter(this);  // presses on the analysis headers
+  sortReader_ = new QTimer(this);
+  sortReader_->setInterval(0);
+  connect(sortReader_, &QTimer::timeout, this, &SongList::readForSort);
   view_.addChangeListener(this, [this] { viewChanged(); });
 }
 
 SongList::~SongList() {
   finder_.reset();
   view_.removeChangeListener(this);
+  if (analysis_) analysis_->removeListener(&follower_);
 }
 
 void SongList::setRowCount(int rows) {
+  analysisColumns_.forgetAll();  // a commit may have renumbered the records
+  applyRowCount(rows);
+}
+
+// The rows in the order now on: the find box's rows while it filters, else every row.
+void SongList::applyRowCount(int rows) {
   if (isFiltered() && finder_->isReady()) {
-    applyFilter(true);  // the rows of the filter, in the order now on
+    applyFilter(true);
     return;
   }
   showAllRows(rows);
@@ -163,7 +193,74 @@ void SongList::showAllRows(int rows) {
 }
 
 int SongList::rowCount() const { return model_->rowCount(); }
-void SongList::setAnalysisLookup(AnalysisLookup* lookup) { analysis_ = lookup; }
+
+void SongList::setAnalysisLookup(AnalysisLookup* lookup) {
+  if (lookup == analysis_) return;
+  if (analysis_) analysis_->removeListener(&follower_);
+  analysis_ = lookup;
+  if (analysis_) analysis_->addListener(&follower_);
+  cancelPendingSort();
+  analysisColumns_.setLookup(lookup);
+  viewport()->update();
+}
+
+void SongList::AnalysisFollower::analysisStored(const std::string& path) {
+  list_.analysisColumns_.forget(path);
+  list_.viewport()->update();  // the rows shown ask again; the others when they show
+}
+
+void SongList::setAnalysisColumnShown(AnalysisColumn column, bool shown) { setColumnHidden(sectionOf(column), !shown); }
+
+bool SongList::analysisColumnShown(AnalysisColumn column) const { return !isColumnHidden(sectionOf(column)); }
+
+void SongList::sortByAnalysisColumn(AnalysisColumn column) {
+  pendingSort_ = column;
+  if (analysisColumns_.fill(kLookupsPerSlice)) {
+    applyAnalysisOrder(column);
+    return;
+  }
+  if (!sortReader_->isActive()) {
+    viewport()->setCursor(Qt::BusyCursor);
+    sortReader_->start();
+  }
+}
+
+bool SongList::sortPending() const { return sortReader_->isActive(); }
+
+void SongList::cancelPendingSort() {
+  if (!sortReader_->isActive()) return;
+  sortReader_->stop();
+  viewport()->unsetCursor();
+}
+
+// One turn of the event loop's worth of lookups; the order applies once all are read.
+void SongList::readForSort() {
+  QElapsedTimer slice;
+  slice.start();
+  bool done = false;
+  while (!(done = analysisColumns_.fill(kLookupsPerSlice)) && slice.elapsed() < kSliceMs) {
+  }
+  if (!done) return;
+  sortReader_->stop();
+  viewport()->unsetCursor();
+  applyAnalysisOrder(pendingSort_);
+}
+
+void SongList::applyAnalysisOrder(AnalysisColumn column) {
+  const AnalysisSongColumn& c = kAnalysisSongColumns[static_cast<std::size_t>(column)];
+  {
+    const QScopedValueRollback own(changingView_, true);
+    view_.setGivenOrder(c.sortKey, analysisColumns_.order(column));
+  }
+  applyRowCount(view_.store().count());
+}
+
+bool SongList::headerPressed(int logicalIndex) {
+  if (logicalIndex < kFirstAnalysisSection || logicalIndex >= kFirstAnalysisSection + static_cast<int>(kAnalysisSongColumns.size()))
+    return false;
+  sortByAnalysisColumn(kAnalysisSongColumns[static_cast<std::size_t>(logicalIndex - kFirstAnalysisSection)].value);
+  return true;
+}
 
 void SongList::refreshTexts() { viewport()->update(); }
 
@@ -251,11 +348,12 @@ void SongList::enterList() {
 
 void SongList::searchFocused(int column) {
   if (column < 0 || column >= static_cast<int>(kSongColumns.size())) return;
+  cancelPendingSort();  // the box's order is the user's latest choice
   {
     const QScopedValueRollback own(changingView_, true);
     view_.setSortKey(kSongColumns[static_cast<std::size_t>(column)].sortKey);
   }
-  setRowCount(view_.store().count());
+  applyRowCount(view_.store().count());
 }
 
 void SongList::searchTextChanged(int column, const QString& text) {
@@ -347,6 +445,12 @@ void SongList::resizeEvent(QResizeEvent* event) {
 }
 
 bool SongList::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == horizontalHeader()->viewport() && event->type() == QEvent::MouseButtonPress) {
+    const auto* press = static_cast<QMouseEvent*>(event);
+    if (press->button() == Qt::LeftButton &&
+        headerPressed(horizontalHeader()->logicalIndexAt(static_cast<int>(press->position().x()))))
+      return true;
+  }
   const auto box = std::find(boxes_.begin(), boxes_.end(), watched);
   if (event->type() == QEvent::FocusIn && box != boxes_.end()) {
     const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();

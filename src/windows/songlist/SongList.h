@@ -35,6 +35,13 @@
 // position, so the highlighted row is always the song that commands act on (none is
 // highlighted when the current record has no row).
 //
+// Columns of the analysis store ("Length", "Loudness", "BPM"; SongColumns.h) follow the
+// four, hidden until shown (setAnalysisColumnShown, the View menu). Their cells come from
+// the lookup (AnalysisColumns: each record's values read once, again when the store tells
+// that its row was stored). A left press on one of their headers orders the list by that
+// column (LibraryView::setGivenOrder: lowest first, songs without a value last); a press
+// on the four other headers does nothing, as before: their search boxes order the list.
+//
 // Threads: UI thread, except the find box's preparation (SongFinder), which runs on the
 // finder's own thread and posts its end to the list (queued, see libraryChanged).
 // Ownership: a child widget of its parent; the view, its store and the language pack must
@@ -50,10 +57,14 @@
 #include <memory>
 #include <string>
 
+#include "analysis/AnalysisColumns.h"
+#include "analysis/AnalysisLookup.h"
+
 class AnalysisLookup;
 class LanguagePack;
 class LibraryView;
 class QLabel;
+class QTimer;
 class SongFinder;
 class SongListModel;
 
@@ -72,9 +83,20 @@ class SongList : public QTableView {
   void setRowCount(int rows);
   int rowCount() const;
   // Where the list reads its songs' analyses for the analysis columns (not owned; null:
-  // none, and those columns stay empty). UI thread.
+  // none, and those columns stay empty). UI thread. The list listens to the lookup until
+  // another is set or the list goes (the lookup outlives the list or is replaced first).
   void setAnalysisLookup(AnalysisLookup* lookup);
   AnalysisLookup* analysisLookup() const { return analysis_; }
+  // Shows or hides an analysis column (hidden at construction).
+  void setAnalysisColumnShown(AnalysisColumn column, bool shown);
+  bool analysisColumnShown(AnalysisColumn column) const;
+  // Orders the list by an analysis column, as a press on its header does. Values not read
+  // yet are read first, a slice per turn of the event loop (a busy cursor meanwhile), so a
+  // large library keeps the window answering; the order then applies at once.
+  // sortPending() tells whether an order still waits for its values; a search box's focus
+  // or a new lookup drops it.
+  void sortByAnalysisColumn(AnalysisColumn column);
+  bool sortPending() const;
   // Draws every visible row again, for texts edited in place.
   void refreshTexts();
 
@@ -120,7 +142,26 @@ class SongList : public QTableView {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Hears the lookup's stored rows (UI thread, see AnalysisLookup.h).
+  class AnalysisFollower : public AnalysisListener {
+   public:
+    explicit AnalysisFollower(SongList& list) : list_(list) {}
+    void analysisStored(const std::string& path) override;
+
+   private:
+    SongList& list_;
+  };
+
   AnalysisLookup* analysis_ = nullptr;
+  AnalysisColumns analysisColumns_;
+  AnalysisFollower follower_{*this};
+  bool headerPressed(int logicalIndex);  // true: an analysis column's header, handled
+  void applyRowCount(int rows);          // setRowCount, the analysis values kept
+  void readForSort();                    // one slice of the pending sort's lookups
+  void applyAnalysisOrder(AnalysisColumn column);
+  void cancelPendingSort();              // a search box's order, or a new lookup, comes first
+  QTimer* sortReader_ = nullptr;         // runs readForSort while a sort waits
+  AnalysisColumn pendingSort_ = AnalysisColumn::Length;
   void moveTo(int row);
   void markRow(int row);
   int rowOfCurrentSong() const;

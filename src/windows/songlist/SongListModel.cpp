@@ -24,6 +24,17 @@ SongListModel::SongListModel(const LibraryView& view, const LanguagePack& pack, 
     : QAbstractTableModel(parent), view_(view) {
   for (std::size_t c = 0; c < kSongColumns.size(); ++c)
     headers_[c] = pack.text(kSongColumns[c].headerText, kHeaderTextCapacity);
+  for (std::size_t c = 0; c < kAnalysisSongColumns.size(); ++c)
+    headers_[kSongColumns.size() + c] = pack.text(kAnalysisSongColumns[c].headerText, kHeaderTextCapacity);
+  const QString separator = pack.text(text::language::kDecimalSeparator, 1);
+  if (separator.size() == 1 && separator[0].unicode() < 0x80) decimalSeparator_ = static_cast<char>(separator[0].unicode());
+  loudnessUnit_ = pack.text(text::songcolumns::kLoudnessUnit, kHeaderTextCapacity).toStdString();
+}
+
+void SongListModel::setAnalysisColumns(AnalysisColumns* columns) {
+  beginResetModel();
+  analysis_ = columns;
+  endResetModel();
 }
 
 void SongListModel::setRowCount(int rows) {
@@ -60,26 +71,34 @@ void SongListModel::refreshTexts() {
 int SongListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
 
 int SongListModel::columnCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(kSongColumns.size());
+  if (parent.isValid()) return 0;
+  return static_cast<int>(kSongColumns.size() + (analysis_ ? kAnalysisSongColumns.size() : 0));
 }
 
 QString SongListModel::cellText(int row, int column) const {
   const int position = positionAt(row);
-  if (position < 0 || position >= view_.store().count() || column < 0 ||
-      column >= static_cast<int>(kSongColumns.size()))
-    return QString();
-  const SongRecord& record = view_.store().record(view_.recordNumberAt(position));
+  if (position < 0 || position >= view_.store().count() || column < 0 || column >= columnCount()) return QString();
+  const int recordNumber = view_.recordNumberAt(position);
+  if (column >= static_cast<int>(kSongColumns.size())) {
+    const AnalysisSongColumn& c = kAnalysisSongColumns[static_cast<std::size_t>(column) - kSongColumns.size()];
+    return QString::fromStdString(analysis_->text(recordNumber, c.value, decimalSeparator_, loudnessUnit_));
+  }
+  const SongRecord& record = view_.store().record(recordNumber);
   return displayText((record.*kSongColumns[static_cast<std::size_t>(column)].text)());
 }
 
 QVariant SongListModel::data(const QModelIndex& index, int role) const {
   if (role == Qt::DisplayRole) return cellText(index.row(), index.column());
-  if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+  if (role == Qt::TextAlignmentRole) {
+    // The numbers of the analysis columns line up at the right.
+    const bool number = index.column() >= static_cast<int>(kSongColumns.size());
+    return QVariant::fromValue((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+  }
   return QVariant();
 }
 
 QVariant SongListModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (orientation != Qt::Horizontal || section < 0 || section >= static_cast<int>(headers_.size()))
+  if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
     return QVariant();
   if (role == Qt::DisplayRole) return headers_[static_cast<std::size_t>(section)];
   if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);

@@ -18,9 +18,11 @@
 #include <QAbstractTableModel>
 #include <QString>
 #include <array>
+#include <string>
 #include <vector>
 #include <string_view>
 
+class AnalysisColumns;
 class LanguagePack;
 class LibraryView;
 
@@ -44,6 +46,10 @@ class SongListModel : public QAbstractTableModel {
   // The first row that shows list position `position` or a later one; rowCount() when none.
   int rowAtOrAfter(int position) const;
 
+  // The analysis store's columns after the four (SongColumns.h, kAnalysisSongColumns),
+  // read from `columns` (not owned; null: the four columns alone, as at construction).
+  void setAnalysisColumns(AnalysisColumns* columns);
+
   // Every visible cell is drawn again (after records were edited in place).
   void refreshTexts();
 
@@ -52,7 +58,8 @@ class SongListModel : public QAbstractTableModel {
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
-  // The display text of a cell: row p, column c (0 artist, 1 song name, 2 genre, 3 year).
+  // The display text of a cell: row p, column c (0 artist, 1 song name, 2 genre, 3 year,
+  // then the analysis columns when given).
   QString cellText(int row, int column) const;
 
   // Stored bytes as shown: UTF-8 when valid, else Windows-1252.
@@ -60,7 +67,10 @@ class SongListModel : public QAbstractTableModel {
 
  private:
   const LibraryView& view_;
-  std::array<QString, 4> headers_;
+  std::array<QString, 7> headers_;
+  AnalysisColumns* analysis_ = nullptr;
+  char decimalSeparator_ = '.';
+  std::string loudnessUnit_;
   int rows_ = 0;
   bool filtered_ = false;
   std::vector<int> positions_;  // with filtered_: the list position of each row

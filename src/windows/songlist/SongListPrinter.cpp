@@ -103,6 +103,11 @@ QString SongListPrinter::headerText() const {
     if (column.sortKey == view_.sortKey())
       return pack_.text(text::print::kSortedHeader, kPrintTextCapacity)
           .arg(pack_.text(column.headerText, kHeaderTextCapacity));
+  // Ordered by a column of the analysis store (not printed itself): named all the same.
+  for (const AnalysisSongColumn& column : kAnalysisSongColumns)
+    if (column.sortKey == view_.sortKey())
+      return pack_.text(text::print::kSortedHeader, kPrintTextCapacity)
+          .arg(pack_.text(column.headerText, kHeaderTextCapacity));
   return pack_.text(text::print::kSongList, kPrintTextCapacity);
 }
 

@@ -197,3 +197,48 @@ class HighlightFollowsTheCurrentSong(E2ETestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+HEADER_STRIP = (2 + 180 + 181 + 72, 40, 200, 22)  # the song list's header from the Year column on
+
+
+class ColumnsOfTheAnalysisStore(E2ETestCase):
+    def test_the_view_menu_shows_a_column_and_save_settings_keeps_it(self):
+        s = self.session(sound=False)
+        s.write_ini(make_ini())
+        s.write_library([("ABBA", "Waterloo", "Pop", "1974", str(s.make_mp3("music/1.mp3", seconds=1)))])
+        p = s.start()
+        wait_until(lambda: s.find_windows(name=" 1 Songs$"), 20, what="the main window")
+        main = s.find_windows(name=" 1 Songs$")[0]
+        s.xdotool("windowsize", main, 700, 200, check=False)
+        wait_until(lambda: s.window_geometry(main)[2:] == (700, 200), 5, what="the window size")
+        hidden = s.capture(main, HEADER_STRIP)
+        self.assertIsNone(s.ini_value("SongList", "Length"))  # off by default, nothing written
+
+        # View > Length: the column shows (its header beside Year); Save settings keeps it.
+        s.key(main, "alt+v")
+        s.xdotool("key", "l")
+        wait_until(lambda: s.capture(main, HEADER_STRIP) != hidden, 10, what="the column to show")
+        shown = s.capture(main, HEADER_STRIP)
+        self.assertIsNone(s.ini_value("SongList", "Length"))  # written by Save settings alone
+        s.key(main, "ctrl+s")
+        wait_until(lambda: s.ini_value("SongList", "Length") == "1", 10, what="mxl.ini to keep the column")
+        self.assertEqual(s.ini_value("SongList", "Loudness"), "0")
+        s.screenshot("length-column", window=main)
+        self.assertEqual(p.terminate(), 0)
+
+        # The next start shows it as it was left.
+        p = s.start()
+        wait_until(lambda: s.find_windows(name=" 1 Songs$"), 20, what="the main window again")
+        main = s.find_windows(name=" 1 Songs$")[0]
+        s.xdotool("windowsize", main, 700, 200, check=False)
+        wait_until(lambda: s.window_geometry(main)[2:] == (700, 200), 5, what="the window size")
+        self.assertEqual(s.capture(main, HEADER_STRIP), shown)
+
+        # View > Length again hides it; saved, the next start shows it hidden.
+        s.key(main, "alt+v")
+        s.xdotool("key", "l")
+        wait_until(lambda: s.capture(main, HEADER_STRIP) == hidden, 5, what="the column to go")
+        s.key(main, "ctrl+s")
+        wait_until(lambda: s.ini_value("SongList", "Length") == "0", 10, what="mxl.ini to drop the column")
+        self.assertEqual(p.terminate(), 0)

@@ -51,7 +51,8 @@ const QSet<int> kMainMenuCommands = {kAddDeck,       kScanLibrary,  kEditTags,  
                                      kSoundDevices,  kLanguage,     kMixer,        kSaveConfiguration,
                                      kRecordMix,     kHelpContents, kHelpIndex,    kAbout,
                                      kSendSong,      kLoadLeftDeck, kPlayLeftDeck, kCueLeftDeck,
-                                     kLoadRightDeck, kPlayRightDeck, kCueRightDeck};
+                                     kLoadRightDeck, kPlayRightDeck, kCueRightDeck, kLengthColumn,
+                                     kLoudnessColumn, kBpmColumn};
 
 struct ControlRow {
   const char* dialog;
@@ -393,7 +394,8 @@ class LanguagePackTest : public QObject {
     QCOMPARE(idsOf(main), kMainMenuCommands);
     for (QAction* action : main) {
       QCOMPARE(action->objectName(), QString::number(action->data().toInt()));
-      QCOMPARE(action->isCheckable(), action->data().toInt() == kMixer);
+      const int id = action->data().toInt();  // the mixer and the View menu's columns
+      QCOMPARE(action->isCheckable(), id == kMixer || id == kLengthColumn || id == kLoudnessColumn || id == kBpmColumn);
       QVERIFY(!action->text().isEmpty() && !action->text().contains(QLatin1String("{{")));
     }
     std::unique_ptr<QMenu> player(pack.createPopupMenu(QStringLiteral("PLAYERPOPUP"), &parent));

@@ -203,6 +203,25 @@ class SongListPrinterTest : public QObject {
     QVERIFY(!f.printer.printTo(f.pdf));  // no such page: nothing printed, and said so
   }
 
+  // A list ordered by a column of the analysis store prints in that order under its name.
+  void printsTheOrderOfAnAnalysisColumn() {
+    Fixture f;
+    f.fill(1);
+    std::vector<int> reversed;
+    for (int r = f.database.count() - 1; r >= 0; --r) reversed.push_back(r);
+    f.view.setGivenOrder("Loudness", reversed);
+    QVERIFY(f.printer.printTo(f.pdf));
+    const QString all = f.pages().join(QString());
+    QVERIFY(all.contains(QStringLiteral("Song list, sorted by Loudness")));
+    const auto artistOf = [&f](int record) {
+      const std::string_view text = f.database.record(record).artistText();
+      return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())) + QStringLiteral(" ");
+    };
+    const qsizetype early = all.indexOf(artistOf(f.database.count() - 2));  // the path order's last numbered song
+    const qsizetype late = all.indexOf(artistOf(0));                        // and its first
+    QVERIFY2(early >= 0 && late > early, qPrintable(all.left(600)));
+  }
+
   // The pack's texts on the page, and a list in no column's order.
   void germanPackUnsorted() {
     Fixture f(QStringLiteral("lger.dll"));

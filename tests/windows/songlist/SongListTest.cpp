@@ -473,7 +473,9 @@ class SongListTest : public QObject {
   void columnsAndHeaders() {
     Fixture f(numberedSongs(2));
     QHeaderView* header = f.list->horizontalHeader();
-    QCOMPARE(f.list->model()->columnCount(), 4);
+    // The four columns, then the analysis store's three, hidden until the View menu shows them.
+    QCOMPARE(f.list->model()->columnCount(), 7);
+    for (int c = 0; c < 7; ++c) QCOMPARE(f.list->isColumnHidden(c), c >= 4);
     const int widths[] = {180, 181, 72, 36};
     for (int c = 0; c < 4; ++c) QCOMPARE(header->sectionSize(c), widths[c]);
     QVERIFY(!header->sectionsClickable());
