@@ -113,11 +113,15 @@ void PlaylistWindow::create() {
     constexpr WindowPlace standard = PlaylistSettings::kDefaultPlace;
     placeWindow(window_, reachableRect(toRect(stored), QSize(standard.width, standard.height), QSize(200, 120),
                                        QPoint(0, 0)));
+  } else if (firstPlace_.isValid()) {
+    placeWindow(window_, reachableRect(firstPlace_, firstPlace_.size(), QSize(200, 120), firstPlace_.topLeft()));
   } else {
     window_->resize(stored.width, stored.height);  // the window system chooses the place
   }
   window_->show();
 }
+
+void PlaylistWindow::setFirstPlace(const QRect& outer) { firstPlace_ = outer; }
 
 void PlaylistWindow::buildWindow() {
   window_ = new QWidget(nullptr, Qt::Window);

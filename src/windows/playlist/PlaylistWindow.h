@@ -21,6 +21,7 @@
 
 #include <QFont>
 #include <QObject>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -60,6 +61,9 @@ class PlaylistWindow : public QObject, public PlaylistQueue {
   // system) with "Width" (500) and "Height" (300), with an empty list, and shows it.
   // When the window is already open it is raised and keeps its list.
   void create();
+  // The outer rectangle the window opens at while [Playlist] holds no "Left"/"Top" (the
+  // first start's plan, settings/DeskLayout.h), in place of the window system's choice.
+  void setFirstPlace(const QRect& outer);
   bool isOpen() const override;
   // The top-level window while open, else nullptr (for the save command's placement).
   QWidget* window() const;
@@ -131,6 +135,7 @@ class PlaylistWindow : public QObject, public PlaylistQueue {
   const LanguagePack& pack_;
   IniFile& ini_;
   QString helpFile_;
+  QRect firstPlace_;  // invalid: none
   std::unique_ptr<PlaylistModel> model_;
   QWidget* window_ = nullptr;        // owned while open (deleted on close)
   QListView* list_ = nullptr;
