@@ -368,11 +368,11 @@ void PlayerWindowTest::pitchBarAndDisplay() {
   QVERIFY(f.loadCurrent());
   using enum ScrollCode;
   struct Row { ScrollCode code; int thumb; const char* text; int bar; };
-  const Row rows[] = {{LineDown, 0, "0.1", 201},       {LineUp, 0, "0.", 200},
+  const Row rows[] = {{LineDown, 0, "0.1", 201},       {LineUp, 0, "0.0", 200},
                       {LineUp, 0, "-0.1", 199},        {PageDown, 0, "0.9", 209},
                       {ThumbTrack, 323, "12.3", 209},  {ThumbPosition, 323, "12.3", 323},
-                      {Top, 0, "-20.", 0},             {LineUp, 0, "-20.", 0},
-                      {Bottom, 0, "20.", 400},         {PageUp, 0, "19.", 390}};
+                      {Top, 0, "-20.0", 0},             {LineUp, 0, "-20.0", 0},
+                      {Bottom, 0, "20.0", 400},         {PageUp, 0, "19.0", 390}};
   for (const Row& r : rows) {
     d.onPitch(r.code, r.thumb);
     QCOMPARE(d.pitchDisplayText(), QString::fromLatin1(r.text));
@@ -381,7 +381,7 @@ void PlayerWindowTest::pitchBarAndDisplay() {
   d.onPitch(ScrollCode::Bottom, 0);
   QCOMPARE(f.mainPlayBuffer()->frequency(), 52900u);
   d.resetPitch();
-  QCOMPARE(d.pitchDisplayText(), QStringLiteral("0."));
+  QCOMPARE(d.pitchDisplayText(), QStringLiteral("0.0"));
   QCOMPARE(f.mainPlayBuffer()->frequency(), 44100u);
 }
 
