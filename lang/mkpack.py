@@ -76,6 +76,10 @@ CODE_ROWS = {
 }
 # The help viewer's message for a help file that cannot be read.
 STRING_CAPACITY.update({3160: 259})
+# Files that cannot be read or created, named with the reason: the deck's warning and its
+# reasons, a playlist entry passed over, the record mix's start and stop.
+STRING_CAPACITY.update({3700: 254, 3701: 200, 3702: 200, 3703: 200, 3704: 200, 3705: 200, 3706: 200,
+                        3707: 254, 3710: 255, 3711: 255, 3712: 255, 3713: 255})
 PLACEHOLDER = re.compile(r"\{\{([A-Za-z0-9_.]+)\}\}")
 ESCAPES = {'"': '"', '\\': '\\', 't': '\t', 'n': '\n'}
 

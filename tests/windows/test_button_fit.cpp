@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: 2026 Mixtrel developers
 
-// Every button, check box and radio button of every dialog shows its whole text in all
+// Every button, check box, radio button and label of every dialog shows its whole text in all
 // five language packs, in the program's one font: the dialog templates, the device
 // dialog's and the playlist window's button rows and the mixer's record button, all
 // made in code.
@@ -22,6 +22,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -49,9 +50,32 @@ int neededWidth(const QAbstractButton* button) {
   return text + kPushButtonMargin;
 }
 
-// "name: text needs N, has M" for every button under `root` whose text does not fit.
-QStringList tooNarrow(const QWidget* root, const QString& where) {
+// "name: text needs N, has M" for every label under `root` whose text does not fit: a
+// one-line label needs its text's width inside its contents, a wrapping one the height its
+// text takes at its width.
+QStringList labelsTooSmall(const QWidget* root, const QString& where) {
   QStringList faults;
+  for (const QLabel* label : root->findChildren<QLabel*>()) {
+    if (label->text().isEmpty() || !label->isVisibleTo(root)) continue;
+    const QRect room = label->contentsRect();
+    const QFontMetrics metrics(label->font());
+    const bool wraps = label->wordWrap() || Qt::mightBeRichText(label->text());
+    const int needed = wraps ? label->heightForWidth(label->width()) : metrics.horizontalAdvance(shownText(label->text()));
+    const int has = wraps ? label->height() : room.width();
+    if (needed > has)
+      faults << QStringLiteral("%1 label \"%2\": needs %3, has %4 (%5)")
+                    .arg(where, label->text())
+                    .arg(needed)
+                    .arg(has)
+                    .arg(wraps ? QStringLiteral("height") : QStringLiteral("width"));
+  }
+  return faults;
+}
+
+// "name: text needs N, has M" for every button under `root` whose text does not fit, and
+// every label (labelsTooSmall).
+QStringList tooNarrow(const QWidget* root, const QString& where) {
+  QStringList faults = labelsTooSmall(root, where);
   for (const QAbstractButton* button : root->findChildren<QAbstractButton*>()) {
     if (button->text().isEmpty()) continue;
     const int needed = neededWidth(button);

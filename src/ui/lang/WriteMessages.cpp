@@ -55,6 +55,8 @@ void showTagNotWritten(QWidget* parent, const LanguagePack& pack, const QString&
 
 QString readOnlyMark(const LanguagePack& pack) { return pack.text(text::files::kReadOnlyMark, kMarkCapacity); }
 
+QString writeReasonText(const LanguagePack& pack, int error) { return reasonText(pack, error); }
+
 QString writeFailureText(const LanguagePack& pack, const FileStatus& failure) {
   const QString file = QString::fromLocal8Bit(failure.path.data(), qsizetype(failure.path.size()));
   // One pass over both markers: a "%2" in the file's name stays as it is.

@@ -23,6 +23,9 @@ void showNotWritable(QWidget* parent, const LanguagePack& pack, const QString& f
 void showTagNotWritten(QWidget* parent, const LanguagePack& pack, const QString& songFile);
 QString readOnlyMark(const LanguagePack& pack);
 
+// The pack's reason for errno `error` of a write (texts 3113-3118).
+QString writeReasonText(const LanguagePack& pack, int error);
+
 // Text 3112 for a failed write: "<failure.path> cannot be written: <reason>. ..."
 // Pre: !failure.ok().
 QString writeFailureText(const LanguagePack& pack, const FileStatus& failure);

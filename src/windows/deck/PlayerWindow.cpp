@@ -32,6 +32,7 @@
 #include "ui/help/Help.h"
 #include "ui/lang/DeckTitle.h"
 #include "ui/lang/LanguagePack.h"
+#include "ui/lang/ReadMessages.h"
 #include "library/TextCodec.h"
 #include "deck/DeckController.h"
 #include "deck/DeckSongSource.h"
@@ -459,8 +460,9 @@ void PlayerWindow::togglePrelisten() {
 
 void PlayerWindow::showLoadWarning() {
   // Window-modal and not blocking: the deck's caller (the mixer, a test) goes on.
+  // The file is named with the reason it did not play.
   auto* box = new QMessageBox(QMessageBox::Warning, pack_.text(text::kCaption, 256),
-                              pack_.text(text::deck::kFileUnreadable, 256), QMessageBox::Ok, this);
+                              songNotPlayableText(pack_, controller_->refusedPath()), QMessageBox::Ok, this);
   box->setObjectName(QStringLiteral("deckLoadWarning"));
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->open();

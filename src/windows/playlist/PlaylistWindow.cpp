@@ -24,6 +24,7 @@
 #include "settings/WindowSettings.h"
 #include "ui/UiFont.h"
 #include "ui/WindowPlacement.h"
+#include "ui/lang/ReadMessages.h"
 #include "ui/help/Help.h"
 #include "ui/lang/LanguagePack.h"
 #include "library/SongRecord.h"
@@ -238,8 +239,10 @@ int PlaylistWindow::nextIndex() {
 void PlaylistWindow::redrawEntry(int index) { model_->redraw(index); }
 
 void PlaylistWindow::markUnplayable(int index, Unplayable reason) {
-  model_->setUnplayable(index, pack_.text(reason == Unplayable::NotInLibrary ? text::playlist::kNotInLibrary
-                                                                              : text::playlist::kUnplayable, 259));
+  // A file that fails is named with the reason it did not play.
+  model_->setUnplayable(index, reason == Unplayable::NotInLibrary
+                                   ? pack_.text(text::playlist::kNotInLibrary, 259)
+                                   : entryPassedOverText(pack_, model_->entry(index).path));
 }
 
 void PlaylistWindow::markPlayable(int index) {

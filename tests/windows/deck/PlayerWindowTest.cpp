@@ -61,6 +61,10 @@ void fire(DeckWindowFixture& f, Event event) {
 }
 
 int warnings(PlayerWindow& d) { return static_cast<int>(d.findChildren<QMessageBox*>().size()); }
+QString lastWarning(PlayerWindow& d) {
+  const QList<QMessageBox*> boxes = d.findChildren<QMessageBox*>();
+  return boxes.isEmpty() ? QString() : boxes.last()->text();
+}
 
 // The pixel just inside the left edge of a grabbed button, half way down: the frame's
 // first pen (white raised, black pushed).
@@ -182,6 +186,9 @@ void PlayerWindowTest::loadingKeepsTheSongWhenTheFileDoesNotOpen() {
   f.select(DeckWindowFixture::Missing);
   f.deck().loadSong();
   QCOMPARE(warnings(f.deck()), 1);
+  // The warning names the file and says why, in the pack's words.
+  QCOMPARE(lastWarning(f.deck()), QStringLiteral("%1 cannot be played: the file is not there.")
+                                      .arg(f.songPath(DeckWindowFixture::Missing)));
   QCOMPARE(f.status(), QStringLiteral("paused"));
   QCOMPARE(f.controls()[23]->property("text").toString(), QStringLiteral("Tone"));
   QVERIFY(f.deck().isLoaded());
@@ -191,6 +198,8 @@ void PlayerWindowTest::loadingKeepsTheSongWhenTheFileDoesNotOpen() {
   f.deck().onPlay();
   f.deck().loadDroppedFile(QStringLiteral(DECK_FIXTURES "/noise.mp3"));
   QCOMPARE(warnings(f.deck()), 2);
+  QCOMPARE(lastWarning(f.deck()), QStringLiteral(DECK_FIXTURES "/noise.mp3 cannot be played: it holds no MP3 sound "
+                                                               "that can be decoded."));
   QCOMPARE(f.controls()[23]->property("text").toString(), QStringLiteral("Tone"));
   // A FIFO, dropped or put in a library song's place, is refused at once: a blocking
   // open would wait here for a writer that never comes.
