@@ -66,6 +66,7 @@ void App::openPlaylist() {
   // the song after it, becomes current in turn (the list follows the last).
   for (const std::string& path : paths) mainView().selectByPath(path);
   for (const SongRecord& song : songs) playlist.addSong(song);
+  playlist.setUnchanged();  // the list is the file's: a close loses nothing
 }
 
 void App::toggleMixer() {

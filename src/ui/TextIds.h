@@ -154,4 +154,10 @@ inline constexpr int kTooSlow = 3712;       // why: the writer fell behind
 inline constexpr int kNoMainOutput = 3713;
 }  // namespace recordfile
 
+// Closing a changed playlist: the question and its Discard button (Save is 922, Cancel 919).
+namespace playlistclose {
+inline constexpr int kQuestion = 3720;
+inline constexpr int kDiscard = 3721;
+}  // namespace playlistclose
+
 }  // namespace text

@@ -38,6 +38,17 @@ QString shownText(QWidget* w) {
   return {};
 }
 
+// A control's text as it is drawn: "&&" is an ampersand, a single "&" marks the Alt letter.
+QString drawnText(QWidget* w) {
+  const QString text = shownText(w);
+  QString drawn;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == QLatin1Char('&') && i + 1 < text.size()) ++i;
+    drawn += text[i];
+  }
+  return drawn;
+}
+
 void addPackRows() {
   QTest::addColumn<QString>("packFile");
   for (const char* file : kPackFiles) QTest::newRow(file) << QString::fromLatin1(file);
@@ -101,12 +112,12 @@ void DeckWordsAndKeysTest::theDeckShowsThePacksWords() {
   for (QWidget* w : c) QVERIFY2(packWords.contains(shownText(w)), qPrintable(shownText(w)));
   if (packFile == QLatin1String("leng.dll")) {
     // English looks as it always has.
-    QCOMPARE(shownText(c[Time]), QStringLiteral("Time"));
+    QCOMPARE(shownText(c[Time]), QStringLiteral("&Time"));
     QCOMPARE(shownText(c[TimeDisplay]), QStringLiteral("No Song"));
-    QCOMPARE(shownText(c[Cue]), QStringLiteral("CUE"));
+    QCOMPARE(shownText(c[Cue]), QStringLiteral("&CUE"));
     QCOMPARE(f.deck().windowTitle(), QStringLiteral("Player 00"));
   } else {
-    QVERIFY(shownText(c[Time]) != QStringLiteral("Time"));
+    QVERIFY(shownText(c[Time]) != QStringLiteral("&Time"));
     QVERIFY(shownText(c[TimeDisplay]) != QStringLiteral("No Song"));
     QVERIFY(shownText(c[CueLoad]) != QStringLiteral("Cue-Load"));
   }
@@ -261,7 +272,7 @@ QSize planDeckSize(int width, int height) {
 // on each side inside the frame; a check box: its square, the gap and the text).
 int neededWidth(QWidget* w) {
   const QFontMetrics metrics(w->font());
-  const int text = metrics.horizontalAdvance(shownText(w));
+  const int text = metrics.horizontalAdvance(drawnText(w));
   if (auto* box = qobject_cast<QCheckBox*>(w))
     return box->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box) +
            box->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, box) + text;
