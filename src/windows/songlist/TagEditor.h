@@ -38,6 +38,7 @@
 #include "library/SongRecord.h"
 
 class LanguagePack;
+class QKeyEvent;
 class LibraryView;
 class QTableView;
 class SongDatabase;
@@ -77,6 +78,7 @@ class TagEditor : public QWidget {
   void moveTab(bool backwards);
   void moveToRow(int row);
   void openCellEditor(int column, int row);
+  bool keyOnList(const QKeyEvent& key);
   void placeEditor();
   void commit();
   void store(const SongRecord& record);
