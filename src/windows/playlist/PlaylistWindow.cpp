@@ -21,6 +21,7 @@
 
 #include "settings/IniFile.h"
 #include "ui/CommandIds.h"
+#include "ui/FileDialogFit.h"
 #include "ui/ControlIds.h"
 #include "ui/TextIds.h"
 #include "settings/WindowSettings.h"
@@ -334,6 +335,7 @@ bool PlaylistWindow::save() {
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setDefaultSuffix(QStringLiteral("mxp"));
   dialog.setOption(QFileDialog::DontConfirmOverwrite);  // saving over a playlist replaces it
+  fitFileDialog(dialog);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   const QString fileName = dialog.selectedFiles().constFirst();
   if (saveTo(fileName)) return true;
