@@ -88,6 +88,11 @@ TagEditor::TagEditor(SongDatabase& database, LibraryView& view, const LanguagePa
   auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
   help->setContext(Qt::WidgetWithChildrenShortcut);
   connect(help, &QShortcut::activated, this, [this] { showHelpTopic(this, helpFile_, kHelpContext); });
+  // Escape closes the window from the keyboard, as its close box does (a pending cell is
+  // committed by the close).
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  escape->setContext(Qt::WidgetWithChildrenShortcut);
+  connect(escape, &QShortcut::activated, this, &QWidget::close);
 }
 
 TagEditor::~TagEditor() { finish(); }

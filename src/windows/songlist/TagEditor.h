@@ -53,7 +53,8 @@ class TagEditor : public QWidget {
   TagEditor(SongDatabase& database, LibraryView& view, const LanguagePack& pack, QWidget* owner);
   ~TagEditor() override;
 
-  // Shows the window, modal to its owner.
+  // Shows the window, modal to its owner. Keys: F2, Enter or a typed character open the
+  // list's current cell; Escape closes the window as its close box does.
   void open();
 
   // For the owner and for tests: the list, the open cell editor (nullptr when none), and

@@ -176,6 +176,11 @@ class TagEditorTest : public QObject {
     QTest::keyClicks(f.cell(), "op");
     QTest::keyClick(f.cell(), Qt::Key_Tab);
     QCOMPARE(QByteArray(f.database.record(record).genre), QByteArray("pop"));
+    // Escape closes the window, committing what the open cell holds.
+    QTest::keyClicks(f.cell(), "90");
+    QTest::keyClick(f.cell(), Qt::Key_Escape);
+    QTRY_VERIFY(f.editor.isNull() || !f.editor->isVisible());
+    QCOMPARE(QByteArray(f.database.record(record).year), QByteArray("90"));
   }
 
   void typedTextIsStoredAsWindows1252() {
