@@ -292,7 +292,13 @@ void PlaylistWindow::start() {
 void PlaylistWindow::deleteSelected() {
   const std::vector<int> rows = selectedIndices();
   if (rows.empty()) return;
+  const int first = *std::min_element(rows.begin(), rows.end());
   model_->removeEntries(rows);
+  // The entry that took the place of the first deleted one (or the last, at the end) is
+  // current and selected, so the keys go on from there (Delete again, Ctrl+Up, Ctrl+Down).
+  if (list_ == nullptr || count() == 0) return;
+  const QModelIndex next = model_->index(std::min(first, count() - 1), 0);
+  list_->selectionModel()->setCurrentIndex(next, QItemSelectionModel::ClearAndSelect);
 }
 
 void PlaylistWindow::closeByButton() {

@@ -3,10 +3,10 @@
 
 """The program by keyboard alone (xdotool keys, no mouse event anywhere), from a first
 start's layout: a song chosen in the song list, loaded and played on the left deck, CUE;
-the deck's own letters and held "+"; a tag edited in the tag editor (F2, typing, Tab,
-Escape); a playlist built, reordered (Ctrl+Up), thinned (Delete) and saved (Alt+V and the
-file dialog); the mix recorded (Ctrl+R) while unattended playback (Alt+S in the playlist)
-starts the playlist's first entry. What the main sink plays, the song's tag, the saved
+the deck's own letters and held "+"; a song name edited in the tag editor (F2, typing,
+Tab, Escape); a playlist built, reordered (Ctrl+Up), thinned (Delete) and saved (Alt+V and the
+file dialog); the mix recorded (Ctrl+R) while unattended playback (Alt+S in the playlist,
+Alt+F in the mixer) fades in the playlist's first entry. What the main sink plays, the song's tag, the saved
 playlist and the recording's files are checked."""
 import time
 import unittest
@@ -96,15 +96,15 @@ class KeyboardOnlyEndToEnd(E2ETestCase):
 
         self.find_step(s, program, main)
 
-        # A tag edited: the tag editor (Ctrl+T), F2 on the current cell, a new artist typed,
-        # Tab stores it, Escape closes the editor.
+        # A tag edited: the tag editor (Ctrl+T), the first song's name (Home, Right), F2, a
+        # new name typed, Tab stores it, Escape closes the editor.
         s.key(main, "ctrl+t")
         editor = program.wait_window("^Id3Editor$")
-        s.key(editor, "Home", "F2")
-        s.type_text(editor, "Keyboard Artist")
+        s.key(editor, "Home", "Right", "F2")
+        s.type_text(editor, "Keyboard Song")
         s.key(editor, "Tab", "Escape")
         wait_until(lambda: not program.windows("^Id3Editor$"), 10, what="the tag editor to close")
-        edited = [p for p in paths if b"Keyboard Artist" in p.read_bytes()[-128:]]
+        edited = [p for p in paths if b"Keyboard Song" in p.read_bytes()[-128:]]
         self.assertEqual(len(edited), 1)
 
         # A playlist: songs 1, 2, 3 and 1 again sent to it (Ctrl+Return), the last one deleted
@@ -126,16 +126,27 @@ class KeyboardOnlyEndToEnd(E2ETestCase):
         by_name = {p.name.encode(): n for n, p in enumerate(paths, 1)}
         self.assertEqual([by_name[o.rsplit(b"/", 1)[-1]] for o in order], [1, 3, 2])
 
-        # Record the mix (Ctrl+R), then unattended playback from the playlist's first entry
-        # (Alt+S, its start button): the left deck is cued, the right one idle takes it.
-        s.key(main, "ctrl+r")
+        # Record the mix (Ctrl+R) while song 2 plays on the left deck; unattended playback
+        # armed from the playlist's first entry (Alt+S, its start button) and the mixer's
+        # fade to the next song (F9 shows the mixer, Alt+F its fade button): the first
+        # entry, song 1, comes in on the idle right deck and song 2 fades out.
+        self.choose(s, main, 2)
+        s.key(main, "F2", "F3", "ctrl+r")
+        self.assertHears(s, "song-2-recorded", {1})
         s.key(playlist, "alt+s")
+        s.key(main, "F9")
+        mixer = program.wait_window("^Mixer$")
+        s.key(mixer, "alt+f")
         self.assertHears(s, "unattended", {0}, timeout=12.0)
-        s.key(main, "ctrl+r")
+        s.screenshot("unattended")
+        # A song counts in the recording's tracklist after five audible seconds.
         recordings = s.path("Recordings")
+        wait_until(lambda: any(p.suffix == ".cue" for p in recordings.glob("*")), 20, what="the tracklist")
+        s.key(main, "ctrl+r")
         wait_until(lambda: any(p.suffix in (".flac", ".wav") and p.stat().st_size > 10000
                                for p in recordings.glob("*")), 10, what="the recording")
-        self.assertTrue(any(p.suffix == ".cue" for p in recordings.glob("*")), list(recordings.glob("*")))
+        cue = next(p for p in recordings.glob("*.cue")).read_text(errors="replace")
+        self.assertIn("Artist 1", cue)
         s.screenshot("end")
         self.assertEqual(program.terminate(), 0, program.log())
 

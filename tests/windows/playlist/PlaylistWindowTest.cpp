@@ -354,6 +354,19 @@ class PlaylistWindowTest : public QObject {
     QCOMPARE(list().count(), 4);
   }
 
+  // By keys alone: Delete takes the selected entry out and selects the one that takes its
+  // place, so Ctrl+Up moves that one on at once.
+  void deleteKeyThenCtrlUpGoOnFromTheNextEntry() {
+    sixSongs();
+    QListView* view = focusList();
+    QVERIFY(view != nullptr);
+    view->setCurrentIndex(view->model()->index(2, 0));
+    QTest::keyClick(view, Qt::Key_Delete);
+    QCOMPARE(songOrder(), (Rows{1, 2, 4, 5, 6}));
+    QTest::keyClick(view, Qt::Key_Up, Qt::ControlModifier);
+    QCOMPARE(songOrder(), (Rows{1, 4, 2, 5, 6}));
+  }
+
   void popupMenuDeletes() {
     sixSongs();
     click(2);
