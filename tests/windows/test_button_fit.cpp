@@ -22,6 +22,8 @@
 #include <QDialog>
 #include <QDir>
 #include <QFontMetrics>
+#include <QKeySequence>
+#include <QMap>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -29,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -88,6 +91,26 @@ QStringList tooNarrow(const QWidget* root, const QString& where) {
   return faults;
 }
 
+// "window: text ..." for every button under `root` (whatever buttons the window has) that
+// Alt cannot reach or that shares its Alt letter with another: OK, Cancel and Help (Enter,
+// Escape, F1) and texts without a letter ("<<", "+") aside.
+QStringList mnemonicFaults(const QWidget* root, const QString& where, const LanguagePack& pack) {
+  const QStringList ownKeys{pack.text(918, 49), pack.text(919, 49), pack.text(920, 49)};
+  QStringList faults;
+  QMap<QString, QString> taken;
+  for (const QAbstractButton* button : root->findChildren<QAbstractButton*>()) {
+    const QString text = button->text();
+    if (ownKeys.contains(text) || !std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); }))
+      continue;
+    const QString letter = QKeySequence::mnemonic(text).toString();
+    if (letter.isEmpty()) faults << QStringLiteral("%1 \"%2\": no Alt letter").arg(where, text);
+    else if (taken.contains(letter))
+      faults << QStringLiteral("%1 \"%2\" and \"%3\": both %4").arg(where, taken[letter], text, letter);
+    else taken[letter] = text;
+  }
+  return faults;
+}
+
 }  // namespace
 
 class ButtonFitTest : public QObject {
@@ -143,6 +166,11 @@ class ButtonFitTest : public QObject {
     QVERIFY(playlist.window() != nullptr);
     playlist.window()->show();  // the buttons are placed at the window's size
     faults << tooNarrow(playlist.window(), QStringLiteral("playlist"));
+    // Every button the mixer, the playlist window and the device dialog have (the
+    // templates' and those made in code) has an Alt letter of its own.
+    faults << mnemonicFaults(mixer.dialog(), QStringLiteral("mixer"), language);
+    faults << mnemonicFaults(playlist.window(), QStringLiteral("playlist"), language);
+    faults << mnemonicFaults(deviceDialog, QStringLiteral("device dialog"), language);
 
     QVERIFY(checked >= 10);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));

@@ -7,7 +7,9 @@
 // with the deck.
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QKeySequence>
 #include <QLabel>
+#include <QMap>
 #include <QScrollBar>
 #include <QStyleOptionButton>
 #include <QStyleOptionSlider>
@@ -311,6 +313,16 @@ void DeckWordsAndKeysTest::everyTextFitsItsRoom() {
     QVERIFY2(QFontMetrics(w->font()).height() <= w->height() + 2, qPrintable(shownText(w)));
   }
   QVERIFY(texts.size() >= 9);
+  // Every button the deck has with a word on it has an Alt letter of its own.
+  QMap<QString, QString> letters;
+  for (QAbstractButton* button : f.deck().findChildren<QAbstractButton*>()) {
+    const QString text = button->text();
+    if (!std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); })) continue;
+    const QString letter = QKeySequence::mnemonic(text).toString();
+    QVERIFY2(!letter.isEmpty(), qPrintable(text));
+    QVERIFY2(!letters.contains(letter), qPrintable(letters.value(letter) + QStringLiteral(" / ") + text));
+    letters[letter] = text;
+  }
   // The labels keep the layout's font: none is made smaller to squeeze in.
   const int small = deckFontPixels(DeckFont::Small, size.height());
   for (int control : {PitchLabel, Aux, Head, CueLoad, Time})
