@@ -82,7 +82,8 @@ class MixerDialog : public QObject {
   void hide();
   bool isShown() const;
   // Top-left of the dialog's frame (for the save command), also while it is hidden;
-  // before the first show (or without a window) the stored "Mixer" "Left"/"Top".
+  // before the first show (or without a window) the stored "Mixer" "Left"/"Top", or the
+  // first start's place (setFirstPlace) while none is stored.
   QPoint place() const;
   // Opens the help file at the mixer's topic (context 70).
   void showHelp();
