@@ -14,7 +14,7 @@ struct Screen {
   int width, height;
 };
 
-constexpr Screen kScreens[] = {{1024, 768}, {1280, 720}, {1280, 1024}, {1366, 768}, {1440, 900},
+constexpr Screen kScreens[] = {{800, 600},   {1024, 768}, {1280, 720}, {1280, 1024}, {1366, 768}, {1440, 900},
                                {1600, 1200}, {1920, 1080}, {2560, 1440}, {3840, 2160}};
 constexpr int kMixerWidth = 288, kMixerHeight = 232;
 
