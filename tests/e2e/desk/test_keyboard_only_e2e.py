@@ -6,7 +6,8 @@ start's layout: a song chosen in the song list, loaded and played on the left de
 the deck's own letters and held "+"; a song name edited in the tag editor (F2, typing,
 Tab, Escape); a playlist built, reordered (Ctrl+Up), thinned (Delete) and saved (Alt+V and the
 file dialog); the mix recorded (Ctrl+R) while unattended playback (Alt+S in the playlist,
-Alt+F in the mixer) fades in the playlist's first entry. What the main sink plays, the song's tag, the saved
+Alt+F in the mixer) fades in the playlist's first entry; the changed playlist closed
+(Alt+C) and saved from the question it asks (Alt+V). What the main sink plays, the song's tag, the saved
 playlist and the recording's files are checked."""
 import time
 import unittest
@@ -148,6 +149,22 @@ class KeyboardOnlyEndToEnd(E2ETestCase):
         cue = next(p for p in recordings.glob("*.cue")).read_text(errors="replace")
         self.assertIn("Artist 1", cue)
         s.screenshot("end")
+
+        # The playlist changed again (song 3 sent once more) and closed (Alt+C): the
+        # question comes, Alt+V saves through the file dialog, and the window closes.
+        self.choose(s, main, 3)
+        s.key(main, "ctrl+Return")
+        s.key(playlist, "alt+c")
+        question = program.wait_window("^Mixtrel$")
+        s.screenshot("close-question", question)
+        s.key(question, "alt+v")
+        dialog = program.wait_window("^Save")
+        s.type_text(dialog, "closed")
+        s.key(dialog, "Return")
+        closed = s.path("Playlist", "closed.mxp")
+        wait_until(closed.exists, 10, what="the playlist saved on closing")
+        wait_until(lambda: not program.windows("^Playlist$"), 10, what="the playlist window to close")
+        self.assertEqual(len([p for p in closed.read_bytes().split(b"\r\n") if p]), 4)
         self.assertEqual(program.terminate(), 0, program.log())
 
 
