@@ -70,11 +70,19 @@ CODE_ADDED_TO_DIALOG = {
     "DEVICEDLG": [918, 919, 920],   # OK, Cancel, Help made by the device dialog
     "MIXERDLG": [2600],             # the record button below the mixer's controls
 }
+# Buttons that have a key of their own and need no Alt letter: OK (Enter), Cancel (Escape),
+# Help (F1), wherever they stand.
+OWN_KEY_BUTTONS = {918, 919, 920}
+# Controls of a dialog template whose text must carry an Alt letter: every kind of button.
+# (Labels, group titles and window titles need none.)
+MNEMONIC_CLASSES = {"QPushButton", "QCheckBox", "QRadioButton", "QToolButton"}
 CODE_ROWS = {
     # The playlist window's buttons from left to right: start, save, close (its text was
     # "Cancel", 919, and is "Close", 3250), help. A string a pack lacks is left out.
     "the playlist window's buttons": [3103, 922, 919, 3250, 920],
     "the record button's format menu": [2604, 2605],
+    # The question before a changed playlist closes: Save, Discard, Cancel.
+    "the playlist's close question": [922, 3721, 919],
     # The deck window's load, Time, Zero and CUE buttons and its Cue-Load box.
     "the deck window's buttons": [914, 3000, 3003, 3011, 3012],
 }
@@ -82,6 +90,13 @@ CODE_ROWS = {
 STRING_CAPACITY.update({3160: 259})
 # The find box (the title's count, "no song", its hint) and the scan dialog's folder chooser.
 STRING_CAPACITY.update({3400: 100, 3401: 100, 3402: 100, 3403: 100})
+
+# Files that cannot be read or created, named with the reason: the deck's warning and its
+# reasons, a playlist entry passed over, the record mix's start and stop.
+STRING_CAPACITY.update({3700: 254, 3701: 200, 3702: 200, 3703: 200, 3704: 200, 3705: 200, 3706: 200,
+                        3707: 254, 3710: 255, 3711: 255, 3712: 255, 3713: 255})
+# Closing a changed playlist: the question and its Discard button.
+STRING_CAPACITY.update({3720: 254, 3721: 64})
 PLACEHOLDER = re.compile(r"\{\{([A-Za-z0-9_.]+)\}\}")
 ESCAPES = {'"': '"', '\\': '\\', 't': '\t', 'n': '\n'}
 
@@ -296,6 +311,51 @@ def menu_levels(path, texts):
     return [(f"{name} {quote(title)}" if title else f"{name} (top level)", items) for title, items in levels]
 
 
+def without_mnemonic(place, items):
+    """Messages for the items of one place that Alt cannot reach (no single &). A text
+    without any letter (the mixer's "<<" and ">>") is a sign that Tab and Space reach."""
+    return [f"{place}: {item} has no mnemonic" for item in items
+            if any(c.isalpha() for c in item.text.split("\t")[0]) and mnemonic(item.text) is None]
+
+
+def menu_commands(path, texts):
+    """Every item of a menu file, submenus and commands, separators left out. A popup
+    menu's (a file named ...POPUP) own title is never shown and needs no letter."""
+    items, depth = [], 0
+    popup = os.path.basename(path).split(".")[0].endswith("POPUP")
+    for toks, where in resource_lines(path):
+        word = toks[0][0] if not toks[0][1] else ""
+        if word == "POPUP" and len(toks) >= 2 and toks[1][1]:
+            if not (popup and depth == 0):
+                items.append(Item(toks[1][0], texts))
+            depth += 1
+        elif word == "MENUITEM" and len(toks) >= 2 and toks[1][1]:
+            items.append(Item(toks[1][0], texts))
+        elif word == "END":
+            depth = max(0, depth - 1)
+    return items
+
+
+def dialog_buttons(path, texts):
+    """The texts of the buttons of a dialog template (MNEMONIC_CLASSES), OK, Cancel and
+    Help left out (OWN_KEY_BUTTONS: placeholders button.ok, button.cancel, button.help)."""
+    items = []
+    for widget in ElementTree.parse(path).getroot().iter("widget"):
+        if widget.get("class") not in MNEMONIC_CLASSES:
+            continue
+        for prop in widget.findall("property"):
+            value = prop.find("string")
+            if prop.get("name") == "text" and value is not None and value.text:
+                item = Item(value.text, texts)
+                if not set(item.keys) & {"button.ok", "button.cancel", "button.help"}:
+                    items.append(item)
+    return items
+
+
+def own_key_free(ids):
+    return [number for number in ids if number not in OWN_KEY_BUTTONS]
+
+
 def rich_text(text):
     return re.search(r"<[A-Za-z/!]", text) is not None
 
@@ -314,18 +374,27 @@ def dialog_items(path, texts):
 
 def check_mnemonics(common, texts, texts_path):
     """Fails when two items of one menu level, one dialog or one button row the program
-    builds share the letter Alt selects (compared as Qt does: case-insensitively)."""
+    builds share the letter Alt selects (compared as Qt does: case-insensitively), and
+    when a menu item, a dialog's button or a button of a row has no letter at all (OK,
+    Cancel and Help, which have keys of their own, aside)."""
     problems = []
     for name in sorted(os.listdir(os.path.join(common, "menus"))):
-        for place, items in menu_levels(os.path.join(common, "menus", name), texts):
+        path = os.path.join(common, "menus", name)
+        for place, items in menu_levels(path, texts):
             problems += clashes(place, items)
+        problems += without_mnemonic(f"menu {os.path.splitext(name)[0]}", menu_commands(path, texts))
     for name in sorted(os.listdir(os.path.join(common, "dialogs"))):
         dialog = os.path.splitext(name)[0]
-        items = dialog_items(os.path.join(common, "dialogs", name), texts)
-        items += string_items(CODE_ADDED_TO_DIALOG.get(dialog, []), texts)
+        path = os.path.join(common, "dialogs", name)
+        items = dialog_items(path, texts)
+        added = CODE_ADDED_TO_DIALOG.get(dialog, [])
+        items += string_items(added, texts)
         problems += clashes(f"dialog {dialog}", items)
+        buttons = dialog_buttons(path, texts) + string_items(own_key_free(added), texts)
+        problems += without_mnemonic(f"dialog {dialog}", buttons)
     for place, ids in CODE_ROWS.items():
         problems += clashes(place, string_items(ids, texts))
+        problems += without_mnemonic(place, string_items(own_key_free(ids), texts))
     if problems:
         raise BuildError(f"{texts_path}: " + "; ".join(problems))
 

@@ -38,6 +38,7 @@
 #include "ui/lang/LanguagePack.h"
 
 #include <QPointer>
+#include <QRect>
 #include <QString>
 
 #include <array>
@@ -172,6 +173,8 @@ class App {
   void toggleMixer();
   void toggleSongColumn(int id);  // the View menu's column commands, 161 to 163
   bool saveSongColumns();         // [SongList] of mxl.ini, in the save command; false: a write failed
+  // AppMainWindow.cpp: hands the first start's places to the windows without a stored one.
+  void planFirstPlaces();
   // AppDevices.cpp: the device dialog (first start: owner nullptr; the sound-devices
   // command, 121); returns 1 when confirmed, 0 when cancelled. closeDevices(): the
   // pre-listening device, then every device of the list in list order (shutdown).
@@ -199,6 +202,7 @@ class App {
   std::unique_ptr<AppMixerLibrary> mixerLibrary_;   // the store and main view, for the mixer
   std::unique_ptr<MixerDialog> mixer_;
   std::unique_ptr<DeckSet> decks_;
+  QRect mainFirstPlace_;  // the main window's place in the first start's plan
   std::unique_ptr<PlaylistWindow> playlist_;
   std::vector<std::unique_ptr<OutputDevice>> devices_;
   std::unique_ptr<OutputDevice> prelisten_;

@@ -9,12 +9,18 @@
 #include "ui/WindowPlacement.h"
 #include "library/LibraryView.h"
 #include "library/SongDatabase.h"
+#include "settings/DeckSettings.h"
+#include "settings/DeskLayout.h"
 #include "settings/WindowSettings.h"
+#include "app/DeckSet.h"
+#include "windows/playlist/PlaylistWindow.h"
 #include "windows/mixer/MixerDialog.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QShortcut>
 
 namespace {
@@ -40,7 +46,32 @@ void connectMenu(const QList<QAction*>& actions, QObject* context, const Run& ru
   }
 }
 
+// What a window manager's frame adds to a window's inner size, at most (title bar and
+// borders): the plan reserves it around the mixer, which is placed by its inner size.
+constexpr QSize kFrameAllowance(8, 32);
+
+// The first start's plan on the primary screen's work area (settings/DeskLayout.h).
+DeskPlan planDesk(int deckCount) {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+  const QSize mixer = MixerDialog::windowSize() + kFrameAllowance;
+  return deskLayout({area.left(), area.top(), area.width(), area.height()}, deckCount, mixer.width(), mixer.height());
+}
+
 }  // namespace
+
+// Every window whose section holds no place takes its place in one plan of the screen: the
+// decks side by side at the top, the mixer and the playlist beside them, the main window
+// the rest. A window with a stored place keeps it.
+void App::planFirstPlaces() {
+  const DeskPlan plan = planDesk(DeckSettings(ini_).count());
+  std::vector<QRect> decks;
+  for (const WindowPlace& deck : plan.decks) decks.push_back(toRect(deck));
+  decks_->setFirstPlaces(std::move(decks));
+  mixer_->setFirstPlace(QPoint(plan.mixer.left, plan.mixer.top));
+  playlist_->setFirstPlace(toRect(plan.playlist));
+  mainFirstPlace_ = toRect(plan.main);
+}
 
 void App::createMainWindow() {
   // 1. Menu and accelerators (the windows' font is the application's, ui/UiFont.h).
@@ -51,8 +82,9 @@ void App::createMainWindow() {
 
   // 2. The stored place and size.
   window->setWindowTitle(QStringLiteral("Mixtrel  (Alpha 4)"));
+  planFirstPlaces();
   constexpr WindowPlace standard = MainWindowSettings::kDefaultPlace;
-  const QRect stored = toRect(MainWindowSettings(ini_).place());
+  const QRect stored = hasStoredPlace(ini_, "MainWnd") ? toRect(MainWindowSettings(ini_).place()) : mainFirstPlace_;
   placeWindow(window, reachableRect(stored, QSize(standard.width, standard.height), QSize(200, 120),
                                     QPoint(standard.left, standard.top)));
 

@@ -3,6 +3,7 @@
 
 // The playlist window (the show-playlist command, 111), opening a playlist file (the
 // open-playlist command, 112) and the mixer's visibility (the mixer command, 131). UI thread.
+#include "ui/FileDialogFit.h"
 #include "app/App.h"
 
 #include <QAction>
@@ -37,6 +38,7 @@ QString askPlaylistName(const LanguagePack& pack, QWidget* owner) {
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setDefaultSuffix(QStringLiteral("mxp"));
+  fitFileDialog(dialog);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
   return dialog.selectedFiles().constFirst();
 }
@@ -66,6 +68,7 @@ void App::openPlaylist() {
   // the song after it, becomes current in turn (the list follows the last).
   for (const std::string& path : paths) mainView().selectByPath(path);
   for (const SongRecord& song : songs) playlist.addSong(song);
+  playlist.setUnchanged();  // the list is the file's: a close loses nothing
 }
 
 void App::toggleMixer() {

@@ -32,6 +32,8 @@ DeckSet::DeckSet(const LanguagePack& pack, IniFile& ini, AutoMixer& mixer, SongS
 
 DeckSet::~DeckSet() { destroyAll(); }
 
+void DeckSet::setFirstPlaces(std::vector<QRect> places) { firstPlaces_ = std::move(places); }
+
 int DeckSet::count() const { return static_cast<int>(decks_.size()); }
 
 PlayerWindow* DeckSet::at(int index) const {
@@ -58,7 +60,10 @@ PlayerWindow* DeckSet::add(QWidget* owner, SoundDevice* mainDevice, SoundDevice*
   const std::string section = DeckSettings::deckName(nextNumber());
   const QPoint fallback = defaultPlace(count());
   const DeckSettings::Deck stored = DeckSettings(ini_).deck(section, fallback.x(), fallback.y());
-  const QRect place = reachableRect(toRect(stored.place), kStandardDeckSize, kMinDeckSize, fallback);
+  const auto k = static_cast<std::size_t>(count());
+  const QRect wanted = !hasStoredPlace(ini_, section) && k < firstPlaces_.size() ? firstPlaces_[k]
+                                                                                     : toRect(stored.place);
+  const QRect place = reachableRect(wanted, kStandardDeckSize, kMinDeckSize, fallback);
 
   auto* deck = new PlayerWindow(pack_);
   deck->attach(songs_ ? songs_(*deck) : nullptr, [this] { return mixer_.playStartSeconds(); });

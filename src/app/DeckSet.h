@@ -23,6 +23,7 @@
 // source the factory made for it.
 #pragma once
 
+#include <QRect>
 #include <QString>
 
 #include <functional>
@@ -53,6 +54,11 @@ class DeckSet {
   // to the decks that exist too.
   void setAnalysisLookup(AnalysisLookup* lookup);
 
+  // The outer rectangles of the first start's plan (settings/DeskLayout.h), by the deck's
+  // place in the list: a deck whose section holds no place (hasStoredPlace) takes the one of its
+  // index, with its size; beyond the list it takes the standard place.
+  void setFirstPlaces(std::vector<QRect> places);
+
   int count() const;
   // Deck `index` in list order; nullptr out of range.
   PlayerWindow* at(int index) const;
@@ -76,5 +82,6 @@ class DeckSet {
   AutoMixer& mixer_;
   SongSourceFactory songs_;
   std::vector<PlayerWindow*> decks_;
+  std::vector<QRect> firstPlaces_;
   AnalysisLookup* analysis_ = nullptr;
 };

@@ -85,7 +85,10 @@ DeckController::LoadOutcome DeckController::loadTaking(const std::function<std::
   const DeckTransition* row = findTransition(now, DeckEvent::LoadSong, condition);
   if (!row || row->actions == ActNone) return LoadOutcome::Ignored;
   run(*row, pending);
-  if (row->actions & ActWarning || pending.loadFailed) return LoadOutcome::Warning;
+  if (row->actions & ActWarning || pending.loadFailed) {
+    if (pending.song) refusedPath_ = pending.song->path;
+    return LoadOutcome::Warning;
+  }
   return LoadOutcome::Loaded;
 }
 
@@ -98,10 +101,13 @@ DeckController::LoadOutcome DeckController::loadDroppedFile(const std::string& p
   // its old song; it is refused with the same warning as a song from the library.
   Pending pending;
   pending.opened = playback_->open(path);
-  if (!pending.opened) return LoadOutcome::Warning;
-  pending.droppedPath = path;
-  run(*row, pending);
-  return pending.loadFailed ? LoadOutcome::Warning : LoadOutcome::Loaded;
+  if (pending.opened) {
+    pending.droppedPath = path;
+    run(*row, pending);
+    if (!pending.loadFailed) return LoadOutcome::Loaded;
+  }
+  refusedPath_ = path;
+  return LoadOutcome::Warning;
 }
 
 void DeckController::onPlay() {

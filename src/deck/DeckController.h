@@ -102,6 +102,9 @@ class DeckController {
   LoadOutcome loadSong(bool fromFirstSound = false);
   LoadOutcome load(const DeckSong& song, bool fromFirstSound = false);
   LoadOutcome loadDroppedFile(const std::string& path);
+  // The file of the last load that gave Warning (empty before one): the window names it
+  // in its warning. UI thread.
+  const std::string& refusedPath() const { return refusedPath_; }
   void onPlay();
   void onCue();
   void onPosition(ScrollCode code, int thumbPosition);
@@ -177,6 +180,7 @@ class DeckController {
   std::function<int()> playStart_;
 
   // Guarded by engineMutex_ (see above).
+  std::string refusedPath_;
   mutable std::mutex engineMutex_;
   DeckSong song_;
   int position_ = 0;

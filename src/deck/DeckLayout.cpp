@@ -17,7 +17,9 @@ const std::array<ControlPlace, kDeckControlCount> kPlaces = {{
     {C::PitchBar, 0.8561644, 0.0133333, 0.1, 0.5, 0, F::None},
     {C::DisplayBackground, 0.016, 0.12, 0.6439979, 0.2, 0, F::None},
     {C::TimeButton, 0.032, 0.1333333, 0.1799986, 0.0666667, 0, F::Small},
-    {C::PitchLabel, 0.3960004, 0.1333333, 0.1039998, 0.0466666, 0, F::Small},
+    // The pitch label reaches left into the empty part of the display's top row, right of
+    // the Time button, so that "Tempo:" and longer words keep the label's font.
+    {C::PitchLabel, 0.228, 0.1333333, 0.268, 0.0466666, 0, F::Small},
     {C::PitchDisplay, 0.5, 0.1333333, 0.1479991, 0.0466666, 0, F::Small},
     {C::TimeDisplay, 0.032, 0.2133333, 0.6200012, 0.1, 0, F::Time},
     {C::PositionBar, 0.016, 0.32, 0.6439979, 0.0566665, 0, F::None},
@@ -31,8 +33,11 @@ const std::array<ControlPlace, kDeckControlCount> kPlaces = {{
     {C::PrelistenBar, 0.1440092, 0.6433350, 0.1, 0.2099958, 0, F::None},
     {C::TitleFrame, 0.2639916, 0.5602241, 0.6958942, 0.1233350, 0, F::None},
     {C::CueLoadBox, 0.2720348, 0.7067138, 0.6640018, 0.0566669, 0, F::Small},
-    {C::AuxLabel, 0.032, 0.8667013, 0.1440001, 0.0466666, 0, F::Small},
-    {C::HeadLabel, 0.1440092, 0.8667013, 0.1, 0.0466666, 0, F::Small},
+    // The two fader labels side by side under their bars: the main output's from the left
+    // edge to the pre-listening bar, the pre-listening one from its bar into the free room
+    // under the Cue-Load box ("Haupt" "Hörer", "Sortie" "Casque").
+    {C::AuxLabel, 0.008, 0.8667013, 0.136, 0.0466666, 0, F::Small},
+    {C::HeadLabel, 0.1440092, 0.8667013, 0.24, 0.0466666, 0, F::Small},
     {C::TitleLine1, 0.2800022, 0.5733287, 0.6640018, 0.0466666, 0, F::Small},
     {C::TitleLine2, 0.2800022, 0.6266842, 0.6640018, 0.0466666, 0, F::Small},
 }};

@@ -39,7 +39,7 @@ enum class ButtonLook : std::uint8_t { Same, Up, Down };
 // What a row asks of the deck, in the order the deck does it.
 enum DeckAction : std::uint32_t {
   ActNone = 0,
-  ActWarning = 1u << 0,       // message box 903/902; nothing else changes
+  ActWarning = 1u << 0,       // message box 3700/902 (the file and why); nothing else changes
   ActStopTimer = 1u << 1,
   ActEngineStop = 1u << 2,
   ActStopCueLoop = 1u << 3,

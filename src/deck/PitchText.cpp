@@ -10,6 +10,6 @@ std::string pitchText(int tenthsOfPercent) {
   std::string text = tenthsOfPercent < 0 ? "-" : "";
   text += std::to_string(magnitude / 10);
   text += '.';
-  if (magnitude % 10 != 0) text += static_cast<char>('0' + magnitude % 10);
+  text += static_cast<char>('0' + magnitude % 10);
   return text;
 }

@@ -10,6 +10,12 @@ WindowPlace readWindowPlace(const IniFile& ini, std::string_view section, const 
           ini.readInt(section, "Width", defaults.width), ini.readInt(section, "Height", defaults.height)};
 }
 
+bool hasStoredPlace(const IniFile& ini, std::string_view section) {
+  for (const char* key : {"Left", "Top", "Width", "Height"})
+    if (ini.readInt(section, key, INT_MIN) != INT_MIN) return true;
+  return false;
+}
+
 bool writeWindowPlace(IniFile& ini, std::string_view section, const WindowPlace& place) {
   return ini.writeInt(section, "Left", place.left) && ini.writeInt(section, "Top", place.top) &&
          ini.writeInt(section, "Width", place.width) && ini.writeInt(section, "Height", place.height);

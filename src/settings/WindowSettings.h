@@ -26,6 +26,11 @@ struct WindowPlace {
 // place usable), each one missing taking its value from `defaults`.
 WindowPlace readWindowPlace(const IniFile& ini, std::string_view section, const WindowPlace& defaults);
 
+// True when `section` holds any of "Left", "Top", "Width" and "Height": the window has a
+// place of its own, however odd. A window without one takes its place in the first
+// start's plan (settings/DeskLayout.h).
+bool hasStoredPlace(const IniFile& ini, std::string_view section);
+
 // Writes "Left", "Top", "Width", "Height" in this order, each at once; stops at the first
 // write that fails (a full or read-only disk) and returns false then.
 bool writeWindowPlace(IniFile& ini, std::string_view section, const WindowPlace& place);

@@ -86,7 +86,6 @@ inline constexpr int kSave = 922;
 inline constexpr int kClose = 3250;
 inline constexpr int kOwnFormat = 3105;      // "Mixtrel Playlist" (*.mxp)
 inline constexpr int kM3uFormat = 3106;      // "Winamp Playlist" (*.m3u)
-inline constexpr int kUnplayable = 2100;     // the song's file cannot be opened or decoded
 inline constexpr int kNotInLibrary = 2101;   // the song is not in the library
 }  // namespace playlist
 
@@ -140,7 +139,6 @@ inline constexpr int kCueLoad = 3012;
 inline constexpr int kAux = 3013;
 inline constexpr int kHead = 3014;
 inline constexpr int kTitle = 3015;        // "Player %1", the deck's number
-inline constexpr int kFileUnreadable = 903;  // the load warning's text
 }  // namespace deck
 
 // The find box over the song list, and the scan dialog's own folders.
@@ -157,5 +155,32 @@ namespace songtags {
 inline constexpr int kId3v1Only = 3170;
 inline constexpr int kCheckFailed = 3171;
 }  // namespace songtags
+
+// --- At the desk: files named with the reason they cannot be read or created ----------
+// A file that cannot be read or played, and why (by errno, see ui/lang/ReadMessages.h).
+namespace reading {
+inline constexpr int kSongNotPlayable = 3700;   // the deck's warning; %1 the file, %2 a reason
+inline constexpr int kNotThere = 3701;          // ENOENT, ENOTDIR
+inline constexpr int kMayNotRead = 3702;        // EACCES, EPERM
+inline constexpr int kNotDecodable = 3703;      // the file opens, but holds no sound to decode
+inline constexpr int kIsFolder = 3704;          // EISDIR
+inline constexpr int kReadError = 3705;         // EIO
+inline constexpr int kOtherError = 3706;        // any other errno; %1 its number
+inline constexpr int kEntryPassedOver = 3707;   // a playlist entry's mark; %1 the file, %2 a reason
+}  // namespace reading
+
+// The record mix's file: one that cannot be created, a take that stopped, no main output.
+namespace recordfile {
+inline constexpr int kCannotCreate = 3710;  // %1 the file, %2 a reason (ui/lang/WriteMessages.h)
+inline constexpr int kStopped = 3711;       // %1 the file, %2 why
+inline constexpr int kTooSlow = 3712;       // why: the writer fell behind
+inline constexpr int kNoMainOutput = 3713;
+}  // namespace recordfile
+
+// Closing a changed playlist: the question and its Discard button (Save is 922, Cancel 919).
+namespace playlistclose {
+inline constexpr int kQuestion = 3720;
+inline constexpr int kDiscard = 3721;
+}  // namespace playlistclose
 
 }  // namespace text

@@ -4,6 +4,7 @@
 // Decks at start-up and the save command, with the real App in a fresh working folder on
 // the hand-driven sound backend.
 #include <QAction>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QtTest>
@@ -16,6 +17,7 @@
 #include "windows/deck/PlayerWindow.h"
 #include "library/SongDatabase.h"
 #include "windows/mixer/MixerDialog.h"
+#include "windows/playlist/PlaylistWindow.h"
 
 namespace {
 
@@ -49,6 +51,7 @@ class AppDecksTest : public QObject {
   void deckCommandsDoNothingWithoutADeck();
   void oddPlacesFromTheIniGiveAUsableDeck_data();
   void oddPlacesFromTheIniGiveAUsableDeck();
+  void aFirstStartLaysTheWindowsOutWithoutOverlap();
 };
 
 void AppDecksTest::threeDecksOnOneDevice() {
@@ -56,10 +59,15 @@ void AppDecksTest::threeDecksOnOneDevice() {
   App app;
   app.createMainWindow();
   QCOMPARE(app.mixer().deckNames(), QStringList({"Player 00", "Player 01", "Player 02"}));
-  QCOMPARE(outerPlace(app.decks().at(0)), QPoint(0, 0));
-  QCOMPARE(outerPlace(app.decks().at(1)), QPoint(250, 0));
-  QCOMPARE(outerPlace(app.decks().at(2)), QPoint(20, 20));
-  QCOMPARE(app.decks().at(0)->frameGeometry().size(), QSize(250, 300));
+  // Without places of their own the first two decks lie side by side at the top of the
+  // screen, sized for it; the third is stepped down over them.
+  const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+  const QRect first = app.decks().at(0)->frameGeometry();
+  QCOMPARE(first.topLeft(), work.topLeft());
+  QCOMPARE(app.decks().at(1)->frameGeometry(), first.translated(first.width(), 0));
+  QCOMPARE(first.width(), first.height() * 5 / 6);
+  QVERIFY(first.height() >= 300);
+  QCOMPARE(outerPlace(app.decks().at(2)), work.topLeft() + QPoint(20, 20));
   QCOMPARE(app.mixer().leftDeck(), static_cast<MixerDeck*>(app.decks().at(0)));
   QCOMPARE(app.mixer().rightDeck(), static_cast<MixerDeck*>(app.decks().at(1)));
   QCOMPARE(app.decks().at(2)->windowTitle(), QStringLiteral("Player 02"));
@@ -209,6 +217,28 @@ void AppDecksTest::oddPlacesFromTheIniGiveAUsableDeck() {
   PlayerWindow* deck = app.decks().at(0);
   QVERIFY(deck && deck->isVisible());
   QCOMPARE(deck->frameGeometry(), outer);
+}
+
+// A start without any window's place: the decks, the mixer (at its first show), the
+// playlist window and the main window all lie on the screen and none covers another.
+void AppDecksTest::aFirstStartLaysTheWindowsOutWithoutOverlap() {
+  Folder folder(kSingle + QStringLiteral("[Player]\nCount=2\n"));
+  App app;
+  app.createMainWindow();
+  app.mixer().show();
+  app.playlist().create();
+  const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+  const QList<QWidget*> windows{app.mainWindow(), app.decks().at(0), app.decks().at(1),
+                                static_cast<QWidget*>(app.mixer().dialog()), app.playlist().window()};
+  for (QWidget* window : windows) {
+    QVERIFY(window && window->isVisible());
+    QVERIFY2(work.contains(window->frameGeometry()), qPrintable(window->objectName()));
+  }
+  for (qsizetype i = 0; i < windows.size(); ++i)
+    for (qsizetype j = i + 1; j < windows.size(); ++j)
+      QVERIFY2(!windows[i]->frameGeometry().intersects(windows[j]->frameGeometry()),
+               qPrintable(windows[i]->objectName() + QStringLiteral(" / ") + windows[j]->objectName()));
+  QVERIFY(app.mainWindow()->frameGeometry().height() >= 240);  // a page of songs, not five
 }
 
 QTEST_MAIN(AppDecksTest)

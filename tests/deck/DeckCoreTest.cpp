@@ -15,8 +15,8 @@
 namespace {
 
 TEST(PitchText, ShowsPercentWithThreeDigitsAndAlwaysAPoint) {
-  const std::pair<int, const char*> rows[] = {{0, "0."},    {15, "1.5"},  {-3, "-0.3"}, {123, "12.3"},
-                                              {200, "20."}, {-200, "-20."}, {-1, "-0.1"}, {1, "0.1"}};
+  const std::pair<int, const char*> rows[] = {{0, "0.0"},    {15, "1.5"},  {-3, "-0.3"}, {123, "12.3"},
+                                              {200, "20.0"}, {-200, "-20.0"}, {-1, "-0.1"}, {1, "0.1"}};
   for (const auto& [pitch, text] : rows) EXPECT_EQ(pitchText(pitch), text) << pitch;
 }
 
@@ -51,10 +51,10 @@ TEST(ScrollCodes, VolumeIsSilentBeyond2900) {
 // The standard layout, pixel by pixel, in the order of the controls.
 const PixelRect kStandard[kDeckControlCount] = {
     {4, 4, 65, 25},    {144, 4, 30, 30},  {176, 4, 30, 30},  {214, 4, 25, 150}, {4, 36, 160, 60},
-    {8, 40, 44, 20},   {99, 40, 25, 13},  {125, 40, 36, 13}, {8, 64, 155, 30},  {4, 96, 160, 16},
+    {8, 40, 44, 20},   {57, 40, 67, 13},  {125, 40, 36, 13}, {8, 64, 155, 30},  {4, 96, 160, 16},
     {169, 71, 40, 20}, {4, 135, 50, 20},  {120, 114, 40, 40}, {168, 114, 40, 40}, {0, 160, 250, 2},
     {4, 168, 25, 88},  {36, 168, 25, 25}, {36, 193, 25, 62},  {65, 168, 173, 37}, {68, 212, 166, 17},
-    {8, 260, 36, 13},  {36, 260, 25, 13}, {70, 171, 166, 13}, {70, 188, 166, 13},
+    {2, 260, 34, 13},  {36, 260, 60, 13}, {70, 171, 166, 13}, {70, 188, 166, 13},
 };
 
 TEST(DeckLayout, StandardSizeGivesThePixelTableAndDoubleSizeDoublesIt) {

@@ -43,18 +43,34 @@ DEVICES = {
 }
 
 
-def make_ini(language="leng.dll", sections=None):
-    """mxl.ini text: [MainWnd] "Language" (left out when None), DEVICES, then `sections`
+# Fixed places of the main window, the first four decks and the mixer: a test that
+# clicks a deck's controls or reads a window's size finds them where it expects, whatever
+# the screen. Without them (places=None) the program lays the windows out for the screen,
+# as at a first start (tests/e2e/desk).
+STANDARD_PLACES = {
+    "MainWnd": {"Left": "0", "Top": "300", "Width": "500", "Height": "155"},
+    "Player 00": {"Left": "0", "Top": "0", "Width": "250", "Height": "300"},
+    "Player 01": {"Left": "250", "Top": "0", "Width": "250", "Height": "300"},
+    "Player 02": {"Left": "20", "Top": "20", "Width": "250", "Height": "300"},
+    "Player 03": {"Left": "30", "Top": "30", "Width": "250", "Height": "300"},
+    "Mixer": {"Left": "0", "Top": "0"},
+}
+
+
+def make_ini(language="leng.dll", sections=None, places=STANDARD_PLACES):
+    """mxl.ini text: [MainWnd] "Language" (left out when None), DEVICES, the windows'
+    `places` (STANDARD_PLACES; None: none, the program plans them), then `sections`
     ({"Section": {"Key": "value"}}; a section named in both is merged, yours winning)."""
     merged = {"MainWnd": {} if language is None else {"Language": language}}
-    for source in (DEVICES, sections or {}):
+    for source in (DEVICES, places or {}, sections or {}):
         for section, keys in source.items():
             merged.setdefault(section, {}).update(keys)
     return "".join(f"[{section}]\n" + "".join(f"{key}={value}\n" for key, value in keys.items()) + "\n"
                    for section, keys in merged.items() if keys)
 
 
-DEVICES_INI = make_ini()
+# The language and the devices alone: a test that adds the windows' places itself starts from it.
+DEVICES_INI = make_ini(places=None)
 
 
 def wait_until(predicate, timeout=10.0, interval=0.05, what="condition"):
@@ -145,9 +161,10 @@ class Session:
             assert p.terminate() == 0
     """
 
-    def __init__(self, name, sound=True):
+    def __init__(self, name, sound=True, screen="1280x1024"):
         self.name = re.sub(r"[^A-Za-z0-9_.-]+", "_", name)
         self.sound = sound
+        self.screen = screen
         self._processes = []
         self._programs = []
         self.display = None
@@ -189,7 +206,7 @@ class Session:
         read_end, write_end = os.pipe()
         with open(self.root / "xvfb.log", "wb") as log:
             process = subprocess.Popen(
-                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{self.screen}x24", "-nolisten", "tcp",
                  "-noreset"], pass_fds=(write_end,), stdout=log, stderr=subprocess.STDOUT)
         self._processes.append(process)
         os.close(write_end)

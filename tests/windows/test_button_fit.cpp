@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: 2026 Mixtrel developers
 
-// Every button, check box and radio button of every dialog shows its whole text in all
+// Every button, check box, radio button and label of every dialog shows its whole text in all
 // five language packs, in the program's one font: the dialog templates, the device
 // dialog's and the playlist window's button rows and the mixer's record button, all
 // made in code.
@@ -22,12 +22,16 @@
 #include <QDialog>
 #include <QDir>
 #include <QFontMetrics>
+#include <QKeySequence>
+#include <QMap>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -49,9 +53,32 @@ int neededWidth(const QAbstractButton* button) {
   return text + kPushButtonMargin;
 }
 
-// "name: text needs N, has M" for every button under `root` whose text does not fit.
-QStringList tooNarrow(const QWidget* root, const QString& where) {
+// "name: text needs N, has M" for every label under `root` whose text does not fit: a
+// one-line label needs its text's width inside its contents, a wrapping one the height its
+// text takes at its width.
+QStringList labelsTooSmall(const QWidget* root, const QString& where) {
   QStringList faults;
+  for (const QLabel* label : root->findChildren<QLabel*>()) {
+    if (label->text().isEmpty() || !label->isVisibleTo(root)) continue;
+    const QRect room = label->contentsRect();
+    const QFontMetrics metrics(label->font());
+    const bool wraps = label->wordWrap() || Qt::mightBeRichText(label->text());
+    const int needed = wraps ? label->heightForWidth(label->width()) : metrics.horizontalAdvance(shownText(label->text()));
+    const int has = wraps ? label->height() : room.width();
+    if (needed > has)
+      faults << QStringLiteral("%1 label \"%2\": needs %3, has %4 (%5)")
+                    .arg(where, label->text())
+                    .arg(needed)
+                    .arg(has)
+                    .arg(wraps ? QStringLiteral("height") : QStringLiteral("width"));
+  }
+  return faults;
+}
+
+// "name: text needs N, has M" for every button under `root` whose text does not fit, and
+// every label (labelsTooSmall).
+QStringList tooNarrow(const QWidget* root, const QString& where) {
+  QStringList faults = labelsTooSmall(root, where);
   for (const QAbstractButton* button : root->findChildren<QAbstractButton*>()) {
     if (button->text().isEmpty()) continue;
     const int needed = neededWidth(button);
@@ -60,6 +87,26 @@ QStringList tooNarrow(const QWidget* root, const QString& where) {
                     .arg(where, button->objectName(), button->text())
                     .arg(needed)
                     .arg(button->width());
+  }
+  return faults;
+}
+
+// "window: text ..." for every button under `root` (whatever buttons the window has) that
+// Alt cannot reach or that shares its Alt letter with another: OK, Cancel and Help (Enter,
+// Escape, F1) and texts without a letter ("<<", "+") aside.
+QStringList mnemonicFaults(const QWidget* root, const QString& where, const LanguagePack& pack) {
+  const QStringList ownKeys{pack.text(918, 49), pack.text(919, 49), pack.text(920, 49)};
+  QStringList faults;
+  QMap<QString, QString> taken;
+  for (const QAbstractButton* button : root->findChildren<QAbstractButton*>()) {
+    const QString text = button->text();
+    if (ownKeys.contains(text) || !std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); }))
+      continue;
+    const QString letter = QKeySequence::mnemonic(text).toString();
+    if (letter.isEmpty()) faults << QStringLiteral("%1 \"%2\": no Alt letter").arg(where, text);
+    else if (taken.contains(letter))
+      faults << QStringLiteral("%1 \"%2\" and \"%3\": both %4").arg(where, taken[letter], text, letter);
+    else taken[letter] = text;
   }
   return faults;
 }
@@ -119,6 +166,11 @@ class ButtonFitTest : public QObject {
     QVERIFY(playlist.window() != nullptr);
     playlist.window()->show();  // the buttons are placed at the window's size
     faults << tooNarrow(playlist.window(), QStringLiteral("playlist"));
+    // Every button the mixer, the playlist window and the device dialog have (the
+    // templates' and those made in code) has an Alt letter of its own.
+    faults << mnemonicFaults(mixer.dialog(), QStringLiteral("mixer"), language);
+    faults << mnemonicFaults(playlist.window(), QStringLiteral("playlist"), language);
+    faults << mnemonicFaults(deviceDialog, QStringLiteral("device dialog"), language);
 
     QVERIFY(checked >= 10);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));

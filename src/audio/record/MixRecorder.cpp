@@ -3,6 +3,8 @@
 
 #include "audio/record/MixRecorder.h"
 
+#include <cerrno>
+
 #include <sndfile.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -43,16 +45,20 @@ bool MixRecorder::start(const std::string& path, RecordFormat format) {
   stop();
   path_ = path;
   error_.clear();
+  errorNumber_ = 0;
   if (exists(path)) {
     error_ = "the file exists";
+    errorNumber_ = EEXIST;
     return false;
   }
   SF_INFO info{};
   info.samplerate = static_cast<int>(kRate);
   info.channels = kChannels;
   info.format = sndfileFormat(format);
+  errno = 0;
   file_ = sf_open(path.c_str(), SFM_WRITE, &info);
   if (file_ == nullptr) {
+    errorNumber_ = errno != 0 ? errno : EIO;  // the open's own errno, which libsndfile keeps
     error_ = sf_strerror(nullptr);
     return false;
   }

@@ -77,6 +77,9 @@ class MixRecorder : public MixTap {
   std::uint64_t framesWritten() const { return framesWritten_.load(std::memory_order_acquire); }
   const std::string& path() const { return path_; }
   const std::string& error() const { return error_; }
+  // The errno of a start that failed at the file (EEXIST for a file already there); 0
+  // after a start that succeeded.
+  int errorNumber() const { return errorNumber_; }
 
   // Audio thread.
   void deliver(const std::int16_t* samples, std::size_t frames) noexcept override;
@@ -92,6 +95,7 @@ class MixRecorder : public MixTap {
   RecordFormat format_ = RecordFormat::Flac;
   std::string path_;
   std::string error_;
+  int errorNumber_ = 0;
   std::thread writer_;
   std::uint64_t headerWrittenAt_ = 0;   // writer thread
 

@@ -59,6 +59,8 @@ void showTagNotice(QWidget* parent, const LanguagePack& pack, int text, const QS
 
 QString readOnlyMark(const LanguagePack& pack) { return pack.text(text::files::kReadOnlyMark, kMarkCapacity); }
 
+QString writeReasonText(const LanguagePack& pack, int error) { return reasonText(pack, error); }
+
 QString writeFailureText(const LanguagePack& pack, const FileStatus& failure) {
   const QString file = QString::fromLocal8Bit(failure.path.data(), qsizetype(failure.path.size()));
   // One pass over both markers: a "%2" in the file's name stays as it is.

@@ -26,6 +26,9 @@ QString readOnlyMark(const LanguagePack& pack);
 // object name "TagNotice").
 void showTagNotice(QWidget* parent, const LanguagePack& pack, int text, const QString& songFile);
 
+// The pack's reason for errno `error` of a write (texts 3113-3118).
+QString writeReasonText(const LanguagePack& pack, int error);
+
 // Text 3112 for a failed write: "<failure.path> cannot be written: <reason>. ..."
 // Pre: !failure.ok().
 QString writeFailureText(const LanguagePack& pack, const FileStatus& failure);

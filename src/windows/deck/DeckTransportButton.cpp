@@ -38,6 +38,15 @@ void DeckTransportButton::keyPressEvent(QKeyEvent* event) {
 
 void DeckTransportButton::keyReleaseEvent(QKeyEvent* event) { event->ignore(); }
 
+// The button's Alt letter presses it as the mouse button going down does.
+bool DeckTransportButton::event(QEvent* event) {
+  if (event->type() == QEvent::Shortcut) {
+    emit pressedDown();
+    return true;
+  }
+  return QAbstractButton::event(event);
+}
+
 void DeckTransportButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   const QColor fill = kind_ == Kind::Play ? QColor(0, 255, 0) : QColor(255, 0, 0);
@@ -45,7 +54,7 @@ void DeckTransportButton::paintEvent(QPaintEvent*) {
   if (kind_ == Kind::Cue) {
     painter.setPen(Qt::black);
     painter.setFont(font());
-    painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
+    painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine | Qt::TextShowMnemonic, text());
   } else {
     drawPlaySign(painter);
   }

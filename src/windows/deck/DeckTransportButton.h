@@ -28,6 +28,8 @@ class DeckTransportButton : public QAbstractButton {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
+  // Its Alt letter (a text with "&") presses it, as the mouse button going down does.
+  bool event(QEvent* event) override;
 
  private:
   void drawFrame(QPainter& painter) const;

@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
@@ -31,10 +32,12 @@
 #include "ui/help/Help.h"
 #include "ui/lang/DeckTitle.h"
 #include "ui/lang/LanguagePack.h"
+#include "ui/lang/ReadMessages.h"
 #include "library/TextCodec.h"
 #include "deck/DeckController.h"
 #include "deck/DeckSongSource.h"
 #include "windows/deck/DeckFaderBar.h"
+#include "windows/deck/DeckFocusFrame.h"
 #include "windows/deck/DeckStyle.h"
 #include "deck/DeckLayout.h"
 #include "windows/deck/DeckTransportButton.h"
@@ -205,6 +208,7 @@ void PlayerWindow::createControls() {
   timeButton_ = new QPushButton(text(text::deck::kTime), this);
   setId(timeButton_, control::deck::kTimeButton);
   pitchLabel_ = new QLabel(text(text::deck::kPitch), this);
+  pitchLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);  // next to the number it names
   pitchDisplay_ = new QLabel(QStringLiteral("0"), this);
   pitchDisplay_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   timeDisplay_ = new QLabel(text(text::deck::kNoSong), this);
@@ -487,8 +491,9 @@ void PlayerWindow::togglePrelisten() {
 
 void PlayerWindow::showLoadWarning() {
   // Window-modal and not blocking: the deck's caller (the mixer, a test) goes on.
+  // The file is named with the reason it did not play.
   auto* box = new QMessageBox(QMessageBox::Warning, pack_.text(text::kCaption, 256),
-                              pack_.text(text::deck::kFileUnreadable, 256), QMessageBox::Ok, this);
+                              songNotPlayableText(pack_, controller_->refusedPath()), QMessageBox::Ok, this);
   box->setObjectName(QStringLiteral("deckLoadWarning"));
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->open();
@@ -615,10 +620,48 @@ void PlayerWindow::keyPressEvent(QKeyEvent* event) {
     return;
   }
   const QString text = event->text();
+  if (text == QLatin1String("+") || text == QLatin1String("-")) {
+    if (!event->isAutoRepeat()) startBend(text == QLatin1String("+") ? +1 : -1);
+    return;
+  }
   if (text == QLatin1String("l") || text == QLatin1String("L")) loadSong();
   else if (text == QLatin1String("p") || text == QLatin1String("P")) onPlay();
   else if (text == QLatin1String("c") || text == QLatin1String("C")) onCue();
   else QWidget::keyPressEvent(event);
+}
+
+void PlayerWindow::keyReleaseEvent(QKeyEvent* event) {
+  const QString text = event->text();
+  if ((text == QLatin1String("+") || text == QLatin1String("-")) && !event->isAutoRepeat()) {
+    if (bendTimer_->isActive()) stopBend();
+    return;
+  }
+  QWidget::keyReleaseEvent(event);
+}
+
+void PlayerWindow::paintEvent(QPaintEvent* event) {
+  QWidget::paintEvent(event);
+  if (!hasFocus()) return;
+  QPainter painter(this);
+  paintDeckFocusFrame(painter, rect(), palette().color(QPalette::WindowText));
+}
+
+void PlayerWindow::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  update();
+}
+
+void PlayerWindow::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  update();
+}
+
+bool PlayerWindow::focusNextPrevChild(bool next) {
+  if (next && focusWidget() == this && loadButton_) {
+    loadButton_->setFocus(Qt::TabFocusReason);
+    return true;
+  }
+  return QWidget::focusNextPrevChild(next);
 }
 
 void PlayerWindow::contextMenuEvent(QContextMenuEvent* event) {

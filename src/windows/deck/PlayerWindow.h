@@ -163,7 +163,18 @@ class PlayerWindow : public QWidget, public MixerDeck {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  // Keys of the deck window and its buttons (never of its bars): "l" loads, "p" plays or
+  // pauses, "c" cues; "+" and "-" bend the pitch up or down while held (the key's repeats
+  // keep the bend going), as holding the "+" or "-" button does. F1: help.
   void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  // Tab from the window itself goes to the load button first, the start of the reading order.
+  bool focusNextPrevChild(bool next) override;
+  // The window itself is a stop of the Tab walk (where the letter keys work): while it has
+  // the focus a dotted frame runs along its edge.
+  void paintEvent(QPaintEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;

@@ -15,12 +15,14 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <ctime>
 
 #include "settings/IniFile.h"
 #include "settings/MixerSettings.h"
 #include "ui/TextIds.h"
+#include "ui/lang/WriteMessages.h"
 #include "ui/lang/LanguagePack.h"
 #include "ui/lang/PackNumbers.h"
 #include "audio/sound/SoundDevice.h"
@@ -136,8 +138,16 @@ void MixRecordPanel::start() {
   recorder_.stop();   // a recording that ended itself: join its writer
   QDir().mkpath(QString::fromUtf8(kRecordingsFolder));
   const std::string path = freeName(recordingFileName(kRecordingsFolder, static_cast<long long>(std::time(nullptr)), format_));
-  if (device_ == nullptr || !recorder_.start(path, format_)) {
-    report(text::record::kCannotStart);
+  if (device_ == nullptr) {
+    report(pack_.text(text::recordfile::kNoMainOutput, kCapacity));
+    refresh();
+    return;
+  }
+  if (!recorder_.start(path, format_)) {
+    // The file is named with the pack's reason.
+    report(pack_.text(text::recordfile::kCannotCreate, kCapacity)
+               .arg(QString::fromLocal8Bit(path.data(), qsizetype(path.size())),
+                    writeReasonText(pack_, recorder_.errorNumber())));
     refresh();
     return;
   }
@@ -174,7 +184,9 @@ void MixRecordPanel::poll(double now) {
   }
   record(tracker_.observe(now, mark(), looks));
   if (tracklist_ && !recording()) {
-    report(recorder_.ended() == MixRecorder::Ended::DiskFull ? text::record::kDiskFull : text::record::kBehind);
+    const QString why = recorder_.ended() == MixRecorder::Ended::DiskFull ? writeReasonText(pack_, ENOSPC)
+                                                                          : pack_.text(text::recordfile::kTooSlow, kCapacity);
+    report(pack_.text(text::recordfile::kStopped, kCapacity).arg(recordingPath(), why));
     tracklist_.reset();
   }
   refresh();
@@ -192,8 +204,8 @@ void MixRecordPanel::record(const std::vector<PlayedSong>& played) {
   }
 }
 
-void MixRecordPanel::report(int textId) {
-  lastReport_ = pack_.text(textId, kCapacity);
+void MixRecordPanel::report(const QString& text) {
+  lastReport_ = text;
   auto* box = new QMessageBox(QMessageBox::Warning, pack_.text(text::kCaption, kCapacity), lastReport_, QMessageBox::Ok,
                               mixer_.dialog());
   box->setObjectName(QStringLiteral("RecordMixReport"));

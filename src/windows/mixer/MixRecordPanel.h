@@ -86,7 +86,7 @@ class MixRecordPanel : public QObject {
   void start();
   void stop();
   void record(const std::vector<PlayedSong>& played);
-  void report(int textId);
+  void report(const QString& text);
   void refresh();
   std::int64_t mark() const;   // the recording's position, tagged with its take
 

@@ -180,15 +180,27 @@ QDialog* MixerDialog::dialog() const { return dialog_.get(); }
 
 void MixerDialog::show() {
   const MixerSettings settings = MixerSettings::read(ini_);
-  place_ = QPoint(settings.left, settings.top);
+  place_ = storedOrFirstPlace(settings);
   if (!dialog_) return;
-  const QSize size(kWidth, kHeight + MixRecordPanel::kRowHeight);   // the recording row below
+  const QSize size = windowSize();
   dialog_->resize(size);
   // The stored place, brought back onto a screen when it lies off every one; the stored
   // value itself stays until the next save.
   dialog_->move(reachableRect(QRect(place_, size), size, size, QPoint(0, 0)).topLeft());
   dialog_->show();
   dialog_->raise();
+}
+
+QSize MixerDialog::windowSize() { return QSize(kWidth, kHeight + MixRecordPanel::kRowHeight); }  // the recording row below
+
+void MixerDialog::setFirstPlace(QPoint place) {
+  firstPlace_ = place;
+  if (!isShown()) place_ = storedOrFirstPlace(MixerSettings::read(ini_));
+}
+
+QPoint MixerDialog::storedOrFirstPlace(const MixerSettings& settings) const {
+  if (firstPlace_ && !hasStoredPlace(ini_, "Mixer")) return *firstPlace_;
+  return QPoint(settings.left, settings.top);
 }
 
 void MixerDialog::hide() {

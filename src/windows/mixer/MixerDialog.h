@@ -20,11 +20,13 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "mixer/AutoMixer.h"
@@ -69,12 +71,19 @@ class MixerDialog : public QObject {
   // The same on a dialog the caller made (takes ownership); for create() and tests.
   bool createOn(QDialog* dialog);
   QDialog* dialog() const;
-  // Moves the dialog to "Mixer" "Left"/"Top" (default 0) at 280 x 170 and shows it.
+  // Moves the dialog to "Mixer" "Left"/"Top" at 280 x 170 and shows it. Without a stored
+  // place it goes to the first start's place (setFirstPlace), else to 0, 0.
   void show();
+  // Where the dialog's frame goes while [Mixer] holds no place (hasStoredPlace; the first start's
+  // plan keeps it off the decks). UI thread.
+  void setFirstPlace(QPoint place);
+  // The dialog's inner size as show() gives it (the frame comes on top).
+  static QSize windowSize();
   void hide();
   bool isShown() const;
   // Top-left of the dialog's frame (for the save command), also while it is hidden;
-  // before the first show (or without a window) the stored "Mixer" "Left"/"Top".
+  // before the first show (or without a window) the stored "Mixer" "Left"/"Top", or the
+  // first start's place (setFirstPlace) while none is stored.
   QPoint place() const;
   // Opens the help file at the mixer's topic (context 70).
   void showHelp();
@@ -199,5 +208,7 @@ class MixerDialog : public QObject {
   std::function<void()> closeListener_;
   bool spaceHeld_ = false;        // Space is down on a cut button
   bool timersByHand_ = false;
+  QPoint storedOrFirstPlace(const MixerSettings& settings) const;
   QPoint place_;
+  std::optional<QPoint> firstPlace_;
 };

@@ -10,20 +10,25 @@
 #include <QFileDialog>
 #include <QListView>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QShortcut>
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
 
 #include "settings/IniFile.h"
 #include "ui/CommandIds.h"
+#include "ui/FileDialogFit.h"
 #include "ui/ControlIds.h"
 #include "ui/TextIds.h"
 #include "settings/WindowSettings.h"
 #include "ui/UiFont.h"
 #include "ui/WindowPlacement.h"
+#include "ui/lang/ReadMessages.h"
+#include "ui/lang/WriteMessages.h"
 #include "ui/help/Help.h"
 #include "ui/lang/LanguagePack.h"
 #include "library/SongRecord.h"
@@ -44,6 +49,7 @@ constexpr int kDragStep = 11;          // pixels the mouse passes before entries
 constexpr int kTextCapacity = 259;
 constexpr int kCaptionCapacity = 64;
 constexpr int kTitleCapacity = 49;
+constexpr int kQuestionCapacity = 254;
 
 // The playlist file filters: the name's text and the pattern, the own format first.
 struct FilterSpec {
@@ -88,7 +94,13 @@ PlaylistWindow::PlaylistWindow(AutoMixer& mixer, const LanguagePack& pack, IniFi
       helpFile_(resolveHelpFileName(pack)),
       model_(std::make_unique<PlaylistModel>()),
       normalFont_(playlistFont(400)),
-      boldFont_(playlistFont(900)) {}
+      boldFont_(playlistFont(900)) {
+  // Every change of the entries is what a close would lose until the list is saved.
+  const auto changed = [this] { changed_ = true; };
+  connect(model_.get(), &QAbstractItemModel::rowsInserted, this, changed);
+  connect(model_.get(), &QAbstractItemModel::rowsRemoved, this, changed);
+  connect(model_.get(), &QAbstractItemModel::rowsMoved, this, changed);
+}
 
 PlaylistWindow::~PlaylistWindow() {
   if (window_ != nullptr) {
@@ -113,11 +125,15 @@ void PlaylistWindow::create() {
     constexpr WindowPlace standard = PlaylistSettings::kDefaultPlace;
     placeWindow(window_, reachableRect(toRect(stored), QSize(standard.width, standard.height), QSize(200, 120),
                                        QPoint(0, 0)));
+  } else if (firstPlace_.isValid()) {
+    placeWindow(window_, reachableRect(firstPlace_, firstPlace_.size(), QSize(200, 120), firstPlace_.topLeft()));
   } else {
     window_->resize(stored.width, stored.height);  // the window system chooses the place
   }
   window_->show();
 }
+
+void PlaylistWindow::setFirstPlace(const QRect& outer) { firstPlace_ = outer; }
 
 void PlaylistWindow::buildWindow() {
   window_ = new QWidget(nullptr, Qt::Window);
@@ -234,8 +250,10 @@ int PlaylistWindow::nextIndex() {
 void PlaylistWindow::redrawEntry(int index) { model_->redraw(index); }
 
 void PlaylistWindow::markUnplayable(int index, Unplayable reason) {
-  model_->setUnplayable(index, pack_.text(reason == Unplayable::NotInLibrary ? text::playlist::kNotInLibrary
-                                                                              : text::playlist::kUnplayable, 259));
+  // A file that fails is named with the reason it did not play.
+  model_->setUnplayable(index, reason == Unplayable::NotInLibrary
+                                   ? pack_.text(text::playlist::kNotInLibrary, 259)
+                                   : entryPassedOverText(pack_, model_->entry(index).path));
 }
 
 void PlaylistWindow::markPlayable(int index) {
@@ -274,16 +292,47 @@ void PlaylistWindow::start() {
 void PlaylistWindow::deleteSelected() {
   const std::vector<int> rows = selectedIndices();
   if (rows.empty()) return;
+  const int first = *std::min_element(rows.begin(), rows.end());
   model_->removeEntries(rows);
+  // The entry that took the place of the first deleted one (or the last, at the end) is
+  // current and selected, so the keys go on from there (Delete again, Ctrl+Up, Ctrl+Down).
+  if (list_ == nullptr || count() == 0) return;
+  const QModelIndex next = model_->index(std::min(first, count() - 1), 0);
+  list_->selectionModel()->setCurrentIndex(next, QItemSelectionModel::ClearAndSelect);
 }
 
 void PlaylistWindow::closeByButton() {
+  if (!mayClose()) return;
+  closeAnswered_ = true;  // the window's own close asks no more
   nextEntry_ = 0;
   mixer_.setAutomaticPlayback(false);
   if (window_ != nullptr) window_->close();
 }
 
 void PlaylistWindow::showHelp() { showHelpTopic(window_, helpFile_, kHelpContext); }
+
+bool PlaylistWindow::isChanged() const { return changed_ && count() > 0; }
+
+void PlaylistWindow::setUnchanged() { changed_ = false; }
+
+// A changed list is not lost without the user's word: Save (the file dialog; cancelling it
+// keeps the window), Discard, or Cancel (Escape), which keeps the window and its list.
+bool PlaylistWindow::mayClose() {
+  if (!isChanged() || window_ == nullptr) return true;
+  QMessageBox box(QMessageBox::Question, pack_.text(text::kCaption, kTitleCapacity),
+                  pack_.text(text::playlistclose::kQuestion, kQuestionCapacity), QMessageBox::NoButton, window_);
+  box.setObjectName(QStringLiteral("PlaylistCloseQuestion"));
+  QPushButton* saveButton = box.addButton(pack_.text(text::playlist::kSave, kCaptionCapacity), QMessageBox::AcceptRole);
+  QPushButton* discard = box.addButton(pack_.text(text::playlistclose::kDiscard, kCaptionCapacity),
+                                       QMessageBox::DestructiveRole);
+  QPushButton* cancel = box.addButton(pack_.text(text::kCancel, kCaptionCapacity), QMessageBox::RejectRole);
+  box.setDefaultButton(saveButton);
+  box.setEscapeButton(cancel);
+  box.exec();
+  if (box.clickedButton() == discard) return true;
+  if (box.clickedButton() == saveButton) return save();
+  return false;
+}
 
 bool PlaylistWindow::save() {
   QFileDialog dialog(window_, QString(), QDir::current().filePath(QStringLiteral("Playlist")),
@@ -292,8 +341,12 @@ bool PlaylistWindow::save() {
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setDefaultSuffix(QStringLiteral("mxp"));
   dialog.setOption(QFileDialog::DontConfirmOverwrite);  // saving over a playlist replaces it
+  fitFileDialog(dialog);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
-  return saveTo(dialog.selectedFiles().constFirst());
+  const QString fileName = dialog.selectedFiles().constFirst();
+  if (saveTo(fileName)) return true;
+  showNotWritable(window_, pack_, fileName);  // names the file
+  return false;
 }
 
 QStringList PlaylistWindow::fileFilters(const LanguagePack& pack) {
@@ -308,7 +361,9 @@ bool PlaylistWindow::saveTo(const QString& fileName) const {
   std::vector<std::string> paths;
   paths.reserve(static_cast<std::size_t>(count()));
   for (int i = 0; i < count(); ++i) paths.push_back(path(i));
-  return PlaylistFile::write(QFile::encodeName(fileName).toStdString(), paths);
+  const bool written = PlaylistFile::write(QFile::encodeName(fileName).toStdString(), paths);
+  if (written) changed_ = false;
+  return written;
 }
 
 // --- mouse ----------------------------------------------------------------------------
@@ -316,6 +371,10 @@ bool PlaylistWindow::saveTo(const QString& fileName) const {
 bool PlaylistWindow::eventFilter(QObject* watched, QEvent* event) {
   if (window_ != nullptr && watched == window_) {
     if (event->type() == QEvent::Resize) layoutControls();
+    if (event->type() == QEvent::Close && !std::exchange(closeAnswered_, false) && !mayClose()) {
+      event->ignore();
+      return true;
+    }
     if (event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
       showPopup(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());

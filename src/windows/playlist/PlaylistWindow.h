@@ -21,6 +21,7 @@
 
 #include <QFont>
 #include <QObject>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -60,6 +61,9 @@ class PlaylistWindow : public QObject, public PlaylistQueue {
   // system) with "Width" (500) and "Height" (300), with an empty list, and shows it.
   // When the window is already open it is raised and keeps its list.
   void create();
+  // The outer rectangle the window opens at while [Playlist] holds no "Left"/"Top" (the
+  // first start's plan, settings/DeskLayout.h), in place of the window system's choice.
+  void setFirstPlace(const QRect& outer);
   bool isOpen() const override;
   // The top-level window while open, else nullptr (for the save command's placement).
   QWidget* window() const;
@@ -101,10 +105,21 @@ class PlaylistWindow : public QObject, public PlaylistQueue {
   void deleteSelected();        // the popup's delete command (510)
   void closeByButton();         // Close (2, string 3250): nextEntry 0, automatic playback off, window closed
   void showHelp();              // Help (9) and F1: help topic 50
+  // True when the list has entries and changed since it was opened from a file, saved or
+  // emptied by a close (setUnchanged): what a close would lose.
+  bool isChanged() const;
+  // The list now holds what a file holds (App, after opening a playlist).
+  void setUnchanged();
+  // Before a close of a changed list: asks Save, Discard or Cancel (text 3720, buttons
+  // 922, 3721 and 919; object name "PlaylistCloseQuestion"). True when the close may go on
+  // (saved or discarded, or nothing to lose). Modal; UI thread.
+  bool mayClose();
   // Save (502): asks for a file name (the own format's filter, folder "Playlist", default
   // extension "mxp") and writes the list; false when cancelled or not written.
+  // A file that cannot be written is told with message 2300, which names it.
   bool save();
   // Writes the list to `fileName` (atomic replace); false when it could not be written.
+  // A write clears isChanged().
   bool saveTo(const QString& fileName) const;
 
   // The list widget while open (tests drive it with the mouse).
@@ -131,6 +146,9 @@ class PlaylistWindow : public QObject, public PlaylistQueue {
   const LanguagePack& pack_;
   IniFile& ini_;
   QString helpFile_;
+  QRect firstPlace_;  // invalid: none
+  mutable bool changed_ = false;  // cleared by a write (saveTo is const)
+  bool closeAnswered_ = false;    // the Close button asked already
   std::unique_ptr<PlaylistModel> model_;
   QWidget* window_ = nullptr;        // owned while open (deleted on close)
   QListView* list_ = nullptr;

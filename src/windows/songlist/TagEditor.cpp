@@ -85,12 +85,18 @@ TagEditor::TagEditor(SongDatabase& database, LibraryView& view, const LanguagePa
   list_->setModel(model_);
   setUpSongView(list_);
   list_->viewport()->installEventFilter(this);
+  list_->installEventFilter(this);  // F2, Enter and typing open the current cell
   connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &TagEditor::placeEditor);
   connect(list_->horizontalScrollBar(), &QScrollBar::valueChanged, this, &TagEditor::placeEditor);
 
   auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
   help->setContext(Qt::WidgetWithChildrenShortcut);
   connect(help, &QShortcut::activated, this, [this] { showHelpTopic(this, helpFile_, kHelpContext); });
+  // Escape closes the window from the keyboard, as its close box does (a pending cell is
+  // committed by the close).
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  escape->setContext(Qt::WidgetWithChildrenShortcut);
+  connect(escape, &QShortcut::activated, this, &QWidget::close);
 }
 
 TagEditor::~TagEditor() { finish(); }
@@ -123,11 +129,33 @@ bool TagEditor::eventFilter(QObject* watched, QEvent* event) {
     } else if (type == QEvent::MouseMove) {
       return static_cast<QMouseEvent*>(event)->buttons() != Qt::NoButton;  // no drag selection
     }
+  } else if (watched == list_ && event->type() == QEvent::KeyPress) {
+    return keyOnList(*static_cast<QKeyEvent*>(event));
   } else if (watched == editor_ && event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     return keyInEditor(key->key(), key->modifiers());
   }
   return QWidget::eventFilter(watched, event);
+}
+
+// The keyboard's way into a cell, as a click is the mouse's: F2, Enter or Return open the
+// list's current cell with its text selected; a typed character opens it with that
+// character in place of the text. Other keys move through the list as usual.
+bool TagEditor::keyOnList(const QKeyEvent& key) {
+  const bool opens = key.key() == Qt::Key_F2 || key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+  const QString typed = key.text();
+  const bool types = !opens && !typed.isEmpty() && typed.at(0).isPrint() &&
+                     !(key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+  if ((!opens && !types) || model_->rowCount() == 0) return false;
+  const QModelIndex at = list_->currentIndex();
+  const int row = at.isValid() ? at.row() : 0;
+  makeCurrent(row);
+  openCellEditor(at.isValid() ? at.column() : 0, row);
+  if (types && editor_) {
+    editor_->setText(typed);
+    dirty_ = editor_->text() == typed;  // the validator may refuse the character
+  }
+  return true;
 }
 
 bool TagEditor::pressOnList(const QPoint& viewportPos) {

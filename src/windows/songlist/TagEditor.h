@@ -42,6 +42,7 @@
 #include "library/SongRecord.h"
 
 class LanguagePack;
+class QKeyEvent;
 class LibraryView;
 class QTableView;
 class SongDatabase;
@@ -56,7 +57,8 @@ class TagEditor : public QWidget {
   TagEditor(SongDatabase& database, LibraryView& view, const LanguagePack& pack, QWidget* owner);
   ~TagEditor() override;
 
-  // Shows the window, modal to its owner.
+  // Shows the window, modal to its owner. Keys: F2, Enter or a typed character open the
+  // list's current cell; Escape closes the window as its close box does.
   void open();
 
   // For the owner and for tests: the list, the open cell editor (nullptr when none), and
@@ -81,6 +83,7 @@ class TagEditor : public QWidget {
   void moveTab(bool backwards);
   void moveToRow(int row);
   void openCellEditor(int column, int row);
+  bool keyOnList(const QKeyEvent& key);
   void placeEditor();
   void commit();
   void store(const SongRecord& record, unsigned fields);

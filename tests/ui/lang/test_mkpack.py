@@ -78,8 +78,7 @@ class MnemonicClashes(unittest.TestCase):
     def test_texts_without_a_shared_letter_pass(self):
         cases = [
             {"cmd.106": "Print set&up..."},
-            {"cmd.106": "Print &&setup..."},        # && is a plain ampersand
-            {"cmd.106": "Print setup &"},           # a last & selects nothing
+            {"cmd.106": "Print &&set&up..."},       # && is a plain ampersand
             {"cmd.102": "&Scan library...", "cmd.121": "&Sound devices..."},   # two menus
             {"922": "&Save", "3103": "S&tart", "scan.701": "&Scan"},  # the playlist's row and the scan dialog
         ]
@@ -87,6 +86,26 @@ class MnemonicClashes(unittest.TestCase):
             with self.subTest(changes=changes):
                 code, errors = self.build(changes)
                 self.assertEqual((code, errors), (0, ""))
+
+    def test_a_menu_item_or_button_without_a_letter_is_refused(self):
+        cases = [
+            ({"cmd.106": "Print &&setup..."}, 'menu MAINMENU: "Print &&setup..." (cmd.106) has no mnemonic'),
+            ({"cmd.106": "Print setup &"}, 'menu MAINMENU: "Print setup &" (cmd.106) has no mnemonic'),
+            ({"scan.702": "Remove missing"}, 'dialog SCANDLG: "Remove missing" (scan.702) has no mnemonic'),
+            ({"2600": "Record mix"}, 'dialog MIXERDLG: "Record mix" (2600) has no mnemonic'),
+            ({"3250": "Close"}, "the playlist window's buttons: \"Close\" (3250) has no mnemonic"),
+            ({"3011": "CUE"}, "the deck window's buttons: \"CUE\" (3011) has no mnemonic"),
+        ]
+        for changes, message in cases:
+            with self.subTest(message=message):
+                code, errors = self.build(changes)
+                self.assertNotEqual(code, 0)
+                self.assertIn(message, errors)
+
+    def test_ok_cancel_help_and_signs_need_no_letter(self):
+        # OK, Cancel and Help have Enter, Escape and F1; the mixer's "<<" and ">>" are signs.
+        code, errors = self.build({"918": "OK", "919": "Cancel", "920": "Help", "button.ok": "OK"})
+        self.assertEqual((code, errors), (0, ""))
 
 
 SOURCE_HEAD = "#include \"ui/lang/LanguagePack.h\"\n"

@@ -7,7 +7,9 @@
 // with the deck.
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QKeySequence>
 #include <QLabel>
+#include <QMap>
 #include <QScrollBar>
 #include <QStyleOptionButton>
 #include <QStyleOptionSlider>
@@ -16,7 +18,9 @@
 #include "DeckWindowFixture.h"
 #include "audio/sound/SoundBuffer.h"
 #include "deck/DeckLayout.h"
+#include "settings/DeskLayout.h"
 #include "ui/TextIds.h"
+#include "windows/mixer/MixerDialog.h"
 
 namespace {
 
@@ -34,6 +38,17 @@ QString shownText(QWidget* w) {
   if (auto* label = qobject_cast<QLabel*>(w)) return label->text();
   if (auto* button = qobject_cast<QAbstractButton*>(w)) return button->text();
   return {};
+}
+
+// A control's text as it is drawn: "&&" is an ampersand, a single "&" marks the Alt letter.
+QString drawnText(QWidget* w) {
+  const QString text = shownText(w);
+  QString drawn;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == QLatin1Char('&') && i + 1 < text.size()) ++i;
+    drawn += text[i];
+  }
+  return drawn;
 }
 
 void addPackRows() {
@@ -66,6 +81,11 @@ class DeckWordsAndKeysTest : public QObject {
   void aDeckDestroyedWhileABendIsHeldGoesQuietly();
   void selfPaintedControlsShowTheFocus();
   void ledCheckBoxAndArrowsGrowWithTheDeck();
+  void everyTextFitsItsRoom_data();
+  void everyTextFitsItsRoom();
+  void tabFromTheWindowStartsAtLoad();
+  void everyTabStopShowsTheFocus();
+  void plusAndMinusBendWhileHeld();
 };
 
 void DeckWordsAndKeysTest::theDeckShowsThePacksWords() {
@@ -94,12 +114,12 @@ void DeckWordsAndKeysTest::theDeckShowsThePacksWords() {
   for (QWidget* w : c) QVERIFY2(packWords.contains(shownText(w)), qPrintable(shownText(w)));
   if (packFile == QLatin1String("leng.dll")) {
     // English looks as it always has.
-    QCOMPARE(shownText(c[Time]), QStringLiteral("Time"));
+    QCOMPARE(shownText(c[Time]), QStringLiteral("&Time"));
     QCOMPARE(shownText(c[TimeDisplay]), QStringLiteral("No Song"));
-    QCOMPARE(shownText(c[Cue]), QStringLiteral("CUE"));
+    QCOMPARE(shownText(c[Cue]), QStringLiteral("&CUE"));
     QCOMPARE(f.deck().windowTitle(), QStringLiteral("Player 00"));
   } else {
-    QVERIFY(shownText(c[Time]) != QStringLiteral("Time"));
+    QVERIFY(shownText(c[Time]) != QStringLiteral("&Time"));
     QVERIFY(shownText(c[TimeDisplay]) != QStringLiteral("No Song"));
     QVERIFY(shownText(c[CueLoad]) != QStringLiteral("Cue-Load"));
   }
@@ -240,6 +260,133 @@ void DeckWordsAndKeysTest::ledCheckBoxAndArrowsGrowWithTheDeck() {
   f.deck().layoutControls(kStandardWidth, kStandardHeight);
   QCOMPARE(indicator(), smallBox);
   QCOMPARE(ledImage(), smallLed);
+}
+
+// The deck sizes a user meets: the standard one and those of the first start's plan on a
+// 1366 by 768 and a 1600 by 1200 screen.
+QSize planDeckSize(int width, int height) {
+  const QSize mixer = MixerDialog::windowSize();
+  const WindowPlace deck = deskLayout({0, 0, width, height}, 2, mixer.width(), mixer.height()).decks[0];
+  return {deck.width, deck.height};
+}
+
+// The width a text control needs for its whole text (buttons: the text and a pixel of air
+// on each side inside the frame; a check box: its square, the gap and the text).
+int neededWidth(QWidget* w) {
+  const QFontMetrics metrics(w->font());
+  const int text = metrics.horizontalAdvance(drawnText(w));
+  if (auto* box = qobject_cast<QCheckBox*>(w))
+    return box->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box) +
+           box->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, box) + text;
+  if (qobject_cast<QAbstractButton*>(w)) return text + 2 * (2 + 1);
+  return text;
+}
+
+int room(QWidget* w) {
+  if (auto* label = qobject_cast<QLabel*>(w)) return label->contentsRect().width();
+  return w->width();
+}
+
+void DeckWordsAndKeysTest::everyTextFitsItsRoom_data() {
+  QTest::addColumn<QString>("packFile");
+  QTest::addColumn<QSize>("size");
+  for (const char* file : kPackFiles) {
+    for (const QSize size : {QSize(kStandardWidth, kStandardHeight), planDeckSize(1366, 768), planDeckSize(1600, 1200)})
+      QTest::addRow("%s %dx%d", file, size.width(), size.height()) << QString::fromLatin1(file) << size;
+  }
+}
+
+// Every control of the deck that shows a text (whatever controls the deck has) shows all of
+// it in its own room, in the size the layout gives its font, and no two such controls
+// overlap: what the geometry says, not only what a picture shows.
+void DeckWordsAndKeysTest::everyTextFitsItsRoom() {
+  QFETCH(QString, packFile);
+  QFETCH(QSize, size);
+  DeckWindowFixture f(true, packFile);
+  f.deck().layoutControls(size.width(), size.height());
+  QList<QWidget*> texts;
+  for (QWidget* w : f.deck().findChildren<QWidget*>()) {
+    if (!w->isVisibleTo(&f.deck()) || shownText(w).isEmpty()) continue;
+    texts << w;
+    QVERIFY2(neededWidth(w) <= room(w), qPrintable(QStringLiteral("\"%1\" needs %2, has %3")
+                                                      .arg(shownText(w)).arg(neededWidth(w)).arg(room(w))));
+    QVERIFY2(QFontMetrics(w->font()).height() <= w->height() + 2, qPrintable(shownText(w)));
+  }
+  QVERIFY(texts.size() >= 9);
+  // Every button the deck has with a word on it has an Alt letter of its own.
+  QMap<QString, QString> letters;
+  for (QAbstractButton* button : f.deck().findChildren<QAbstractButton*>()) {
+    const QString text = button->text();
+    if (!std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); })) continue;
+    const QString letter = QKeySequence::mnemonic(text).toString();
+    QVERIFY2(!letter.isEmpty(), qPrintable(text));
+    QVERIFY2(!letters.contains(letter), qPrintable(letters.value(letter) + QStringLiteral(" / ") + text));
+    letters[letter] = text;
+  }
+  // The labels keep the layout's font: none is made smaller to squeeze in.
+  const int small = deckFontPixels(DeckFont::Small, size.height());
+  for (int control : {PitchLabel, Aux, Head, CueLoad, Time})
+    QCOMPARE(f.controls()[control]->font().pixelSize(), std::max(1, small));
+  for (qsizetype i = 0; i < texts.size(); ++i)
+    for (qsizetype j = i + 1; j < texts.size(); ++j)
+      QVERIFY2(!texts[i]->geometry().intersects(texts[j]->geometry()),
+               qPrintable(shownText(texts[i]) + QStringLiteral(" / ") + shownText(texts[j])));
+}
+
+void DeckWordsAndKeysTest::tabFromTheWindowStartsAtLoad() {
+  DeckWindowFixture f(true);
+  QVERIFY(activate(&f.deck()));
+  f.deck().setFocus(Qt::OtherFocusReason);
+  QCOMPARE(QApplication::focusWidget(), &f.deck());
+  QTest::keyClick(&f.deck(), Qt::Key_Tab);
+  QCOMPARE(QApplication::focusWidget(), f.controls()[Load]);
+}
+
+// Each stop of the Tab walk looks different while it has the focus (walked with Tab, as a
+// user does, so the style knows the focus came by keyboard).
+void DeckWordsAndKeysTest::everyTabStopShowsTheFocus() {
+  DeckWindowFixture f(true);
+  QVERIFY(activate(&f.deck()));
+  QVERIFY(f.loadCurrent());
+  // The window itself, where the letter keys work.
+  f.controls()[Load]->setFocus(Qt::TabFocusReason);
+  const QImage windowWithout = looks(&f.deck());
+  f.deck().setFocus(Qt::OtherFocusReason);
+  QVERIFY(looks(&f.deck()) != windowWithout);
+  QTest::keyClick(&f.deck(), Qt::Key_Tab);
+  QWidget* first = QApplication::focusWidget();
+  QStringList plain;
+  for (int i = 0; i < 20; ++i) {
+    QWidget* stop = QApplication::focusWidget();
+    const QImage with = looks(stop);
+    QTest::keyClick(stop, Qt::Key_Tab);
+    if (QApplication::focusWidget() == &f.deck()) QTest::keyClick(&f.deck(), Qt::Key_Tab);
+    if (looks(stop) == with) plain << stop->objectName() + QLatin1Char(' ') + shownText(stop);
+    if (QApplication::focusWidget() == first) break;
+  }
+  QVERIFY2(plain.isEmpty(), qPrintable(plain.join(QStringLiteral(", "))));
+}
+
+void DeckWordsAndKeysTest::plusAndMinusBendWhileHeld() {
+  DeckWindowFixture f(true);
+  QVERIFY(activate(&f.deck()));
+  QVERIFY(f.loadCurrent());
+  const unsigned frequency = f.mainPlayBuffer()->frequency();
+  for (const char* sign : {"+", "-"}) {
+    const int key = sign[0] == '+' ? Qt::Key_Plus : Qt::Key_Minus;
+    f.deck().setFocus(Qt::OtherFocusReason);
+    QTest::keyPress(&f.deck(), static_cast<Qt::Key>(key), Qt::NoModifier);
+    f.deck().bendTick();
+    f.deck().bendTick();
+    QKeyEvent repeat(QEvent::KeyPress, key, Qt::NoModifier, QString::fromLatin1(sign), true);
+    QApplication::sendEvent(&f.deck(), &repeat);  // the key's repeats keep the bend going
+    f.deck().bendTick();
+    const unsigned bent = f.mainPlayBuffer()->frequency();
+    QVERIFY(sign[0] == '+' ? bent > frequency : bent < frequency);
+    QTest::keyRelease(&f.deck(), static_cast<Qt::Key>(key), Qt::NoModifier);
+    QCOMPARE(f.mainPlayBuffer()->frequency(), frequency);
+    QCOMPARE(f.deck().pitchPosition(), 200);  // the bar stays where it was
+  }
 }
 
 QTEST_MAIN(DeckWordsAndKeysTest)

@@ -61,6 +61,10 @@ void fire(DeckWindowFixture& f, Event event) {
 }
 
 int warnings(PlayerWindow& d) { return static_cast<int>(d.findChildren<QMessageBox*>().size()); }
+QString lastWarning(PlayerWindow& d) {
+  const QList<QMessageBox*> boxes = d.findChildren<QMessageBox*>();
+  return boxes.isEmpty() ? QString() : boxes.last()->text();
+}
 
 // The pixel just inside the left edge of a grabbed button, half way down: the frame's
 // first pen (white raised, black pushed).
@@ -182,6 +186,9 @@ void PlayerWindowTest::loadingKeepsTheSongWhenTheFileDoesNotOpen() {
   f.select(DeckWindowFixture::Missing);
   f.deck().loadSong();
   QCOMPARE(warnings(f.deck()), 1);
+  // The warning names the file and says why, in the pack's words.
+  QCOMPARE(lastWarning(f.deck()), QStringLiteral("%1 cannot be played: the file is not there.")
+                                      .arg(f.songPath(DeckWindowFixture::Missing)));
   QCOMPARE(f.status(), QStringLiteral("paused"));
   QCOMPARE(f.controls()[23]->property("text").toString(), QStringLiteral("Tone"));
   QVERIFY(f.deck().isLoaded());
@@ -191,6 +198,8 @@ void PlayerWindowTest::loadingKeepsTheSongWhenTheFileDoesNotOpen() {
   f.deck().onPlay();
   f.deck().loadDroppedFile(QStringLiteral(DECK_FIXTURES "/noise.mp3"));
   QCOMPARE(warnings(f.deck()), 2);
+  QCOMPARE(lastWarning(f.deck()), QStringLiteral(DECK_FIXTURES "/noise.mp3 cannot be played: it holds no MP3 sound "
+                                                               "that can be decoded."));
   QCOMPARE(f.controls()[23]->property("text").toString(), QStringLiteral("Tone"));
   // A FIFO, dropped or put in a library song's place, is refused at once: a blocking
   // open would wait here for a writer that never comes.
@@ -368,11 +377,11 @@ void PlayerWindowTest::pitchBarAndDisplay() {
   QVERIFY(f.loadCurrent());
   using enum ScrollCode;
   struct Row { ScrollCode code; int thumb; const char* text; int bar; };
-  const Row rows[] = {{LineDown, 0, "0.1", 201},       {LineUp, 0, "0.", 200},
+  const Row rows[] = {{LineDown, 0, "0.1", 201},       {LineUp, 0, "0.0", 200},
                       {LineUp, 0, "-0.1", 199},        {PageDown, 0, "0.9", 209},
                       {ThumbTrack, 323, "12.3", 209},  {ThumbPosition, 323, "12.3", 323},
-                      {Top, 0, "-20.", 0},             {LineUp, 0, "-20.", 0},
-                      {Bottom, 0, "20.", 400},         {PageUp, 0, "19.", 390}};
+                      {Top, 0, "-20.0", 0},             {LineUp, 0, "-20.0", 0},
+                      {Bottom, 0, "20.0", 400},         {PageUp, 0, "19.0", 390}};
   for (const Row& r : rows) {
     d.onPitch(r.code, r.thumb);
     QCOMPARE(d.pitchDisplayText(), QString::fromLatin1(r.text));
@@ -381,7 +390,7 @@ void PlayerWindowTest::pitchBarAndDisplay() {
   d.onPitch(ScrollCode::Bottom, 0);
   QCOMPARE(f.mainPlayBuffer()->frequency(), 52900u);
   d.resetPitch();
-  QCOMPARE(d.pitchDisplayText(), QStringLiteral("0."));
+  QCOMPARE(d.pitchDisplayText(), QStringLiteral("0.0"));
   QCOMPARE(f.mainPlayBuffer()->frequency(), 44100u);
 }
 

@@ -6,17 +6,20 @@
 // history holds them, and a recording that ends on its own is reported.
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <thread>
 #include <map>
 
+#include "ui/lang/WriteMessages.h"
 #include "MixerFixture.h"
 #include "audio/record/TextFiles.h"
 #include "audio/sound/SoundBuffer.h"
@@ -158,10 +161,14 @@ class MixRecordPanelTest : public QObject {
     QTRY_VERIFY(!panel().recording());
     panel().poll(1);
     QVERIFY(!button()->isChecked());
-    QCOMPARE(panel().lastReport(), f->pack.text(text::record::kBehind, 255));
+    // The report names the recording's file and why it stopped.
+    const QString report = f->pack.text(text::recordfile::kStopped, 255)
+                               .arg(panel().recordingPath(), f->pack.text(text::recordfile::kTooSlow, 255));
+    QVERIFY(report.contains(panel().recordingPath()));
+    QCOMPARE(panel().lastReport(), report);
     auto* box = f->mixer->dialog()->findChild<QMessageBox*>(QStringLiteral("RecordMixReport"));
     QVERIFY(box != nullptr);
-    QCOMPARE(box->text(), f->pack.text(text::record::kBehind, 255));
+    QCOMPARE(box->text(), report);
     box->close();
   }
 
@@ -183,7 +190,23 @@ class MixRecordPanelTest : public QObject {
     QTest::mouseClick(button(), Qt::LeftButton);
     QVERIFY(!panel().recording());
     QVERIFY(!button()->isChecked());
-    QCOMPARE(panel().lastReport(), f->pack.text(text::record::kCannotStart, 255));
+    QCOMPARE(panel().lastReport(), f->pack.text(text::recordfile::kNoMainOutput, 255));
+  }
+
+  // A recordings folder that is not one (a file of that name): the recording's file is
+  // named with the pack's reason, never the C library's.
+  void aFileThatCannotBeCreatedIsNamedWithTheReason() {
+    QDir(QStringLiteral("Recordings")).removeRecursively();
+    {
+      QFile blocker(QStringLiteral("Recordings"));
+      QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
+    QTest::mouseClick(button(), Qt::LeftButton);
+    QFile::remove(QStringLiteral("Recordings"));
+    QVERIFY(!panel().recording());
+    const QString report = panel().lastReport();
+    QVERIFY2(report.startsWith(QStringLiteral("Recordings/")), qPrintable(report));
+    QVERIFY2(report.contains(writeReasonText(f->pack, ENOTDIR)), qPrintable(report));
   }
 };
 

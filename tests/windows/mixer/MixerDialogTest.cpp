@@ -471,7 +471,10 @@ class MixerDialogTest : public QObject {
     QCOMPARE(played, (Songs{"/music/1.mp3", "/music/3.mp3", "/music/1.mp3", "/music/3.mp3"}));
     QCOMPARE(f->left->warnings + f->right->warnings, 0);
     QCOMPARE(list.unplayableText(0), QString());
-    QCOMPARE(list.unplayableText(1), f->pack.text(text::playlist::kUnplayable, 259));
+    // The entry names its file and why it did not play.
+    const QString passedOver = f->pack.text(text::reading::kEntryPassedOver, 254)
+                                   .arg(QStringLiteral("/music/2.mp3"), f->pack.text(text::reading::kNotThere, 200));
+    QCOMPARE(list.unplayableText(1), passedOver);
     QCOMPARE(list.unplayableText(2), QString());
     QCOMPARE(list.unplayableText(3), f->pack.text(text::playlist::kNotInLibrary, 259));
     // Pointing at the entry shows the reason.
@@ -479,7 +482,7 @@ class MixerDialogTest : public QObject {
     const QPoint at = view->visualRect(view->model()->index(1, 0)).center();
     QHelpEvent help(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
     QApplication::sendEvent(view->viewport(), &help);
-    QTRY_COMPARE(QToolTip::text(), f->pack.text(text::playlist::kUnplayable, 259));
+    QTRY_COMPARE(QToolTip::text(), passedOver);
     // The file is back: its next turn plays it and clears its mark, and only its own.
     f->left->failing.clear();
     f->right->failing.clear();

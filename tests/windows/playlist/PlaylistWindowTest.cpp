@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QListView>
@@ -55,6 +56,20 @@ class PlaylistWindowTest : public QObject {
     return list().listView();
   }
   QPushButton* button(int id) { return list().window()->findChild<QPushButton*>(QString::number(id)); }
+  // Answers the question a changed list asks before it closes with the button whose text
+  // is `text` (922 Save, 3721 Discard, 919 Cancel), as soon as it shows; `asked` counts it.
+  void answerCloseQuestion(const QString& text, int* asked = nullptr) {
+    QTimer::singleShot(0, this, [text, asked] {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (box == nullptr || box->objectName() != QLatin1String("PlaylistCloseQuestion") || !box->isVisible()) continue;
+        if (asked != nullptr) ++*asked;
+        for (QAbstractButton* button : box->buttons())
+          if (button->text() == text) button->click();
+      }
+    });
+  }
+  QString packText(int id) { return f->pack.text(id, 254); }
   // Six songs sent from the song list, in library order.
   void sixSongs() { f->fillPlaylist(MixerFixture::songs()); }
   // Dark pixels of a row as drawn: bold text has more ink.
@@ -79,7 +94,7 @@ class PlaylistWindowTest : public QObject {
     QCOMPARE(list().count(), 0);
     QCOMPARE(button(kStartButton)->text(), QStringLiteral("&Start"));
     QCOMPARE(button(kSaveButton)->text(), f->pack.text(text::playlist::kSave, 64));
-    QCOMPARE(button(kCloseButton)->text(), QStringLiteral("Close"));
+    QCOMPARE(button(kCloseButton)->text(), QStringLiteral("&Close"));
     QCOMPARE(button(kHelpButton)->text(), f->pack.text(text::kHelp, 64));
     for (int i = 0; i < 4; ++i) {
       const int id = std::array{kStartButton, kSaveButton, kCloseButton, kHelpButton}[static_cast<std::size_t>(i)];
@@ -214,15 +229,16 @@ class PlaylistWindowTest : public QObject {
     QCOMPARE(list().nextEntry(), markAfter);
   }
 
-  // The close button reads "Close" in every pack (it closes the window and empties the list).
+  // The close button reads "Close" in every pack (it closes the window and empties the
+  // list), with its Alt letter.
   void closeButtonSaysCloseInEveryLanguage_data() {
     QTest::addColumn<QString>("pack");
     QTest::addColumn<QString>("caption");
-    QTest::newRow("english") << "leng.dll" << "Close";
-    QTest::newRow("german") << "lger.dll" << "Schließen";
-    QTest::newRow("french") << "lfra.dll" << "Fermer";
-    QTest::newRow("italian") << "lita.dll" << "Chiudi";
-    QTest::newRow("spanish") << "lesp.dll" << "Cerrar";
+    QTest::newRow("english") << "leng.dll" << "&Close";
+    QTest::newRow("german") << "lger.dll" << "S&chließen";
+    QTest::newRow("french") << "lfra.dll" << "&Fermer";
+    QTest::newRow("italian") << "lita.dll" << "&Chiudi";
+    QTest::newRow("spanish") << "lesp.dll" << "&Cerrar";
   }
   void closeButtonSaysCloseInEveryLanguage() {
     QFETCH(QString, pack);
@@ -338,6 +354,19 @@ class PlaylistWindowTest : public QObject {
     QCOMPARE(list().count(), 4);
   }
 
+  // By keys alone: Delete takes the selected entry out and selects the one that takes its
+  // place, so Ctrl+Up moves that one on at once.
+  void deleteKeyThenCtrlUpGoOnFromTheNextEntry() {
+    sixSongs();
+    QListView* view = focusList();
+    QVERIFY(view != nullptr);
+    view->setCurrentIndex(view->model()->index(2, 0));
+    QTest::keyClick(view, Qt::Key_Delete);
+    QCOMPARE(songOrder(), (Rows{1, 2, 4, 5, 6}));
+    QTest::keyClick(view, Qt::Key_Up, Qt::ControlModifier);
+    QCOMPARE(songOrder(), (Rows{1, 4, 2, 5, 6}));
+  }
+
   void popupMenuDeletes() {
     sixSongs();
     click(2);
@@ -357,6 +386,7 @@ class PlaylistWindowTest : public QObject {
     sixSongs();
     QTest::mouseClick(button(kStartButton), Qt::LeftButton);
     list().setNextEntry(3);
+    answerCloseQuestion(packText(text::playlistclose::kDiscard));
     QTest::mouseClick(button(kCloseButton), Qt::LeftButton);
     QTRY_VERIFY(!list().isOpen());
     QVERIFY(!f->mixer->automaticPlayback());
@@ -368,6 +398,7 @@ class PlaylistWindowTest : public QObject {
   void closeBoxLeavesAutomaticPlaybackOn() {
     sixSongs();
     QTest::mouseClick(button(kStartButton), Qt::LeftButton);
+    answerCloseQuestion(packText(text::playlistclose::kDiscard));
     list().window()->close();
     QTRY_VERIFY(!list().isOpen());
     QVERIFY(f->mixer->automaticPlayback());
@@ -413,6 +444,8 @@ class PlaylistWindowTest : public QObject {
     QCOMPARE(viewer->currentContext(), 50);
   }
 
+  void closingAChangedListAsksFirst();
+
   void saveButtonWritesThePlaylistFolder() {
     QDir().mkdir(QStringLiteral("Playlist"));
     f->fillPlaylist({"/music/3.mp3", "/music/1.mp3"});
@@ -432,6 +465,37 @@ class PlaylistWindowTest : public QObject {
     QCOMPARE(saved, std::string("/music/3.mp3\r\n/music/1.mp3\r\n"));
   }
 };
+
+// Closing a changed list asks first, by the close box and the Close button alike: Cancel
+// keeps the window and its entries, Discard closes; a list that was just saved closes
+// without a question. (Save runs the save button's file dialog, tested there.)
+void PlaylistWindowTest::closingAChangedListAsksFirst() {
+  QDir().mkdir(QStringLiteral("Playlist"));
+  f->fillPlaylist({"/music/3.mp3", "/music/1.mp3"});
+  QVERIFY(list().isChanged());
+  int asked = 0;
+  answerCloseQuestion(packText(text::kCancel), &asked);
+  list().window()->close();
+  QCOMPARE(asked, 1);
+  QVERIFY(list().isOpen());
+  QCOMPARE(list().count(), 2);
+  answerCloseQuestion(packText(text::kCancel), &asked);
+  QTest::mouseClick(button(kCloseButton), Qt::LeftButton);
+  QCOMPARE(asked, 2);
+  QVERIFY(list().isOpen());
+  // Discard: the window closes and the entries go with it.
+  answerCloseQuestion(packText(text::playlistclose::kDiscard), &asked);
+  list().window()->close();
+  QTRY_VERIFY(!list().isOpen());
+  QCOMPARE(asked, 3);
+  // Saved and unchanged since: no question.
+  f->fillPlaylist({"/music/2.mp3"});
+  QVERIFY(list().saveTo(QStringLiteral("Playlist/one.mxp")));
+  QVERIFY(!list().isChanged());
+  list().window()->close();
+  QTRY_VERIFY(!list().isOpen());
+  QCOMPARE(asked, 3);
+}
 
 QTEST_MAIN(PlaylistWindowTest)
 #include "PlaylistWindowTest.moc"

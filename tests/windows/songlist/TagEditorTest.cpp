@@ -141,6 +141,48 @@ class TagEditorTest : public QObject {
     QCOMPARE(f.cell()->text(), QString(stored.year));
   }
 
+  // The keyboard opens a cell as a click does: F2 and Enter on the list's current cell
+  // with its text selected; a typed character replaces the text and is stored by Tab.
+  void keysOpenTheCurrentCell_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("F2") << int(Qt::Key_F2);
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+  }
+  void keysOpenTheCurrentCell() {
+    QFETCH(int, key);
+    Fixture f;
+    QTableView* list = f.editor->list();
+    list->setFocus();
+    list->setCurrentIndex(list->model()->index(3, 1));
+    QVERIFY(!f.cell());
+    QTest::keyClick(list, static_cast<Qt::Key>(key));
+    QVERIFY(f.cell());
+    QCOMPARE(f.editor->editedRow(), 3);
+    QCOMPARE(f.editor->editedColumn(), 1);
+    QCOMPARE(f.cell()->text(), QString("Title 3"));
+    QCOMPARE(f.cell()->selectedText(), QString("Title 3"));
+    QVERIFY(f.cell()->hasFocus());
+  }
+  void typingOpensTheCurrentCellWithTheCharacter() {
+    Fixture f;
+    QTableView* list = f.editor->list();
+    list->setFocus();
+    list->setCurrentIndex(list->model()->index(2, 2));
+    const int record = f.recordAt(2);
+    QTest::keyClick(list, Qt::Key_P, Qt::NoModifier);
+    QVERIFY(f.cell());
+    QCOMPARE(f.cell()->text(), QString("p"));
+    QTest::keyClicks(f.cell(), "op");
+    QTest::keyClick(f.cell(), Qt::Key_Tab);
+    QCOMPARE(QByteArray(f.database.record(record).genre), QByteArray("pop"));
+    // Escape closes the window, committing what the open cell holds.
+    QTest::keyClicks(f.cell(), "90");
+    QTest::keyClick(f.cell(), Qt::Key_Escape);
+    QTRY_VERIFY(f.editor.isNull() || !f.editor->isVisible());
+    QCOMPARE(QByteArray(f.database.record(record).year), QByteArray("90"));
+  }
+
   void typedTextIsStoredAsWindows1252() {
     Fixture f;
     f.press(0, 0);
