@@ -35,6 +35,8 @@ inline constexpr int kCueLeftDeck = 1004;       // CUE on the left deck
 inline constexpr int kLoadRightDeck = 1005;     // the right deck loads the chosen song
 inline constexpr int kPlayRightDeck = 1006;     // play/pause on the right deck
 inline constexpr int kCueRightDeck = 1007;      // CUE on the right deck
+inline constexpr int kKeyLockLeftDeck = 1020;   // key lock on or off on the left deck
+inline constexpr int kKeyLockRightDeck = 1021;  // key lock on or off on the right deck
 
 // The deck window's popup menu ("PLAYERPOPUP"), carried out by that deck.
 inline constexpr int kKeepProportions = 320;  // keeps width to height at 5 to 6 (checkable)

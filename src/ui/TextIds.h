@@ -135,4 +135,9 @@ inline constexpr int kTitle = 3015;        // "Player %1", the deck's number
 inline constexpr int kFileUnreadable = 903;  // the load warning's text
 }  // namespace deck
 
+// Key lock: the deck window's switch.
+namespace keylock {
+inline constexpr int kButton = 3400;
+}  // namespace keylock
+
 }  // namespace text

@@ -154,6 +154,8 @@ bool PlayerWindow::create(QWidget* owner, std::unique_ptr<DeckPlayback> playback
   resize(width, height);
   cueLoad_->setChecked(start.cueLoad);
   controller_->setCueLoad(start.cueLoad);
+  keyLockButton_->setChecked(start.keyLock);
+  controller_->setKeyLock(start.keyLock);
   controller_->setShowElapsed(start.showElapsed);
   show();
   resizeOuter(width, height);  // the frame is known once the window is shown
@@ -213,6 +215,9 @@ void PlayerWindow::createControls() {
   titleLine2_ = new QLabel(this);
   for (QLabel* label : {pitchLabel_, pitchDisplay_, timeDisplay_, titleLine1_, titleLine2_})
     colour(label, Qt::yellow, Qt::black);
+  keyLockButton_ = new QPushButton(text(text::keylock::kButton), this);
+  keyLockButton_->setCheckable(true);
+  setId(keyLockButton_, control::deck::kKeyLockButton);
   setKeyboardOrder();
   // Made after the controls, so that it is destroyed after them.
   style_ = new DeckStyle(this);
@@ -226,6 +231,7 @@ void PlayerWindow::createControls() {
   connect(timeButton_, &QPushButton::clicked, this, &PlayerWindow::toggleTimeMode);
   connect(ledButton_, &QPushButton::clicked, this, &PlayerWindow::togglePrelisten);
   connect(cueLoad_, &QCheckBox::toggled, this, [this](bool on) { controller_->setCueLoad(on); });
+  connect(keyLockButton_, &QPushButton::clicked, this, [this](bool on) { controller_->setKeyLock(on); });
   connect(bendUp_, &QPushButton::pressed, this, [this] { startBend(+1); });
   connect(bendDown_, &QPushButton::pressed, this, [this] { startBend(-1); });
   connect(bendUp_, &QPushButton::released, this, &PlayerWindow::stopBend);
@@ -299,11 +305,12 @@ std::array<QWidget*, 5> PlayerWindow::scaledControls() const {
 QString PlayerWindow::text(int id) const { return pack_.text(id, kDeckTextCapacity); }
 
 // Tab goes through the controls as they are read: the top row (load, bend, pitch), the
-// display (Time, position), Zero, CUE and play, then the lower half (volume, LED,
-// pre-listening volume, Cue-Load).
+// display (Time, position), Zero, key lock, CUE and play, then the lower half (volume,
+// LED, pre-listening volume, Cue-Load).
 void PlayerWindow::setKeyboardOrder() {
-  QWidget* const order[] = {loadButton_, bendDown_,  bendUp_,        pitchBar_,  timeButton_,    positionBar_, zeroButton_,
-                            cueButton_,  playButton_, mainVolumeBar_, ledButton_, prelistenBar_, cueLoad_};
+  QWidget* const order[] = {loadButton_,    bendDown_,  bendUp_,       pitchBar_, timeButton_, positionBar_,
+                            zeroButton_,    keyLockButton_, cueButton_, playButton_, mainVolumeBar_, ledButton_,
+                            prelistenBar_,  cueLoad_};
   for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 }
 
@@ -320,7 +327,8 @@ void PlayerWindow::layoutControls(int outerWidth, int outerHeight) {
       loadButton_, bendDown_,     bendUp_,      pitchBar_,      displayBackground_, timeButton_,
       pitchLabel_, pitchDisplay_, timeDisplay_, positionBar_,   zeroButton_,        statusField_,
       cueButton_,  playButton_,   separator_,   mainVolumeBar_, ledButton_,         prelistenBar_,
-      titleFrame_, cueLoad_,      auxLabel_,    headLabel_,     titleLine1_,        titleLine2_};
+      titleFrame_, cueLoad_,      auxLabel_,    headLabel_,     titleLine1_,        titleLine2_,
+      keyLockButton_};
   for (const ControlPlace& place : deckLayoutTable()) {
     const PixelRect r = deckControlRect(place.control, outerWidth, outerHeight);
     QWidget* control = controls[static_cast<std::size_t>(place.control)];
@@ -447,6 +455,14 @@ void PlayerWindow::onMainVolume(ScrollCode code, int thumbPosition) {
 void PlayerWindow::onPrelistenVolume(ScrollCode code, int thumbPosition) {
   controller_->onPrelistenVolume(code, thumbPosition);
   refreshControls();
+}
+
+bool PlayerWindow::keyLockOn() const { return controller_ && controller_->keyLock(); }
+
+void PlayerWindow::toggleKeyLock() {
+  if (!controller_) return;
+  controller_->toggleKeyLock();
+  keyLockButton_->setChecked(controller_->keyLock());
 }
 
 void PlayerWindow::togglePrelisten() {

@@ -78,6 +78,7 @@ class PlayerWindow : public QWidget, public MixerDeck {
   struct Start {
     bool cueLoad = false;
     bool showElapsed = true;
+    bool keyLock = false;   // "Keylock" of the deck's section
   };
 
   // Creates the window and its controls at (left, top) with the given outer size, titled
@@ -138,6 +139,8 @@ class PlayerWindow : public QWidget, public MixerDeck {
   QString pitchDisplayText() const;
   bool showElapsed() const;
   bool cueLoadChecked() const;
+  bool keyLockOn() const;
+  void toggleKeyLock() override;   // the switch, its key and its menu command
   bool prelistenOn() const;
   bool playLooksPushed() const;
   bool cueLooksPushed() const;
@@ -209,6 +212,7 @@ class PlayerWindow : public QWidget, public MixerDeck {
   QScrollBar* prelistenBar_ = nullptr;
   QFrame* titleFrame_ = nullptr;
   QCheckBox* cueLoad_ = nullptr;
+  QPushButton* keyLockButton_ = nullptr;
   QLabel* auxLabel_ = nullptr;
   QLabel* headLabel_ = nullptr;
   QLabel* titleLine1_ = nullptr;

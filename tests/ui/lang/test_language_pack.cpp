@@ -51,7 +51,8 @@ const QSet<int> kMainMenuCommands = {kAddDeck,       kScanLibrary,  kEditTags,  
                                      kSoundDevices,  kLanguage,     kMixer,        kSaveConfiguration,
                                      kRecordMix,     kHelpContents, kHelpIndex,    kAbout,
                                      kSendSong,      kLoadLeftDeck, kPlayLeftDeck, kCueLeftDeck,
-                                     kLoadRightDeck, kPlayRightDeck, kCueRightDeck};
+                                     kLoadRightDeck, kPlayRightDeck, kCueRightDeck, kKeyLockLeftDeck,
+                                     kKeyLockRightDeck};
 
 struct ControlRow {
   const char* dialog;

@@ -245,8 +245,8 @@ void PlayerWindowTest::droppedFileCueChangesNoRecord() {
 void PlayerWindowTest::layoutAtStandardAndDoubleSize() {
   DeckWindowFixture f;
   const QList<QWidget*> controls = f.controls();
-  QCOMPARE(controls.size(), 24);
-  for (int i = 0; i < 24; ++i) {
+  QCOMPARE(controls.size(), static_cast<int>(kDeckControlCount));
+  for (int i = 0; i < static_cast<int>(kDeckControlCount); ++i) {
     const PixelRect r = deckControlRect(static_cast<DeckControl>(i), 250, 300);
     QCOMPARE(controls[i]->geometry(), QRect(r.left, r.top, r.width, r.height));
   }
@@ -260,7 +260,7 @@ void PlayerWindowTest::layoutAtStandardAndDoubleSize() {
   for (QWidget* c : controls) standard.append(c->geometry());
   f.deck().resizeOuter(500, 600);
   QCoreApplication::processEvents();
-  for (int i = 0; i < 24; ++i) {
+  for (int i = 0; i < static_cast<int>(kDeckControlCount); ++i) {
     const QRect big = controls[i]->geometry();
     QVERIFY2(std::abs(big.x() - 2 * standard[i].x()) <= 1 && std::abs(big.y() - 2 * standard[i].y()) <= 1 &&
                  std::abs(big.width() - 2 * standard[i].width()) <= 1 &&
