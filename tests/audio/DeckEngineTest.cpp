@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "TestFiles.h"
+#include "sound/Spectrum.h"
 #include "audio/DecoderStream.h"
 #include "audio/sound/RealtimeCheck.h"
 #include "audio/sound/SoundDevice.h"
@@ -279,6 +280,46 @@ TEST_F(DeckEngineTest, AtPitchThroughTheLongestQueueThePositionIsTheHeardOne) {
     EXPECT_NEAR(engine_.step(), heardMs / 10, 1.5) << "period " << period;
   }
 }
+
+// Key lock at +-8 % through the longest queue, with the first period late: the position
+// reported is the heard one, the tones keep their pitch (440 Hz on the left) and the
+// sound never breaks (no refill ever catches the stretcher reading ahead).
+struct KeyLockRow {
+  int tenths;
+  std::size_t firstPeriodFrames;
+};
+
+class DeckEngineKeyLock : public DeckEngineTest, public testing::WithParamInterface<KeyLockRow> {};
+
+TEST_P(DeckEngineKeyLock, PositionIsTheHeardOneAndTheKeyStays) {
+  const KeyLockRow row = GetParam();
+  main_->setManualLatency(8820);   // 200 ms
+  prelisten_->setManualLatency(8820);
+  engine_.setKeyLock(true);        // before the load: the buffers are made with it
+  start("stereo44.mp3");
+  EXPECT_TRUE(engine_.playBuffer(0)->keyLock());
+  engine_.setPitch(row.tenths);
+  const double tempo = 1.0 + row.tenths / 1000.0;
+  std::vector<std::int16_t> mix;
+  std::size_t played = 0;
+  for (std::size_t frames = row.firstPeriodFrames; (played + frames) * tempo < 2.2 * 44100; frames = kStepFrames) {
+    const std::vector<std::int16_t> out = main_->render(frames);
+    prelisten_->render(frames);
+    mix.insert(mix.end(), out.begin(), out.end());
+    played += frames;
+    const double heardMs = static_cast<double>(std::max<std::size_t>(played, 8820) - 8820) / 44.1 * tempo;
+    EXPECT_NEAR(engine_.step(), heardMs / 10, 1.5) << "after " << played << " frames";
+  }
+  const std::vector<double> left = spectrum::channel(mix, 0);
+  const std::vector<double> heard(left.begin() + 4410, left.end());
+  EXPECT_NEAR(spectrum::analyse(heard, 44100.0).frequency, 440.0, 1.0);
+  for (std::size_t at = 0; at + 2205 <= heard.size(); at += 2205)
+    EXPECT_NEAR(spectrum::rmsDb(heard, at, at + 2205), spectrum::rmsDb(heard, 0, heard.size()), 1.5) << "at " << at;
+}
+
+INSTANTIATE_TEST_SUITE_P(Tempos, DeckEngineKeyLock,
+                         testing::Values(KeyLockRow{80, kStepFrames}, KeyLockRow{-80, kStepFrames},
+                                         KeyLockRow{80, 9702}, KeyLockRow{200, 9702}));
 
 struct SpeedRow {
   const char* file;

@@ -264,6 +264,18 @@ std::uint32_t readAheadFrames(std::uint32_t hz) {
   return static_cast<std::uint32_t>(block + lookAhead + tail);
 }
 
+// Key lock: what the stretcher reads past the cursor in this block. Running, it holds what
+// it has read so far (its delay) and reads a block on; a start reads ahead by its delay
+// at once (the bound for the whole pitch range). Only while key lock is on.
+std::uint32_t keyLockReach(const Voice& v, std::uint32_t hz) {
+  const TempoStretcher* stretcher = v.stretcher.load(std::memory_order_acquire);
+  if (stretcher == nullptr) return 0;
+  if (!v.stretching) return stretcher->readAheadFrames(hz);
+  const std::uint32_t ahead = (v.readFrame + v.frames - static_cast<std::uint32_t>(v.cursor) % v.frames) % v.frames;
+  const double block = std::ceil(VoiceMixer::kBlockFrames * std::max(1.0, hz / kOutputRate));
+  return ahead + static_cast<std::uint32_t>(block) + 2 * TempoStretcher::kFeedFrames;
+}
+
 // True when this block could read frames a writer holds locked: those before the cursor
 // that a converter start feeds, the block itself and what it reads ahead. Regions never wrap.
 bool nearLocked(const Voice& v) {
@@ -273,10 +285,7 @@ bool nearLocked(const Voice& v) {
   const auto end = static_cast<std::uint32_t>(locked);
   const std::uint32_t hz = v.frequency.load(std::memory_order_relaxed);
   std::uint64_t reach = std::uint64_t{kPrimeFrames} + readAheadFrames(hz);
-  if (v.keyLock.load(std::memory_order_relaxed)) {
-    if (const TempoStretcher* stretcher = v.stretcher.load(std::memory_order_acquire))
-      reach += stretcher->readAheadFrames(hz);
-  }
+  if (v.keyLock.load(std::memory_order_relaxed)) reach += keyLockReach(v, hz);
   if (reach >= v.frames) return true;
   const std::uint32_t from = (static_cast<std::uint32_t>(v.cursor) + v.frames - kPrimeFrames % v.frames) % v.frames;
   const std::uint32_t toFirst = (first + v.frames - from) % v.frames;   // the span starts at or before it
