@@ -296,10 +296,13 @@ bool nearLocked(const Voice& v) {
 
 // --- Key lock -------------------------------------------------------------------------
 
-// The voice's stretcher when it should play now: key lock on, the stretcher made, and a
+// The voice's stretcher when it should play now: key lock on, the stretcher made, the
+// voice heard (a silent one, such as a deck's pre-listening output with its LED off, moves
+// on through the plain path at no cost and hands over again once it is heard), and a
 // tempo that is neither 0 % (the frames play as they are) nor outside its range.
-TempoStretcher* activeStretcher(const Voice& v, std::uint32_t hz) {
+TempoStretcher* activeStretcher(Voice& v, std::uint32_t hz) {
   if (!v.keyLock.load(std::memory_order_relaxed)) return nullptr;
+  if (targetGainOf(v) == 0.0f && (!v.sounding || v.gain == 0.0f)) return nullptr;
   TempoStretcher* stretcher = v.stretcher.load(std::memory_order_acquire);   // crossing: made by the owner
   const double tempo = static_cast<double>(hz) / v.format.samplesPerSec;
   if (hz == v.format.samplesPerSec || tempo < TempoStretcher::kMinTempo || tempo > TempoStretcher::kMaxTempo)

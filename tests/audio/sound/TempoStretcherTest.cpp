@@ -309,4 +309,32 @@ TEST_F(KeyLockTest, SwitchingWhilePlayingNeitherClicksNorJumps) {
   EXPECT_LT(worstJump, 44.1);   // 1 ms: the stretcher's cursor moves in pieces of its input
 }
 
+// A silent buffer with key lock (a deck's pre-listening output with its LED off) moves on
+// at the tempo; heard again, it comes back with its key, at its level, without a click.
+TEST_F(KeyLockTest, ASilentBufferMovesOnAndComesBackWithItsKey) {
+  const WaveFormat format = pcmFormat(2, 44100);
+  auto buffer = devices_[0]->createBuffer(format, 22050 * format.blockAlign);
+  fillSine(*buffer, 100.0, 0.5);
+  buffer->setKeyLock(true);
+  buffer->setFrequency(47628);   // +8 %
+  buffer->play();
+  std::vector<std::int16_t> out;
+  render(*devices_[0], out, 8192);
+  buffer->setVolume(SoundBuffer::kSilentVolume);
+  render(*devices_[0], out, 8192);
+  const double before = buffer->currentPosition() / 4.0;
+  render(*devices_[0], out, 44032);
+  const double moved = std::fmod(buffer->currentPosition() / 4.0 - before + 22050, 22050);
+  EXPECT_NEAR(moved, std::fmod(44032 * 47628 / kRate, 22050), 44.1);
+  const std::size_t from = out.size() / 2;
+  buffer->setVolume(0);
+  render(*devices_[0], out, 16384);
+  const auto left = spectrum::channel(out, 0);
+  const std::vector<double> back(left.begin() + static_cast<std::ptrdiff_t>(from), left.end());
+  EXPECT_LT(spectrum::largestStep(back), 1.3 * 0.5 * 2 * M_PI * 100.0 / kRate);
+  const std::vector<double> steady(back.begin() + 512, back.end());
+  EXPECT_NEAR(spectrum::analyse(steady, kRate, 8192).frequency, 100.0, 1.0);
+  EXPECT_NEAR(spectrum::rmsDb(steady, 0, steady.size()), 20 * std::log10(0.5 / std::sqrt(2.0)), 1.0);
+}
+
 }  // namespace
