@@ -222,11 +222,13 @@ TEST_F(DeckEngineTest, StepReturnsTheSeekPositionPlusTheTimePlayed) {
 // However long the device's output queue and however late the deck timer, the mix is
 // the song without a gap, a skip or a repeat: a half is refilled once the mix has left
 // it, and the position reported is the one heard (the seek's place until the start has
-// come through the queue).
+// come through the queue). With key lock on at pitch 0 the stretcher does not run: the
+// mix is the song all the same, in phase with a deck without key lock.
 struct QueueRow {
   const char* what;
   std::uint32_t queueFrames;
   std::size_t firstPeriodFrames;   // before the first step; 100 ms (4410) after that
+  bool keyLock = false;
 };
 void PrintTo(const QueueRow& row, std::ostream* os) { *os << row.what; }
 
@@ -236,6 +238,7 @@ TEST_P(DeckEngineQueue, TheMixIsTheSongAndThePositionTheHeardOne) {
   const QueueRow row = GetParam();
   main_->setManualLatency(row.queueFrames);
   prelisten_->setManualLatency(row.queueFrames);
+  engine_.setKeyLock(row.keyLock);
   start("stereo44.mp3");
   constexpr std::size_t kFrames = 88200;   // 2 s of the 3-second song
   DecoderStream stream;
@@ -263,7 +266,8 @@ INSTANTIATE_TEST_SUITE_P(Queues, DeckEngineQueue,
                          testing::Values(QueueRow{"none", 0, kStepFrames},
                                          QueueRow{"40ms", 1764, kStepFrames},
                                          QueueRow{"200ms", 8820, kStepFrames},
-                                         QueueRow{"200msAndTheFirstPeriod120msLate", 8820, 9702}),
+                                         QueueRow{"200msAndTheFirstPeriod120msLate", 8820, 9702},
+                                         QueueRow{"200msWithKeyLockAtPitch0", 8820, kStepFrames, true}),
                          [](const testing::TestParamInfo<QueueRow>& row) { return std::string(row.param.what); });
 
 // At +20 % through the longest queue the heard sound lies 240 ms of the song behind the

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -175,6 +176,50 @@ INSTANTIATE_TEST_SUITE_P(
                       PlainRow{1, 48000, false, {48000, 51840, 46560}},
                       PlainRow{2, 44100, true, {44100, 44100}},
                       PlainRow{2, 48000, true, {48000, 48000}}));
+
+// Without key lock the mix is the one the sound layer made before key lock existed: the
+// same samples, through mono and stereo, three rates, pitch changes up to +-20 %, volume
+// ramps, a stop and a jump (an FNV-1a hash of every sample and the last cursors, taken
+// from the sound layer as it was before the stretcher came in).
+TEST_F(KeyLockTest, WithoutItTheMixIsTheOneBeforeKeyLock) {
+  auto fnv = [](const std::vector<std::int16_t>& samples, std::uint64_t h) {
+    for (const std::int16_t s : samples) {
+      h ^= static_cast<std::uint16_t>(s);
+      h *= 1099511628211ull;
+    }
+    return h;
+  };
+  SoundDevice& device = *devices_[0];
+  std::uint64_t h = 1469598103934665603ull;
+  for (const std::uint16_t channels : {1, 2}) {
+    for (const std::uint32_t rate : {44100u, 48000u, 22050u}) {
+      auto b = device.createBuffer(pcmFormat(channels, rate), rate / 2 * channels * 2);
+      const auto region = b->lock(0, b->size());
+      for (std::uint32_t i = 0; i < region.bytes / 2; ++i) {
+        const double t = (i / channels) / static_cast<double>(rate);
+        const auto s = static_cast<std::int16_t>(std::lrint(
+            32767 * (0.3 * std::sin(2 * M_PI * 440 * t) + 0.2 * std::sin(2 * M_PI * (1230 + 40 * (i % channels)) * t) +
+                     0.1 * std::sin(2 * M_PI * 87 * t * (1 + t)))));
+        std::memcpy(region.data + 2 * i, &s, 2);
+      }
+      b->unlock(region);
+      b->play();
+      for (const int q : {0, 80, -30, 200, -200, 0, 15}) {
+        b->setFrequency(static_cast<std::uint32_t>(static_cast<int>(rate) + q * static_cast<int>(rate / 1000)));
+        h = fnv(device.render(30000), h);
+        b->setVolume(-q * 5 > 0 ? -q * 5 : q * 3 - 600);
+        h = fnv(device.render(7000), h);
+      }
+      b->stop();
+      h = fnv(device.render(500), h);
+      b->setCurrentPosition(1000u * channels * 2);
+      b->play();
+      h = fnv(device.render(20000), h);
+      h ^= b->currentPosition();
+    }
+  }
+  EXPECT_EQ(h, 0x2f3f66e03a835aeeull);
+}
 
 // A dithered 1 kHz tone with key lock stays at 1000 Hz at +-8 %, everything else at least
 // 50 dB below it, and its cursor moves at the tempo; without key lock it sounds at
