@@ -44,6 +44,7 @@ inline constexpr int kStandardSize = 321;     // the controls in their places at
 inline constexpr int kDeckPlay = 322;         // play/pause (the deck's key P)
 inline constexpr int kDeckCue = 323;          // CUE (the deck's key C)
 inline constexpr int kDeckLoad = 324;         // loads the song chosen in the song list (key L)
+inline constexpr int kDeckKeyLock = 325;      // key lock on or off (key K; checkable)
 
 // The playlist window's popup menu ("PLAYLISTPOPUP").
 inline constexpr int kDeleteSelected = 510;  // removes the selected entries from the playlist

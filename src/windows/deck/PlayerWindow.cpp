@@ -231,7 +231,10 @@ void PlayerWindow::createControls() {
   connect(timeButton_, &QPushButton::clicked, this, &PlayerWindow::toggleTimeMode);
   connect(ledButton_, &QPushButton::clicked, this, &PlayerWindow::togglePrelisten);
   connect(cueLoad_, &QCheckBox::toggled, this, [this](bool on) { controller_->setCueLoad(on); });
-  connect(keyLockButton_, &QPushButton::clicked, this, [this](bool on) { controller_->setKeyLock(on); });
+  connect(keyLockButton_, &QPushButton::clicked, this, [this](bool on) {
+    controller_->setKeyLock(on);
+    showKeyLock();
+  });
   connect(bendUp_, &QPushButton::pressed, this, [this] { startBend(+1); });
   connect(bendDown_, &QPushButton::pressed, this, [this] { startBend(-1); });
   connect(bendUp_, &QPushButton::released, this, &PlayerWindow::stopBend);
@@ -270,7 +273,7 @@ void PlayerWindow::createPopup() {
   if (!popup_) return;
   for (QAction* action : popup_->findChildren<QAction*>()) {
     const int id = action->data().toInt();
-    if (id == command::kKeepProportions) action->setCheckable(true);
+    if (id == command::kKeepProportions || id == command::kDeckKeyLock) action->setCheckable(true);
     connect(action, &QAction::triggered, this, [this, id] { runPopupCommand(id); });
   }
 }
@@ -282,6 +285,7 @@ void PlayerWindow::runPopupCommand(int id) {
     case command::kDeckPlay: onPlay(); break;
     case command::kDeckCue: onCue(); break;
     case command::kDeckLoad: loadSong(); break;
+    case command::kDeckKeyLock: toggleKeyLock(); break;
     default: break;
   }
 }
@@ -462,7 +466,16 @@ bool PlayerWindow::keyLockOn() const { return controller_ && controller_->keyLoc
 void PlayerWindow::toggleKeyLock() {
   if (!controller_) return;
   controller_->toggleKeyLock();
-  keyLockButton_->setChecked(controller_->keyLock());
+  showKeyLock();
+}
+
+// The switch and the popup's entry show the deck's key lock.
+void PlayerWindow::showKeyLock() {
+  const bool on = keyLockOn();
+  keyLockButton_->setChecked(on);
+  if (popup_)
+    for (QAction* action : popup_->findChildren<QAction*>())
+      if (action->data().toInt() == command::kDeckKeyLock) action->setChecked(on);
 }
 
 void PlayerWindow::togglePrelisten() {
@@ -601,11 +614,15 @@ void PlayerWindow::keyPressEvent(QKeyEvent* event) {
   if (text == QLatin1String("l") || text == QLatin1String("L")) loadSong();
   else if (text == QLatin1String("p") || text == QLatin1String("P")) onPlay();
   else if (text == QLatin1String("c") || text == QLatin1String("C")) onCue();
+  else if (text == QLatin1String("k") || text == QLatin1String("K")) toggleKeyLock();
   else QWidget::keyPressEvent(event);
 }
 
 void PlayerWindow::contextMenuEvent(QContextMenuEvent* event) {
-  if (popup_) popup_->exec(event->globalPos());
+  if (popup_) {
+    showKeyLock();
+    popup_->exec(event->globalPos());
+  }
 }
 
 void PlayerWindow::dragEnterEvent(QDragEnterEvent* event) {

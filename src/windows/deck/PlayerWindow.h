@@ -140,7 +140,7 @@ class PlayerWindow : public QWidget, public MixerDeck {
   bool showElapsed() const;
   bool cueLoadChecked() const;
   bool keyLockOn() const;
-  void toggleKeyLock() override;   // the switch, its key and its menu command
+  void toggleKeyLock() override;   // the switch, its key K, the popup's entry and the main menu's command
   bool prelistenOn() const;
   bool playLooksPushed() const;
   bool cueLooksPushed() const;
@@ -178,6 +178,7 @@ class PlayerWindow : public QWidget, public MixerDeck {
   void showLoadWarning();
   void runPopupCommand(int id);
   void setLedImage(bool on);           // at the deck's size
+  void showKeyLock();                  // the switch and the popup entry show the key lock
   QString text(int id) const;          // a deck word of the language pack
   void setKeyboardOrder();             // the Tab order of the controls
   std::array<QWidget*, 5> scaledControls() const;  // those drawn by style_

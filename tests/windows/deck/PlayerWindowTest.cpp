@@ -438,6 +438,10 @@ void PlayerWindowTest::keysActUnlessABarHasTheFocus() {
   QCOMPARE(f.status(), QStringLiteral("paused"));
   QTest::keyClicks(&d, QStringLiteral("C"));
   QCOMPARE(f.status(), QStringLiteral("cued"));
+  QTest::keyClicks(&d, QStringLiteral("k"));
+  QVERIFY(d.keyLockOn());
+  QTest::keyClicks(&d, QStringLiteral("K"));
+  QVERIFY(!d.keyLockOn());
   for (int button : {0, 10, 2}) {  // "Load", "Zero", "+": a click leaves the focus on the button
     QTest::mouseClick(f.controls()[button], Qt::LeftButton);
     QCOMPARE(d.focusWidget(), f.controls()[button]);
@@ -500,6 +504,9 @@ void PlayerWindowTest::popupCommandsAndLedImages() {
   QCOMPARE(f.status(), QStringLiteral("playing"));
   trigger(command::kDeckCue);
   QCOMPARE(f.status(), QStringLiteral("cued"));
+  trigger(command::kDeckKeyLock);
+  QVERIFY(d.keyLockOn());
+  QVERIFY(qobject_cast<QAbstractButton*>(f.controls()[24])->isChecked());   // the switch shows it
   trigger(command::kKeepProportions);
   QVERIFY(d.keepProportions());
   d.resizeOuter(400, 300);
