@@ -264,35 +264,37 @@ std::uint32_t readAheadFrames(std::uint32_t hz) {
   return static_cast<std::uint32_t>(block + lookAhead + tail);
 }
 
-// Key lock: what the stretcher reads past the cursor in this block. Running, it holds what
-// it has read so far (its delay) and reads a block on; a start reads ahead by its delay
-// at once (the bound for the whole pitch range). Only while key lock is on.
-std::uint32_t keyLockReach(const Voice& v, std::uint32_t hz) {
-  const TempoStretcher* stretcher = v.stretcher.load(std::memory_order_acquire);
-  if (stretcher == nullptr) return 0;
-  if (!v.stretching) return stretcher->readAheadFrames(hz);
+TempoStretcher* activeStretcher(Voice& v, std::uint32_t hz);
+
+// The most frames past the cursor this block may read. Without key lock, and with it while
+// the plain path plays (a start of the stretcher, which reads ahead by its delay at once,
+// added when the block may start it): readAheadFrames. While the stretcher plays: what it
+// has read ahead (its delay), a block on, and the fade-out copy kept at the cursor.
+std::uint64_t blockReach(Voice& v, std::uint32_t hz) {
+  if (!v.stretching) {
+    const TempoStretcher* starting = activeStretcher(v, hz);
+    return std::uint64_t{readAheadFrames(hz)} + (starting != nullptr ? starting->readAheadFrames(hz) : 0u);
+  }
   const std::uint32_t ahead = (v.readFrame + v.frames - static_cast<std::uint32_t>(v.cursor) % v.frames) % v.frames;
   const double block = std::ceil(VoiceMixer::kBlockFrames * std::max(1.0, hz / kOutputRate));
-  return ahead + static_cast<std::uint32_t>(block) + 2 * TempoStretcher::kFeedFrames;
+  return std::uint64_t{ahead} + static_cast<std::uint64_t>(block) + 2 * TempoStretcher::kFeedFrames +
+         Voice::kFadeFrames;
 }
 
 // True when this block could read frames a writer holds locked: those before the cursor
 // that a converter start feeds, the block itself and what it reads ahead. Regions never wrap.
-bool nearLocked(const Voice& v) {
+bool nearLocked(Voice& v) {
   const std::uint64_t locked = v.locked.load(std::memory_order_seq_cst);
   if (locked == Voice::kNoRequest) return false;
   const auto first = static_cast<std::uint32_t>(locked >> 32);
   const auto end = static_cast<std::uint32_t>(locked);
-  const std::uint32_t hz = v.frequency.load(std::memory_order_relaxed);
-  std::uint64_t reach = std::uint64_t{kPrimeFrames} + readAheadFrames(hz);
-  if (v.keyLock.load(std::memory_order_relaxed)) reach += keyLockReach(v, hz);
+  const std::uint64_t reach = std::uint64_t{kPrimeFrames} + blockReach(v, v.frequency.load(std::memory_order_relaxed));
   if (reach >= v.frames) return true;
   const std::uint32_t from = (static_cast<std::uint32_t>(v.cursor) + v.frames - kPrimeFrames % v.frames) % v.frames;
   const std::uint32_t toFirst = (first + v.frames - from) % v.frames;   // the span starts at or before it
   const std::uint32_t intoLock = (from + v.frames - first) % v.frames;  // the span starts inside it
   return toFirst < reach || intoLock < end - first;
 }
-
 
 // --- Key lock -------------------------------------------------------------------------
 
