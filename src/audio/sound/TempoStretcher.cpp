@@ -8,16 +8,17 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio/sound/SincResampler.h"
+
 namespace {
 
 constexpr double kOutputRate = 44100.0;
 
 // R3 in real-time mode. Channels together: a stereo image keeps its phase between the
-// sides. The pitch scale of a song not at 44100 Hz is fixed, so the finer of the two
-// pitch methods. The figures behind this choice are in docs/PERFORMANCE.md ("Key lock").
+// sides. The figures behind this choice are in docs/PERFORMANCE.md ("Key lock").
 constexpr RubberBand::RubberBandStretcher::Options kOptions =
     RubberBand::RubberBandStretcher::OptionProcessRealTime | RubberBand::RubberBandStretcher::OptionEngineFiner |
-    RubberBand::RubberBandStretcher::OptionChannelsTogether | RubberBand::RubberBandStretcher::OptionPitchHighQuality;
+    RubberBand::RubberBandStretcher::OptionChannelsTogether;
 
 // The largest piece handed to one process() or retrieve() call of the stretcher.
 constexpr std::uint32_t kMaxCall = 4096;
@@ -29,13 +30,18 @@ TempoStretcher::TempoStretcher(std::uint32_t sourceRate, int channels, std::uint
       channels_(std::clamp(channels, 1, 2)),
       maxBlock_(std::max<std::uint32_t>(maxBlockFrames, 1)),
       rubberBand_(std::make_unique<RubberBand::RubberBandStretcher>(sourceRate, static_cast<std::size_t>(channels_),
-                                                                    kOptions, 1.0, sourceRate / kOutputRate)),
+                                                                    kOptions, 1.0, 1.0)),
       inputs_(new float[std::size_t{kFeedFrames} * static_cast<std::size_t>(channels_)]()),
       outputs_(new float[std::size_t{maxBlock_} * static_cast<std::size_t>(channels_)]()) {
   rubberBand_->setMaxProcessSize(kMaxCall);
+  if (sourceRate_ != static_cast<std::uint32_t>(kOutputRate)) {
+    converter_ = std::make_unique<SincResampler>(channels_, kHistoryFrames);
+    converter_->setRatio(kOutputRate / sourceRate_);   // its table, if any, made here
+    stretched_.reset(new float[std::size_t{kHistoryFrames} * static_cast<std::size_t>(channels_)]());
+  }
   // The pad and the delay at both ends of the range bound every start's reach.
   for (const double tempo : {kMinTempo, kMaxTempo}) {
-    rubberBand_->setTimeRatio(1.0 / tempo / (sourceRate / kOutputRate));
+    rubberBand_->setTimeRatio(1.0 / tempo);
     maxPad_ = std::max(maxPad_, static_cast<std::uint32_t>(rubberBand_->getPreferredStartPad()));
     maxDelay_ = std::max(maxDelay_, static_cast<std::uint32_t>(rubberBand_->getStartDelay()));
   }
@@ -46,8 +52,7 @@ TempoStretcher::~TempoStretcher() = default;
 
 void TempoStretcher::setRate(std::uint32_t hz) {
   hz_ = hz;
-  step_ = std::clamp(hz / kOutputRate / (sourceRate_ / kOutputRate), kMinTempo, kMaxTempo) *
-          (sourceRate_ / kOutputRate);
+  step_ = std::clamp(static_cast<double>(hz) / sourceRate_, kMinTempo, kMaxTempo);
   rubberBand_->setTimeRatio(1.0 / step_);
   heldFrom_ = heldStep_;
   heldLeft_ = delay_;
@@ -96,6 +101,7 @@ void TempoStretcher::start(const Ring& ring, std::uint32_t at, std::uint32_t hz)
   const std::uint32_t history = std::min<std::uint32_t>({kHistoryFrames, static_cast<std::uint32_t>(pad), ring.frames - 1});
   feedZeros(pad - history);
   readFrame_ = (at + ring.frames - history) % ring.frames;
+  if (converter_) primeConverter(ring, history);
   for (std::uint32_t done = 0; done < history;) {
     const std::uint32_t piece = std::min(kFeedFrames, history - done);
     feed(ring, piece);
@@ -119,6 +125,10 @@ void TempoStretcher::start(const Ring& ring, std::uint32_t at, std::uint32_t hz)
 void TempoStretcher::render(const Ring& ring, float* out, std::size_t frames, std::uint32_t hz) {
   frames = std::min<std::size_t>(frames, maxBlock_);
   if (hz != hz_) setRate(hz);
+  if (converter_) {
+    renderConverted(ring, out, frames);
+    return;
+  }
   const auto most = static_cast<std::uint32_t>(std::ceil(static_cast<double>(frames) * kMaxTempo * 2.0 + maxPad_ + maxDelay_) / kFeedFrames);
   for (std::uint32_t guard = 0; rubberBand_->available() < static_cast<int>(frames) && guard < most; ++guard)
     feed(ring, kFeedFrames);
@@ -131,9 +141,56 @@ void TempoStretcher::render(const Ring& ring, float* out, std::size_t frames, st
       out[i * static_cast<std::size_t>(channels_) + static_cast<std::size_t>(c)] = i < got ? planes[c][i] : 0.0f;
 }
 
+// The converter starts afresh with the frames before the cursor as its history: near the
+// cursor the stretched sound is the song's own (invariant 1).
+void TempoStretcher::primeConverter(const Ring& ring, std::uint32_t history) {
+  const std::size_t channels = static_cast<std::size_t>(channels_);
+  std::uint32_t frame = readFrame_;
+  for (std::uint32_t i = 0; i < history; ++i) {
+    for (std::size_t c = 0; c < channels; ++c)
+      stretched_[i * channels + c] = static_cast<float>(ring.samples[std::size_t{frame} * channels + c]) / 32768.0f;
+    if (++frame == ring.frames) frame = 0;
+  }
+  converter_->prime(stretched_.get(), history);
+  pendingFrom_ = pendingEnd_ = 0;
+}
+
+// The next piece of stretched sound, waiting for the converter.
+void TempoStretcher::takeStretched(const Ring& ring) {
+  const auto piece = static_cast<int>(std::min<std::uint32_t>(kFeedFrames * 2, maxBlock_));
+  const std::uint32_t most = (maxPad_ + maxDelay_) / kFeedFrames + 8;
+  for (std::uint32_t guard = 0; rubberBand_->available() < piece && guard < most; ++guard) feed(ring, kFeedFrames);
+  float* planes[2] = {outputs_.get(), outputs_.get() + maxBlock_};
+  const std::size_t got = rubberBand_->retrieve(planes, static_cast<std::size_t>(piece));
+  heldLeft_ = std::max(0.0, heldLeft_ - static_cast<double>(got));
+  heldStep_ = delay_ > 0.0 ? step_ + (heldFrom_ - step_) * (heldLeft_ / delay_) : step_;
+  const std::size_t channels = static_cast<std::size_t>(channels_);
+  for (std::size_t i = 0; i < got; ++i)
+    for (std::size_t c = 0; c < channels; ++c) stretched_[i * channels + c] = planes[c][i];
+  pendingFrom_ = 0;
+  pendingEnd_ = static_cast<std::uint32_t>(got);
+}
+
+void TempoStretcher::renderConverted(const Ring& ring, float* out, std::size_t frames) {
+  const std::size_t channels = static_cast<std::size_t>(channels_);
+  std::size_t made = 0;
+  for (int guard = 0; made < frames && guard < 256; ++guard) {
+    if (pendingFrom_ == pendingEnd_) takeStretched(ring);
+    if (pendingFrom_ == pendingEnd_) break;
+    const SincResampler::Result r = converter_->process(stretched_.get() + std::size_t{pendingFrom_} * channels,
+                                                       pendingEnd_ - pendingFrom_, out + made * channels, frames - made);
+    pendingFrom_ += static_cast<std::uint32_t>(r.inputUsed);
+    made += r.outputMade;
+    if (r.inputUsed == 0 && r.outputMade == 0) break;
+  }
+  std::fill(out + made * channels, out + frames * channels, 0.0f);
+}
+
 double TempoStretcher::cursor(std::uint32_t ringFrames) const {
   const double waiting = std::max(rubberBand_->available(), 0);
-  const double behind = pad_ + (delay_ + waiting) * heldStep_;   // input fed that is not out yet
+  // Input fed that is not out yet: in the stretcher, waiting for the converter, in it.
+  double behind = pad_ + (delay_ + waiting) * heldStep_;
+  if (converter_) behind += (static_cast<double>(pendingEnd_ - pendingFrom_) + converter_->inputAhead()) * step_;
   const double length = static_cast<double>(ringFrames);
   double at = std::fmod(static_cast<double>(startFrame_) + std::fmod(static_cast<double>(fed_) - behind, length), length);
   if (at < 0.0) at += length;
@@ -141,7 +198,10 @@ double TempoStretcher::cursor(std::uint32_t ringFrames) const {
 }
 
 std::uint32_t TempoStretcher::readAheadFrames(std::uint32_t hz) const {
-  const double step = std::clamp(hz / kOutputRate, kMinTempo * sourceRate_ / kOutputRate, kMaxTempo * sourceRate_ / kOutputRate);
-  const double ahead = maxPad_ + (maxDelay_ + 2.0 * maxBlock_) * step + 2.0 * kFeedFrames;
+  const double tempo = std::clamp(static_cast<double>(hz) / sourceRate_, kMinTempo, kMaxTempo);
+  // Stretched frames a block may need: the block at the source's rate, and through the
+  // converter its history and a piece more.
+  const double block = 2.0 * maxBlock_ * sourceRate_ / kOutputRate + (converter_ ? 2.0 * kHistoryFrames : 0.0);
+  const double ahead = maxPad_ + (maxDelay_ + block) * tempo + 2.0 * kFeedFrames;
   return static_cast<std::uint32_t>(std::ceil(ahead));
 }

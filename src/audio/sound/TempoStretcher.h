@@ -6,16 +6,20 @@
 // mode, fed from the buffer and read out at the device's 44100 Hz.
 //
 // Rates: a buffer at `hz` with frames at `sourceRate` plays hz / 44100 source frames per
-// device frame (its tempo, as through the converter) with every frequency as recorded:
-// time ratio 44100 / hz, pitch scale sourceRate / 44100 (1 for 44100 Hz songs).
+// device frame (as through the converter) with every frequency as recorded. The stretcher
+// changes only the tempo, hz / sourceRate (time ratio sourceRate / hz, pitch scale 1: its
+// finest mode, and one that never allocates when it starts); a song not at 44100 Hz then
+// goes through a SincResampler of its own at the fixed ratio 44100 / sourceRate, primed
+// with the frames before the cursor.
 //
 // Timeline (invariants):
 //   1. The output is aligned with the cursor: start() reads ahead by the stretcher's
 //      delay at once, so the first frame rendered is the frame under the cursor, as the
 //      converter would give it. A hand-over between the two does not slip.
 //   2. The cursor is counted from the input consumed, never from the output made:
-//      cursor = input fed - (pad + delay * r) - output waiting * r, r = hz / 44100, with
-//      `delay` calibrated at each start from that alignment. So it never drifts from the
+//      cursor = input fed - (pad + delay * t) - output waiting * t, t the tempo, with
+//      `delay` calibrated at each start from that alignment; through the rate converter,
+//      less what it holds and what waits for it, times t. So it never drifts from the
 //      buffer's timeline, whatever the ratio does.
 //      After a change of ratio the frames already made keep the old one: the ratio of
 //      the part held back moves to the new one across the delay, not at once.
@@ -33,6 +37,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+
+class SincResampler;
 
 namespace RubberBand {
 class RubberBandStretcher;
@@ -79,6 +85,9 @@ class TempoStretcher {
   void feed(const Ring& ring, std::uint32_t count);
   void feedZeros(std::size_t count);
   void discard(std::size_t count);
+  void renderConverted(const Ring& ring, float* out, std::size_t frames);
+  void primeConverter(const Ring& ring, std::uint32_t history);
+  void takeStretched(const Ring& ring);
 
   const std::uint32_t sourceRate_;
   const int channels_;
@@ -86,9 +95,13 @@ class TempoStretcher {
   std::unique_ptr<RubberBand::RubberBandStretcher> rubberBand_;
   std::unique_ptr<float[]> inputs_;    // channels * kFeedFrames, planar
   std::unique_ptr<float[]> outputs_;   // channels * maxBlock, planar
+  std::unique_ptr<SincResampler> converter_;   // songs not at 44100 Hz
+  std::unique_ptr<float[]> stretched_;         // channels * kHistoryFrames, interleaved: for the converter
+  std::uint32_t pendingFrom_ = 0;              // stretched_ frames not yet handed to the converter
+  std::uint32_t pendingEnd_ = 0;
   std::uint32_t hz_ = 0;               // the rate the ratio was set for
-  double step_ = 1.0;                  // source frames per device frame (r)
-  double heldStep_ = 1.0;              // r of the frames held back (invariant 2)
+  double step_ = 1.0;                  // source frames per stretched frame: the tempo t
+  double heldStep_ = 1.0;              // t of the frames held back (invariant 2)
   double heldFrom_ = 1.0;              // heldStep_ when the ratio last changed
   double heldLeft_ = 0.0;              // output frames until heldStep_ reaches step_
   std::uint64_t fed_ = 0;              // input fed since the start, pad included

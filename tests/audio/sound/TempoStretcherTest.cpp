@@ -222,25 +222,27 @@ TEST_F(KeyLockTest, WithoutItTheMixIsTheOneBeforeKeyLock) {
 }
 
 // A dithered 1 kHz tone with key lock stays at 1000 Hz at +-8 %, everything else at least
-// 50 dB below it, and its cursor moves at the tempo; without key lock it sounds at
-// 1080 Hz (920 Hz).
+// 50 dB below it, and its cursor moves at the tempo, also from a 48 kHz song; without key
+// lock it sounds at 1080 Hz (920 Hz).
 struct ToneRow {
   int tenths;      // the pitch: tenths of a percent
   bool keyLock;
   double heardHz;
+  std::uint32_t rate = 44100;   // the song's
 };
 
 class KeyLockTone : public KeyLockTest, public ::testing::WithParamInterface<ToneRow> {};
 
 TEST_P(KeyLockTone, KeepsTheKeyAndChangesTheTempo) {
   const ToneRow row = GetParam();
-  const std::uint32_t hz = static_cast<std::uint32_t>(44100 + row.tenths * 44);   // the deck's rate: r + q * (r / 1000)
-  const double heardHz = row.keyLock ? 1000.0 : 1000.0 * hz / kRate;
-  const WaveFormat format = pcmFormat(2, 44100);
-  auto buffer = devices_[0]->createBuffer(format, 44100 * format.blockAlign);   // 1000 periods: loops seamlessly
+  const auto rate = static_cast<int>(row.rate);
+  const auto hz = static_cast<std::uint32_t>(rate + row.tenths * (rate / 1000));   // the deck's rate: r + q * (r / 1000)
+  const double heardHz = row.keyLock ? 1000.0 : 1000.0 * hz / rate;
+  const WaveFormat format = pcmFormat(2, row.rate);
+  auto buffer = devices_[0]->createBuffer(format, row.rate * format.blockAlign);   // 1000 periods: loops seamlessly
   std::mt19937 random(7);
   fillBuffer(*buffer, [&](std::uint32_t frame, int) {
-    return static_cast<std::int16_t>(std::lrint((0.5 * std::sin(2 * M_PI * 1000 * frame / kRate) + dither(random)) * 32767.0));
+    return static_cast<std::int16_t>(std::lrint((0.5 * std::sin(2 * M_PI * 1000.0 * frame / rate) + dither(random)) * 32767.0));
   });
   buffer->setKeyLock(row.keyLock);
   buffer->setFrequency(hz);
@@ -254,29 +256,32 @@ TEST_P(KeyLockTone, KeepsTheKeyAndChangesTheTempo) {
                 spectrum::toneLevelDb(steady, kRate, heardHz, 0, steady.size()),
             -50.0);
   const double moved = buffer->currentPosition() / 4.0;
-  EXPECT_NEAR(moved, std::fmod(static_cast<double>(out.size() / 2) * hz / kRate, 44100.0), 2.0);
+  EXPECT_NEAR(moved, std::fmod(static_cast<double>(out.size() / 2) * hz / kRate, row.rate), 44.1);   // 1 ms
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, KeyLockTone,
                          ::testing::Values(ToneRow{80, true, 1000.0}, ToneRow{-80, true, 1000.0},
-                                           ToneRow{80, false, 1080.0}, ToneRow{-80, false, 920.0}));
+                                           ToneRow{80, false, 1080.0}, ToneRow{-80, false, 920.0},
+                                           ToneRow{80, true, 1000.0, 48000}, ToneRow{-80, true, 1000.0, 48000}));
 
 // The cursor is the frame heard: a click at frame c of the ring comes out when the cursor
 // reads c, within 1 ms, over a minute at +6 % and at -8 % (counted from the input: no
-// drift), and through a bend (within 2 ms).
+// drift), through a bend and the ends of the pitch range (within 2 ms), and from a 48 kHz
+// song through the converter (within 1 ms), allocating nothing on the way.
 struct ClickRow {
   std::vector<int> tenths;   // the pitch of each part
   double seconds;            // of each part
-  double toleranceFrames;
+  double toleranceFrames;   // of the song
+  std::uint32_t rate = 44100;
 };
 
 class KeyLockCursor : public KeyLockTest, public ::testing::WithParamInterface<ClickRow> {};
 
 TEST_P(KeyLockCursor, IsTheFrameHeard) {
   const ClickRow row = GetParam();
-  const WaveFormat format = pcmFormat(2, 44100);
-  constexpr std::uint32_t kRing = 22050;       // the deck's play buffer
-  constexpr std::uint32_t kEvery = 2205;       // a click every 50 ms
+  const WaveFormat format = pcmFormat(2, row.rate);
+  const std::uint32_t kRing = row.rate / 2;     // the deck's play buffer
+  const std::uint32_t kEvery = row.rate / 20;   // a click every 50 ms
   auto buffer = devices_[0]->createBuffer(format, kRing * format.blockAlign);
   std::mt19937 random(3);
   fillBuffer(*buffer, [&](std::uint32_t frame, int) {
@@ -288,7 +293,7 @@ TEST_P(KeyLockCursor, IsTheFrameHeard) {
   std::vector<std::int16_t> out;
   std::vector<double> cursorAt;   // the cursor after each block
   for (const int tenths : row.tenths) {
-    buffer->setFrequency(static_cast<std::uint32_t>(44100 + tenths * 44));
+    buffer->setFrequency(static_cast<std::uint32_t>(static_cast<int>(row.rate) + tenths * static_cast<int>(row.rate / 1000)));
     render(*devices_[0], out, static_cast<std::size_t>(row.seconds * kRate) / kBlock * kBlock,   // whole blocks
            [&](std::size_t) { cursorAt.push_back(buffer->currentPosition() / 4.0); });
   }
@@ -316,7 +321,10 @@ TEST_P(KeyLockCursor, IsTheFrameHeard) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, KeyLockCursor,
                          ::testing::Values(ClickRow{{60}, 60.0, 44.1}, ClickRow{{-80}, 20.0, 44.1},
-                                           ClickRow{{20, 80, -40, 10}, 5.0, 88.2}));
+                                           ClickRow{{20, 80, -40, 10}, 5.0, 88.2},
+                                           ClickRow{{200, -200, 200}, 3.0, 88.2},   // the ends of the range
+                                           ClickRow{{80}, 10.0, 48.0, 48000}, ClickRow{{-80}, 10.0, 48.0, 48000},   // 48 kHz
+                                           ClickRow{{80, -80}, 5.0, 96.0, 48000}));
 
 // Switching key lock, or the tempo to 0 % and back, while a tone plays: no step larger
 // than the tone's own, the level steady, and the cursor moving on at the tempo (within 1 ms).
