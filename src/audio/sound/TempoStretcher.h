@@ -77,8 +77,6 @@ class TempoStretcher {
   std::uint32_t readFrame() const { return readFrame_; }
   // The most ring frames past the cursor that a start or one block reads at `hz`.
   std::uint32_t readAheadFrames(std::uint32_t hz) const;
-  // Output frames the stretcher holds back, as calibrated at the last start (diagnostics).
-  double delayFrames() const { return delay_; }
 
  private:
   void setRate(std::uint32_t hz);
