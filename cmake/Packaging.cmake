@@ -31,6 +31,7 @@ set(MIXTREL_DEB_DEPENDS
   libsamplerate0
   zlib1g
   libsndfile1
+  librubberband2
   libdbus-1-3
   fonts-liberation
 )

@@ -62,6 +62,8 @@ STRING_CAPACITY.update({3100: 49, 3101: 49, 3102: 49, 3103: 64, 3104: 49, 3105: 
 # The deck window: Time, Pitch:, No Song, Zero, the seven status words, CUE, Cue-Load, Aux,
 # Head and the title with the deck's number.
 STRING_CAPACITY.update({number: 63 for number in range(3000, 3016)})
+# The deck window's key lock switch.
+STRING_CAPACITY.update({3430: 63})
 # Controls and menus the program builds itself from numbered strings. Each entry is one
 # place where Alt+letter must be unique: the texts of a dialog template join the controls
 # the code adds to it, and a row or menu made wholly in code is listed with its strings.
@@ -84,7 +86,7 @@ CODE_ROWS = {
     # The question before a changed playlist closes: Save, Discard, Cancel.
     "the playlist's close question": [922, 3721, 919],
     # The deck window's load, Time, Zero and CUE buttons and its Cue-Load box.
-    "the deck window's buttons": [914, 3000, 3003, 3011, 3012],
+    "the deck window's buttons": [914, 3000, 3003, 3011, 3012, 3430],
 }
 # The help viewer's message for a help file that cannot be read.
 STRING_CAPACITY.update({3160: 259})

@@ -22,6 +22,7 @@ PACKAGES=(
   python3 fonts-dejavu-core fonts-liberation
   libsndfile1-dev flac  # recording the mix (FLAC/WAV writer); flac decodes recordings in the tests
   poppler-utils  # pdftotext: the printing test reads the printed song list back
+  librubberband-dev  # Rubber Band R3: the decks' key lock stretches the tempo and keeps the key
   libdbus-1-dev   # real-time scheduling of the audio threads through rtkit (libpulse already uses libdbus)
 )
 

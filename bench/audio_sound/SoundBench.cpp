@@ -261,11 +261,14 @@ int benchLatency() {
 
 }  // namespace
 
+int benchKeyLock(int argc, char** argv);   // KeyLockBench.cpp
+
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "mix";
+  if (mode == "keylock" || mode == "keylock-drift") return benchKeyLock(argc, argv);
   if (mode == "mix") return benchMix();
   if (mode == "latency") return benchLatency();
   if (mode == "converters") return benchConverters();
-  std::fprintf(stderr, "usage: audio_sound_bench mix | converters | latency\n");
+  std::fprintf(stderr, "usage: audio_sound_bench mix | converters | latency | keylock | keylock-drift [MINUTES]\n");
   return 2;
 }

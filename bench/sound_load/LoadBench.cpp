@@ -8,7 +8,9 @@
 //
 //   sound_load_bench play SECONDS FILE...    decks on the default output, one per file;
 //                                            every 10 s and at each new underrun a
-//                                            line: latency, underruns
+//                                            line: latency, underruns; with
+//                                            MXL_LOAD_BENCH_KEYLOCK=1 every deck has key
+//                                            lock on, at +8 % and -8 % in turn
 //   sound_load_bench churn SECONDS FILE      a second program: decks made, loaded,
 //                                            played for a second and destroyed, over
 //                                            and over, on the second device
@@ -48,10 +50,14 @@ int play(double seconds, const std::vector<std::string>& files) {
   auto device = system->open("");
   if (!device) return 3;
   std::vector<std::unique_ptr<DeckEngine>> decks;
+  const char* keyLock = std::getenv("MXL_LOAD_BENCH_KEYLOCK");
+  const bool locked = keyLock != nullptr && std::string(keyLock) == "1";
   for (const auto& file : files) {
     decks.push_back(std::make_unique<DeckEngine>());
     decks.back()->attachDevices(device.get(), nullptr);
+    decks.back()->setKeyLock(locked);
     if (!decks.back()->load(file, 10)) return 2;
+    if (locked) decks.back()->setPitch(decks.size() % 2 == 1 ? 80 : -80);
     decks.back()->setMainVolume(-1200);   // four decks summed stay below full scale
     decks.back()->play();
   }

@@ -6,7 +6,9 @@
 # busy (a busy loop per core) and a second program making decks; the main sink is
 # recorded and searched for gaps after the first 10 s.
 # Usage: run_load_bench.sh BENCH_BINARY [SECONDS]   (MXL_LOAD_BENCH_KEEP=DIR keeps the logs;
-# MXL_LOAD_BENCH_FIXED_MS=40 runs the baseline with the queue fixed at that length)
+# MXL_LOAD_BENCH_FIXED_MS=40 runs the baseline with the queue fixed at that length;
+# MXL_LOAD_BENCH_KEYLOCK=1 plays the four decks with key lock at +-8 %; MXL_LOAD_BENCH_SOAK=1
+# adds no load of its own: the decks alone on a machine as it is)
 set -u
 BENCH=$1
 SECONDS_TO_PLAY=${2:-300}
@@ -29,13 +31,18 @@ for f in 330 440 550 660; do
   lame --quiet -b 128 "$PULSE_DIR/$f.wav" "$PULSE_DIR/$f.mp3" && rm "$PULSE_DIR/$f.wav" || exit 1
   files+=("$PULSE_DIR/$f.mp3")
 done
-echo "load: $(nproc) busy loops, a second program making decks; load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
-for _ in $(seq 1 "$(nproc)"); do
-  sh -c 'while :; do :; done' &
-  LOOPS+=($!)
-done
-"$BENCH" churn $((SECONDS_TO_PLAY + 15)) "${files[0]}" > "$PULSE_DIR/churn.log" 2>&1 &
-CHURN=$!
+if [ -n "${MXL_LOAD_BENCH_SOAK:-}" ]; then
+  echo "load: none of its own (a soak); load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+  : > "$PULSE_DIR/churn.log"
+else
+  echo "load: $(nproc) busy loops, a second program making decks; load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+  for _ in $(seq 1 "$(nproc)"); do
+    sh -c 'while :; do :; done' &
+    LOOPS+=($!)
+  done
+  "$BENCH" churn $((SECONDS_TO_PLAY + 15)) "${files[0]}" > "$PULSE_DIR/churn.log" 2>&1 &
+  CHURN=$!
+fi
 parec --latency-msec=50 -d mixtrel_e2e_1.monitor --raw --format=s16le --rate=44100 --channels=2 "$PULSE_DIR/main.raw" &
 REC=$!
 sleep 0.5

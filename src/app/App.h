@@ -144,7 +144,8 @@ class App {
 
   // ---- hooks, each defined in its owner's file ----
   // AppDecks.cpp: devices and decks at start-up, the add-deck command (101), the save
-  // command (132) and the deck commands (load, play and CUE of each side, 1002-1007). At
+  // command (132) and the deck commands (load, play and CUE of each side, 1002-1007, and
+  // key lock of each side, 1020 and 1021). At
   // most 32 decks, and in the device-per-deck mode no more devices than the system lists;
   // a quit signal or the main window's close during the start-up ends it (startupGoesOn).
   void loadConfiguration();

@@ -63,6 +63,7 @@ constexpr Command kCommands[] = {
     {kAbout, kAbout, [](App& app, int) { AboutBox::run(app.pack(), app.mainWindow()); }},
     {kSendSong, kSendSong, [](App& app, int) { app.sendCurrentSong(); }},
     {kLoadLeftDeck, kCueRightDeck, [](App& app, int id) { app.deckCommand(id); }},
+    {kKeyLockLeftDeck, kKeyLockRightDeck, [](App& app, int id) { app.deckCommand(id); }},
 };
 
 }  // namespace

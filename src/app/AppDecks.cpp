@@ -156,7 +156,8 @@ void App::saveConfiguration() {
 
 void App::deckCommand(int id) {
   using namespace command;
-  MixerDeck* deck = id <= kCueLeftDeck ? mixer().leftDeck() : mixer().rightDeck();
+  const bool left = id <= kCueLeftDeck || id == kKeyLockLeftDeck;
+  MixerDeck* deck = left ? mixer().leftDeck() : mixer().rightDeck();
   if (!deck) return;  // nothing while that side has no deck
   switch (id) {
     case kLoadLeftDeck:
@@ -165,6 +166,8 @@ void App::deckCommand(int id) {
     case kPlayRightDeck: deck->onPlay(); break;
     case kCueLeftDeck:
     case kCueRightDeck: deck->onCue(); break;
+    case kKeyLockLeftDeck:
+    case kKeyLockRightDeck: deck->toggleKeyLock(); break;
     default: break;
   }
 }

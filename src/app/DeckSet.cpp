@@ -68,7 +68,7 @@ PlayerWindow* DeckSet::add(QWidget* owner, SoundDevice* mainDevice, SoundDevice*
   auto* deck = new PlayerWindow(pack_);
   deck->attach(songs_ ? songs_(*deck) : nullptr, [this] { return mixer_.playStartSeconds(); });
   deck->setAnalysisLookup(analysis_);
-  const PlayerWindow::Start start{stored.autoCue == 1, stored.elapse != 0};
+  const PlayerWindow::Start start{stored.autoCue == 1, stored.elapse != 0, stored.keyLock == 1};
   if (!deck->create(owner, mainDevice, prelistenDevice, place.left(), place.top(), place.width(), place.height(),
                     QString::fromStdString(section), start)) {
     delete deck;
@@ -91,7 +91,7 @@ bool DeckSet::save() {
   DeckSettings settings(ini_);
   for (const PlayerWindow* deck : decks_) {
     const DeckSettings::Deck stored{toPlace(outerRect(deck)), deck->showElapsed() ? 1 : 0,
-                                    deck->cueLoadChecked() ? 1 : 0};
+                                    deck->cueLoadChecked() ? 1 : 0, deck->keyLockOn() ? 1 : 0};
     if (!settings.writeDeck(deck->name().toStdString(), stored)) return false;
   }
   return settings.writeCount(count());

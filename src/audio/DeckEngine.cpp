@@ -23,6 +23,7 @@ void DeckEngine::createBuffers(OutputBuffers& output) {
   if (output.device == nullptr) return;
   output.play = output.device->createBuffer(format_, playBufferBytes());
   output.cueLoop = output.device->createBuffer(format_, cueLoopBytes());
+  if (output.play != nullptr && keyLock_) output.play->setKeyLock(true);
 }
 
 std::unique_ptr<DecoderStream> DeckEngine::openSong(const std::string& path) {
@@ -213,6 +214,13 @@ void DeckEngine::setPitch(int q) {
   const int hz = rate + q * (rate / 1000);
   forEach(&OutputBuffers::play,
           [hz](SoundBuffer& buffer) { buffer.setFrequency(static_cast<std::uint32_t>(std::max(hz, 1))); });
+}
+
+// Thread crossing: the UI thread while the timer may run; the buffers exist from load to
+// unload (timer stopped), and setKeyLock touches only what the timer's calls never do.
+void DeckEngine::setKeyLock(bool on) {
+  keyLock_ = on;
+  forEach(&OutputBuffers::play, [on](SoundBuffer& buffer) { buffer.setKeyLock(on); });
 }
 
 void DeckEngine::setMainVolume(int hundredthsDb) {

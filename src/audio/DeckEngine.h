@@ -25,7 +25,7 @@
 //   - step(), updateNearEnd() and timeText() run on the deck-timer thread while the deck plays; when a
 //     song ends the deck calls stop() and seek() from that thread too.
 //   - Everything else runs on the UI thread while the deck timer is stopped.
-//   - Exceptions that the UI thread may call while the timer runs: setPitch(),
+//   - Exceptions that the UI thread may call while the timer runs: setPitch(), setKeyLock(),
 //     setMainVolume(), setPrelistenVolume() (they only change buffer controls, which the
 //     sound layer makes safe across threads), setNearEndLead() and the reads of
 //     nearEnd(); nearEnd and the lead time are atomic words.
@@ -114,6 +114,12 @@ class DeckEngine {
   // Pitch in tenths of a percent (-200..+200): play buffers at r + q * (r / 1000) Hz,
   // r the file's rate; the cue loops keep r. Any thread (see the contract).
   void setPitch(int q);
+  // Key lock on both play buffers (SoundBuffer::setKeyLock): on, the pitch changes the
+  // tempo and the key stays; the cue loops keep r. Kept across loads: a load with it on
+  // makes the new buffers' stretchers at load. The positions step() returns stay the
+  // heard ones. UI thread, also while the timer runs (see the contract).
+  void setKeyLock(bool on);
+  bool keyLock() const { return keyLock_; }
   void setMainVolume(int hundredthsDb);        // main play and cue-loop buffers
   void setPrelistenVolume(int hundredthsDb);   // pre-listening play and cue-loop buffers
   void setNearEndLead(int seconds);            // takes effect at the next updateNearEnd
@@ -182,6 +188,7 @@ class DeckEngine {
   std::uint32_t lastReadCursor_ = 0;   // the clock's read cursor at the last step
   int blocksPastEnd_ = 0;
   bool loaded_ = false;
+  bool keyLock_ = false;   // UI thread
   std::atomic<int> nearEnd_{0};
   std::atomic<int> nearEndLeadCs_{0};
   std::atomic<bool> leadFromSoundEnd_{false};

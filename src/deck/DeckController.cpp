@@ -420,6 +420,12 @@ void DeckController::onPrelistenVolume(ScrollCode code, int thumbPosition) {
   playback_->setPrelistenVolume(volumeForBar(outcome->value));
 }
 
+// Thread crossing: like the pitch, without the engine's lock (DeckPlayback::setKeyLock).
+void DeckController::setKeyLock(bool on) {
+  keyLock_ = on;
+  playback_->setKeyLock(on);
+}
+
 void DeckController::togglePrelisten() {
   if (!loaded() || !hasPrelisten_) return;
   prelistenOn_ = !prelistenOn_;

@@ -128,6 +128,11 @@ class DeckController {
   void onMainVolume(ScrollCode code, int thumbPosition);
   void onPrelistenVolume(ScrollCode code, int thumbPosition);
   void togglePrelisten();
+  // Key lock: on, the pitch bar, bend and Sync change the tempo and the key stays; the
+  // pitch display still shows the tempo change. Kept across loads, also without a song.
+  void setKeyLock(bool on);
+  void toggleKeyLock() { setKeyLock(!keyLock_); }
+  bool keyLock() const { return keyLock_; }
 
   // --- readings ---
   DeckState state() const { return state_.load(std::memory_order_acquire); }  // any thread
@@ -205,6 +210,7 @@ class DeckController {
   int mainBar_ = 0;
   int prelistenBar_ = 0;
   bool prelistenOn_ = false;
+  bool keyLock_ = false;
   bool hasPrelisten_ = true;
   int bendDirection_ = 0;
   int bendCount_ = 0;

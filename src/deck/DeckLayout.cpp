@@ -40,6 +40,8 @@ const std::array<ControlPlace, kDeckControlCount> kPlaces = {{
     {C::HeadLabel, 0.1440092, 0.8667013, 0.24, 0.0466666, 0, F::Small},
     {C::TitleLine1, 0.2800022, 0.5733287, 0.6640018, 0.0466666, 0, F::Small},
     {C::TitleLine2, 0.2800022, 0.6266842, 0.6640018, 0.0466666, 0, F::Small},
+    // Key lock: beside the status field, left of CUE.
+    {C::KeyLockButton, 0.24, 0.4533092, 0.2, 0.0666667, 0, F::ZeroStatus},
 }};
 
 const std::array<FontSpec, 6> kFonts = {{

@@ -48,6 +48,9 @@ class DeckPlayback {
   virtual void playCueLoop() = 0;
   virtual void stopCueLoop() = 0;
   virtual void setPitch(int tenthsOfPercent) = 0;
+  // Key lock (DeckEngine::setKeyLock): the pitch changes the tempo and leaves the key.
+  // UI thread, also while the timer runs; kept across loads.
+  virtual void setKeyLock(bool on) = 0;
   virtual void setMainVolume(int hundredthsDb) = 0;
   virtual void setPrelistenVolume(int hundredthsDb) = 0;
   virtual void setNearEndLead(int seconds) = 0;

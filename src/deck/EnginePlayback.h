@@ -26,6 +26,7 @@ class EnginePlayback : public DeckPlayback {
   void playCueLoop() override { engine_.playCueLoop(); }
   void stopCueLoop() override { engine_.stopCueLoop(); }
   void setPitch(int tenthsOfPercent) override { engine_.setPitch(tenthsOfPercent); }
+  void setKeyLock(bool on) override { engine_.setKeyLock(on); }
   void setMainVolume(int hundredthsDb) override { engine_.setMainVolume(hundredthsDb); }
   void setPrelistenVolume(int hundredthsDb) override { engine_.setPrelistenVolume(hundredthsDb); }
   void setNearEndLead(int seconds) override { engine_.setNearEndLead(seconds); }

@@ -48,6 +48,8 @@ class MixerDeck {
   virtual void onPlay() = 0;
   // A press of the deck's CUE button: stops the deck and puts it back at its cue point.
   virtual void onCue() = 0;
+  // Switches the deck's key lock (on: the pitch changes the tempo, not the key).
+  virtual void toggleKeyLock() = 0;
   // True when the deck's status text is "playing".
   virtual bool isPlaying() const = 0;
   // True when the deck's engine holds a song.

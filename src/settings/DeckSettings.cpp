@@ -22,10 +22,11 @@ DeckSettings::Deck DeckSettings::deck(std::string_view section, int defaultLeft,
   deck.place = readWindowPlace(ini_, section, {defaultLeft, defaultTop, kDefaultWidth, kDefaultHeight});
   deck.elapse = ini_.readInt(section, "elapse", 1);
   deck.autoCue = ini_.readInt(section, "AutoCue", 0);
+  deck.keyLock = ini_.readInt(section, "Keylock", 0);
   return deck;
 }
 
 bool DeckSettings::writeDeck(std::string_view section, const Deck& deck) {
   return writeWindowPlace(ini_, section, deck.place) && ini_.writeInt(section, "elapse", deck.elapse) &&
-         ini_.writeInt(section, "AutoCue", deck.autoCue);
+         ini_.writeInt(section, "AutoCue", deck.autoCue) && ini_.writeInt(section, "Keylock", deck.keyLock);
 }

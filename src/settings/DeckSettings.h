@@ -8,6 +8,8 @@
 //                              Left and Top are the caller's, Width 250, Height 300
 //   elapse                     1 shows the time played, 0 the time left; default 1
 //   AutoCue                    1 cues a song on loading; default 0
+//   Keylock                    1 key lock on (the pitch changes the tempo, not the key),
+//                              0 off; default 0
 //
 // On top of an IniFile (each call reads or writes the file at once, nothing is cached).
 // Threads: UI thread only (like IniFile). Ownership: the IniFile must outlive the object.
@@ -33,6 +35,7 @@ class DeckSettings {
     WindowPlace place;
     int elapse = 1;    // as stored, any int
     int autoCue = 0;   // as stored, any int
+    int keyLock = 0;   // "Keylock" as stored, any int: 1 is on
   };
 
   // A deck's name, which is also its section: this prefix and its number, two digits
@@ -48,7 +51,7 @@ class DeckSettings {
 
   // The deck section `section`, "Left" and "Top" defaulting to the given place.
   Deck deck(std::string_view section, int defaultLeft, int defaultTop) const;
-  // Writes Left, Top, Width, Height, elapse, AutoCue in this order, each at once; stops
+  // Writes Left, Top, Width, Height, elapse, AutoCue, Keylock in this order, each at once; stops
   // at the first write that fails and returns false then.
   bool writeDeck(std::string_view section, const Deck& deck);
 

@@ -38,6 +38,8 @@ inline constexpr int kCueLeftDeck = 1004;       // CUE on the left deck
 inline constexpr int kLoadRightDeck = 1005;     // the right deck loads the chosen song
 inline constexpr int kPlayRightDeck = 1006;     // play/pause on the right deck
 inline constexpr int kCueRightDeck = 1007;      // CUE on the right deck
+inline constexpr int kKeyLockLeftDeck = 1020;   // key lock on or off on the left deck
+inline constexpr int kKeyLockRightDeck = 1021;  // key lock on or off on the right deck
 
 // The deck window's popup menu ("PLAYERPOPUP"), carried out by that deck.
 inline constexpr int kKeepProportions = 320;  // keeps width to height at 5 to 6 (checkable)
@@ -45,6 +47,7 @@ inline constexpr int kStandardSize = 321;     // the controls in their places at
 inline constexpr int kDeckPlay = 322;         // play/pause (the deck's key P)
 inline constexpr int kDeckCue = 323;          // CUE (the deck's key C)
 inline constexpr int kDeckLoad = 324;         // loads the song chosen in the song list (key L)
+inline constexpr int kDeckKeyLock = 325;      // key lock on or off (key K; checkable)
 
 // The playlist window's popup menu ("PLAYLISTPOPUP").
 inline constexpr int kDeleteSelected = 510;  // removes the selected entries from the playlist

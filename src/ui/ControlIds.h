@@ -58,6 +58,7 @@ inline constexpr int kPitchBar = 310;
 inline constexpr int kPositionBar = 311;
 inline constexpr int kMainVolumeBar = 312;
 inline constexpr int kPrelistenBar = 312;  // the same number as the main volume bar
+inline constexpr int kKeyLockButton = 330;  // key lock: the pitch changes the tempo, not the key
 }  // namespace deck
 
 // The language dialog, "LANGUAGEDLG".

@@ -183,4 +183,9 @@ inline constexpr int kQuestion = 3720;
 inline constexpr int kDiscard = 3721;
 }  // namespace playlistclose
 
+// Key lock: the deck window's switch.
+namespace keylock {
+inline constexpr int kButton = 3430;
+}  // namespace keylock
+
 }  // namespace text

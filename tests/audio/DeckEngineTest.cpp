@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "TestFiles.h"
+#include "sound/Spectrum.h"
 #include "audio/DecoderStream.h"
 #include "audio/sound/RealtimeCheck.h"
 #include "audio/sound/SoundDevice.h"
@@ -221,11 +222,13 @@ TEST_F(DeckEngineTest, StepReturnsTheSeekPositionPlusTheTimePlayed) {
 // However long the device's output queue and however late the deck timer, the mix is
 // the song without a gap, a skip or a repeat: a half is refilled once the mix has left
 // it, and the position reported is the one heard (the seek's place until the start has
-// come through the queue).
+// come through the queue). With key lock on at pitch 0 the stretcher does not run: the
+// mix is the song all the same, in phase with a deck without key lock.
 struct QueueRow {
   const char* what;
   std::uint32_t queueFrames;
   std::size_t firstPeriodFrames;   // before the first step; 100 ms (4410) after that
+  bool keyLock = false;
 };
 void PrintTo(const QueueRow& row, std::ostream* os) { *os << row.what; }
 
@@ -235,6 +238,7 @@ TEST_P(DeckEngineQueue, TheMixIsTheSongAndThePositionTheHeardOne) {
   const QueueRow row = GetParam();
   main_->setManualLatency(row.queueFrames);
   prelisten_->setManualLatency(row.queueFrames);
+  engine_.setKeyLock(row.keyLock);
   start("stereo44.mp3");
   constexpr std::size_t kFrames = 88200;   // 2 s of the 3-second song
   DecoderStream stream;
@@ -262,7 +266,8 @@ INSTANTIATE_TEST_SUITE_P(Queues, DeckEngineQueue,
                          testing::Values(QueueRow{"none", 0, kStepFrames},
                                          QueueRow{"40ms", 1764, kStepFrames},
                                          QueueRow{"200ms", 8820, kStepFrames},
-                                         QueueRow{"200msAndTheFirstPeriod120msLate", 8820, 9702}),
+                                         QueueRow{"200msAndTheFirstPeriod120msLate", 8820, 9702},
+                                         QueueRow{"200msWithKeyLockAtPitch0", 8820, kStepFrames, true}),
                          [](const testing::TestParamInfo<QueueRow>& row) { return std::string(row.param.what); });
 
 // At +20 % through the longest queue the heard sound lies 240 ms of the song behind the
@@ -279,6 +284,46 @@ TEST_F(DeckEngineTest, AtPitchThroughTheLongestQueueThePositionIsTheHeardOne) {
     EXPECT_NEAR(engine_.step(), heardMs / 10, 1.5) << "period " << period;
   }
 }
+
+// Key lock at +-8 % through the longest queue, with the first period late: the position
+// reported is the heard one, the tones keep their pitch (440 Hz on the left) and the
+// sound never breaks (no refill ever catches the stretcher reading ahead).
+struct KeyLockRow {
+  int tenths;
+  std::size_t firstPeriodFrames;
+};
+
+class DeckEngineKeyLock : public DeckEngineTest, public testing::WithParamInterface<KeyLockRow> {};
+
+TEST_P(DeckEngineKeyLock, PositionIsTheHeardOneAndTheKeyStays) {
+  const KeyLockRow row = GetParam();
+  main_->setManualLatency(8820);   // 200 ms
+  prelisten_->setManualLatency(8820);
+  engine_.setKeyLock(true);        // before the load: the buffers are made with it
+  start("stereo44.mp3");
+  EXPECT_TRUE(engine_.playBuffer(0)->keyLock());
+  engine_.setPitch(row.tenths);
+  const double tempo = 1.0 + row.tenths / 1000.0;
+  std::vector<std::int16_t> mix;
+  std::size_t played = 0;
+  for (std::size_t frames = row.firstPeriodFrames; (played + frames) * tempo < 2.2 * 44100; frames = kStepFrames) {
+    const std::vector<std::int16_t> out = main_->render(frames);
+    prelisten_->render(frames);
+    mix.insert(mix.end(), out.begin(), out.end());
+    played += frames;
+    const double heardMs = static_cast<double>(std::max<std::size_t>(played, 8820) - 8820) / 44.1 * tempo;
+    EXPECT_NEAR(engine_.step(), heardMs / 10, 1.5) << "after " << played << " frames";
+  }
+  const std::vector<double> left = spectrum::channel(mix, 0);
+  const std::vector<double> heard(left.begin() + 4410, left.end());
+  EXPECT_NEAR(spectrum::analyse(heard, 44100.0).frequency, 440.0, 1.0);
+  for (std::size_t at = 0; at + 2205 <= heard.size(); at += 2205)
+    EXPECT_NEAR(spectrum::rmsDb(heard, at, at + 2205), spectrum::rmsDb(heard, 0, heard.size()), 1.5) << "at " << at;
+}
+
+INSTANTIATE_TEST_SUITE_P(Tempos, DeckEngineKeyLock,
+                         testing::Values(KeyLockRow{80, kStepFrames}, KeyLockRow{-80, kStepFrames},
+                                         KeyLockRow{80, 9702}, KeyLockRow{200, 9702}));
 
 struct SpeedRow {
   const char* file;

@@ -54,7 +54,7 @@ const PixelRect kStandard[kDeckControlCount] = {
     {8, 40, 44, 20},   {57, 40, 67, 13},  {125, 40, 36, 13}, {8, 64, 155, 30},  {4, 96, 160, 16},
     {169, 71, 40, 20}, {4, 135, 50, 20},  {120, 114, 40, 40}, {168, 114, 40, 40}, {0, 160, 250, 2},
     {4, 168, 25, 88},  {36, 168, 25, 25}, {36, 193, 25, 62},  {65, 168, 173, 37}, {68, 212, 166, 17},
-    {2, 260, 34, 13},  {36, 260, 60, 13}, {70, 171, 166, 13}, {70, 188, 166, 13},
+    {2, 260, 34, 13},  {36, 260, 60, 13}, {70, 171, 166, 13}, {70, 188, 166, 13}, {60, 135, 50, 20},
 };
 
 TEST(DeckLayout, StandardSizeGivesThePixelTableAndDoubleSizeDoublesIt) {
@@ -114,6 +114,24 @@ TEST(DeckController, PlayWithoutATimerWhileSeekingOnlyStopsTheCueLoop) {
   EXPECT_FALSE(deck.fake().playing);
   deck.controller.onCue();  // from a paused-like state the deck still cues
   EXPECT_EQ(deck.controller.state(), DeckState::Cued);
+}
+
+// Key lock reaches the engine at once, without a song, while playing and across loads;
+// the pitch display still shows the tempo change.
+TEST(DeckController, KeyLockReachesTheEngineAndStaysAcrossLoads) {
+  Deck deck;
+  EXPECT_FALSE(deck.controller.keyLock());
+  deck.controller.toggleKeyLock();
+  EXPECT_TRUE(deck.fake().keyLock);
+  ASSERT_EQ(deck.controller.loadSong(), DeckController::LoadOutcome::Loaded);
+  deck.controller.onPlay();
+  deck.controller.onPitch(ScrollCode::PageDown, 0);
+  EXPECT_NE(deck.fake().pitch, 0);
+  EXPECT_EQ(deck.controller.pitchDisplay(), pitchText(deck.fake().pitch));
+  EXPECT_TRUE(deck.fake().keyLock);
+  deck.controller.toggleKeyLock();
+  EXPECT_FALSE(deck.fake().keyLock);
+  EXPECT_FALSE(deck.controller.keyLock());
 }
 
 TEST(DeckController, CuePointGoesIntoTheRecordWithTheSongsPathAfterRenumbering) {

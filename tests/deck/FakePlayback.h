@@ -31,6 +31,7 @@ class FakePlayback : public DeckPlayback {
   bool cueLoop = false;
   int position = 0;
   int pitch = 0;
+  bool keyLock = false;
   int mainVolume = 0;
   int prelistenVolume = 0;
   std::string loadedPath;
@@ -85,6 +86,7 @@ class FakePlayback : public DeckPlayback {
   void playCueLoop() override { Inside in(*this); cueLoop = true; }
   void stopCueLoop() override { Inside in(*this); cueLoop = false; }
   void setPitch(int q) override { pitch = q; }
+  void setKeyLock(bool on) override { keyLock = on; }
   void setMainVolume(int v) override { mainVolume = v; }
   void setPrelistenVolume(int v) override { prelistenVolume = v; }
   void setNearEndLead(int) override {}

@@ -76,6 +76,7 @@ TEST_F(SettingsSectionsTest, MissingFileOrKeysGiveTheDefaults) {
     expectPlace(deck.place, 30, 40, 250, 300);
     EXPECT_EQ(deck.elapse, 1);
     EXPECT_EQ(deck.autoCue, 0);
+    EXPECT_EQ(deck.keyLock, 0);
   }
   IniFile missing(path("none.ini"));
   EXPECT_EQ(LanguageSetting(missing).read(), "leng.dll");
@@ -85,7 +86,7 @@ TEST_F(SettingsSectionsTest, StoredValuesAreReadWithoutRegardToCase) {
   put(path(),
       "[mainwnd]\nleft=-20\nTOP=7\nWidth=640\nheight=480\nLanguage=lita.dll\n\n"
       "[PLAYLIST]\nLeft=0\nTop=0\nWidth=300\nHeight=200\n\n"
-      "[player 01]\nLeft=260\nTop=10\nWidth=251\nHeight=301\nElapse=0\nautocue=1\n\n"
+      "[player 01]\nLeft=260\nTop=10\nWidth=251\nHeight=301\nElapse=0\nautocue=1\nKEYLOCK=1\n\n"
       "[Player]\nCount=3\n\n"
       "[devices]\nmode=2\nCOUNT=2\ncard_0=Desk Speakers\nCard_1=Headphones\n\n"
       "[Present Devices]\ndesk speakers={0D1F8C2A-0000-5000-8000-000000000001}\n");
@@ -101,6 +102,7 @@ TEST_F(SettingsSectionsTest, StoredValuesAreReadWithoutRegardToCase) {
   expectPlace(deck.place, 260, 10, 251, 301);
   EXPECT_EQ(deck.elapse, 0);
   EXPECT_EQ(deck.autoCue, 1);
+  EXPECT_EQ(deck.keyLock, 1);
   const DeviceSettings devices(ini);
   EXPECT_EQ(devices.mode(), 2);
   EXPECT_EQ(devices.count(), 2);
@@ -179,7 +181,8 @@ TEST_F(SettingsSectionsTest, WritesGiveTheSameBytesAsThePlainCalls) {
        [](IniFile& ini) {
          return ini.writeInt("Player 01", "Left", -5) && ini.writeInt("Player 01", "Top", 20) &&
                 ini.writeInt("Player 01", "Width", 640) && ini.writeInt("Player 01", "Height", 480) &&
-                ini.writeInt("Player 01", "elapse", 0) && ini.writeInt("Player 01", "AutoCue", 1);
+                ini.writeInt("Player 01", "elapse", 0) && ini.writeInt("Player 01", "AutoCue", 1) &&
+                ini.writeInt("Player 01", "Keylock", 0);
        }},
       {"deck count", [](IniFile& ini) { return DeckSettings(ini).writeCount(3); },
        [](IniFile& ini) { return ini.writeInt("Player", "Count", 3); }},
@@ -239,7 +242,7 @@ TEST_F(SettingsSectionsTest, AWholeSaveHoldsTheKeysInTheirOrder) {
   ASSERT_TRUE(DeckSettings(ini).writeCount(1));
   EXPECT_EQ(contents(path()),
             "[MainWnd]\nLeft=0\nTop=300\nWidth=500\nHeight=155\n\n"
-            "[Player 00]\nLeft=0\nTop=0\nWidth=250\nHeight=300\nelapse=1\nAutoCue=0\n\n"
+            "[Player 00]\nLeft=0\nTop=0\nWidth=250\nHeight=300\nelapse=1\nAutoCue=0\nKeylock=0\n\n"
             "[Player]\nCount=1\n");
 }
 

@@ -144,6 +144,19 @@ void SoundBuffer::setVolume(int hundredthsDb) {
 
 int SoundBuffer::volume() const { return voice_->volume.load(std::memory_order_relaxed); }
 
+// Crossing: the stretcher is made here, then published (release) before the flag that
+// lets the audio thread use it; it is never replaced nor freed while the voice lives.
+void SoundBuffer::setKeyLock(bool on) {
+  if (on && voice_->ownedStretcher == nullptr) {
+    voice_->ownedStretcher =
+        std::make_unique<TempoStretcher>(voice_->format.samplesPerSec, voice_->format.channels, VoiceMixer::kBlockFrames);
+    voice_->stretcher.store(voice_->ownedStretcher.get(), std::memory_order_release);
+  }
+  voice_->keyLock.store(on, std::memory_order_release);
+}
+
+bool SoundBuffer::keyLock() const { return voice_->keyLock.load(std::memory_order_relaxed); }
+
 std::uint32_t SoundBuffer::size() const { return voice_->frames * voice_->format.blockAlign; }
 
 const WaveFormat& SoundBuffer::format() const { return voice_->format; }

@@ -114,6 +114,17 @@ class SoundBuffer {
   void setVolume(int hundredthsDb);
   int volume() const;
 
+  // Key lock: on, a rate other than the format's changes the tempo and leaves the key
+  // (TempoStretcher; the cursors count the buffer's frames as at that rate through the
+  // converter); off, the buffer plays exactly as without it. Turning it on the first time
+  // makes the buffer's stretcher, all of its memory at once (a few milliseconds; the
+  // audio thread only ever uses it). Switching while playing cross-fades across one
+  // 256-frame block, without a slip. Off at creation.
+  // Threads: an owner thread, one at a time (the deck calls it on the UI thread, also
+  // while its timer runs: the timer's calls touch none of what this does).
+  void setKeyLock(bool on);
+  bool keyLock() const;
+
   std::uint32_t size() const;          // bytes
   const WaveFormat& format() const;
 

@@ -189,7 +189,7 @@ void fadeOut(Voice& v, float* bus, std::size_t n) {
   mixkernels::addFloatFade(out, v.format.channels, m, v.gain / static_cast<float>(Voice::kFadeFrames),
                            static_cast<int>(v.fadeOutLeft), -1, bus);
   v.fadeOutLeft -= static_cast<std::uint32_t>(m);
-  if (v.fadeOutLeft == 0) v.resampling = false;
+  if (v.fadeOutLeft == 0) v.resampling = v.stretching = false;
 }
 
 // A voice stops sounding: what it played fades out from the level it had reached.
@@ -210,7 +210,7 @@ void takePositionRequest(Voice& v) {
   // A jump: what sounded fades out from its tail (which needs the converter as it stood);
   // the new place fades in from a converter started there.
   if (v.sounding) stopSounding(v);
-  else v.resampling = false;
+  else v.resampling = v.stretching = false;
 }
 
 // The gain for the voice's volume now; 10^(v/2000) is computed only when the volume
@@ -264,21 +264,124 @@ std::uint32_t readAheadFrames(std::uint32_t hz) {
   return static_cast<std::uint32_t>(block + lookAhead + tail);
 }
 
+TempoStretcher* activeStretcher(Voice& v, std::uint32_t hz);
+
+// The most frames past the cursor this block may read. Without key lock, and with it while
+// the plain path plays (a start of the stretcher, which reads ahead by its delay at once,
+// added when the block may start it): readAheadFrames. While the stretcher plays: what it
+// has read ahead (its delay), a block on, and the fade-out copy kept at the cursor.
+std::uint64_t blockReach(Voice& v, std::uint32_t hz) {
+  if (!v.stretching) {
+    const TempoStretcher* starting = activeStretcher(v, hz);
+    return std::uint64_t{readAheadFrames(hz)} + (starting != nullptr ? starting->readAheadFrames(hz) : 0u);
+  }
+  const std::uint32_t ahead = (v.readFrame + v.frames - static_cast<std::uint32_t>(v.cursor) % v.frames) % v.frames;
+  const double block = std::ceil(VoiceMixer::kBlockFrames * std::max(1.0, hz / kOutputRate));
+  return std::uint64_t{ahead} + static_cast<std::uint64_t>(block) + 2 * TempoStretcher::kFeedFrames +
+         Voice::kFadeFrames;
+}
+
 // True when this block could read frames a writer holds locked: those before the cursor
 // that a converter start feeds, the block itself and what it reads ahead. Regions never wrap.
-bool nearLocked(const Voice& v) {
+bool nearLocked(Voice& v) {
   const std::uint64_t locked = v.locked.load(std::memory_order_seq_cst);
   if (locked == Voice::kNoRequest) return false;
   const auto first = static_cast<std::uint32_t>(locked >> 32);
   const auto end = static_cast<std::uint32_t>(locked);
-  const std::uint64_t reach =
-      std::uint64_t{kPrimeFrames} + readAheadFrames(v.frequency.load(std::memory_order_relaxed));
+  const std::uint64_t reach = std::uint64_t{kPrimeFrames} + blockReach(v, v.frequency.load(std::memory_order_relaxed));
   if (reach >= v.frames) return true;
   const std::uint32_t from = (static_cast<std::uint32_t>(v.cursor) + v.frames - kPrimeFrames % v.frames) % v.frames;
   const std::uint32_t toFirst = (first + v.frames - from) % v.frames;   // the span starts at or before it
   const std::uint32_t intoLock = (from + v.frames - first) % v.frames;  // the span starts inside it
   return toFirst < reach || intoLock < end - first;
 }
+
+// --- Key lock -------------------------------------------------------------------------
+
+// The voice's stretcher when it should play now: key lock on, the stretcher made, the
+// voice heard (a silent one, such as a deck's pre-listening output with its LED off, moves
+// on through the plain path at no cost and hands over again once it is heard), and a
+// tempo that is neither 0 % (the frames play as they are) nor outside its range.
+TempoStretcher* activeStretcher(Voice& v, std::uint32_t hz) {
+  if (!v.keyLock.load(std::memory_order_relaxed)) return nullptr;
+  if (targetGainOf(v) == 0.0f && (!v.sounding || v.gain == 0.0f)) return nullptr;
+  TempoStretcher* stretcher = v.stretcher.load(std::memory_order_acquire);   // crossing: made by the owner
+  const double tempo = static_cast<double>(hz) / v.format.samplesPerSec;
+  if (hz == v.format.samplesPerSec || tempo < TempoStretcher::kMinTempo || tempo > TempoStretcher::kMaxTempo)
+    return nullptr;
+  return stretcher;
+}
+
+// The plain path's block into the voice's output: the copy, or the converter (started at
+// the cursor when it is not running), as without key lock.
+void renderPlain(Voice& v, std::size_t n, std::uint32_t hz, double ratio) {
+  if (!v.resampling && hz != static_cast<std::uint32_t>(kOutputRate)) startResampling(v, ratio);
+  if (v.resampling) renderResampled(v, n, ratio);
+  else renderDirect(v, n);
+}
+
+// out = from * (1 - w) + to * w, w rising to 1 across the block.
+void crossFade(const float* from, float* to, std::size_t n, int channels) {
+  const float step = 1.0f / static_cast<float>(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const float w = static_cast<float>(i + 1) * step;
+    for (int c = 0; c < channels; ++c) {
+      const std::size_t k = i * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c);
+      to[k] = from[k] + (to[k] - from[k]) * w;
+    }
+  }
+}
+
+// The block into the voice's output while the stretcher plays or hands over. Starting
+// while the voice sounds, both paths render the block from the same cursor and the
+// stretcher fades in across it; handing back, the plain path starts at the stretcher's
+// cursor and fades in the same way. The stretcher then owns the cursor (counted from its
+// input, TempoStretcher invariant 2) and the frame it reads next.
+void renderKeyLocked(Voice& v, TempoStretcher* stretcher, std::size_t n, std::uint32_t hz, double ratio) {
+  const TempoStretcher::Ring ring{v.samples.get(), v.frames};
+  const int channels = v.format.channels;
+  if (stretcher != nullptr && !v.stretching) {
+    const auto at = static_cast<std::uint32_t>(v.cursor) % v.frames;
+    if (v.sounding) renderPlain(v, n, hz, ratio);
+    stretcher->start(ring, at, hz);
+    float* into = v.sounding ? v.handover.get() : v.output.get();
+    stretcher->render(ring, into, n, hz);
+    if (v.sounding) {
+      crossFade(v.output.get(), v.handover.get(), n, channels);
+      std::copy_n(v.handover.get(), n * static_cast<std::size_t>(channels), v.output.get());
+    }
+    v.stretching = true;
+    v.resampling = false;
+  } else if (stretcher != nullptr) {
+    stretcher->render(ring, v.output.get(), n, hz);
+  } else {
+    TempoStretcher* running = v.stretcher.load(std::memory_order_acquire);
+    v.cursor = running->cursor(v.frames);
+    v.readFrame = static_cast<std::uint32_t>(v.cursor) % v.frames;
+    running->render(ring, v.handover.get(), n, hz);
+    v.stretching = false;
+    v.resampling = false;
+    renderPlain(v, n, hz, ratio);
+    crossFade(v.handover.get(), v.output.get(), n, channels);
+    return;
+  }
+  v.cursor = stretcher->cursor(v.frames);
+  v.readFrame = stretcher->readFrame();
+}
+
+// The voice's block while key lock is in play, with its gain (steady, ramped, fading in),
+// through the voice's output.
+void mixKeyLocked(Voice& v, TempoStretcher* stretcher, float* bus, std::size_t n, std::uint32_t hz, double ratio) {
+  const float target = targetGainOf(v);
+  const float from = v.sounding ? v.gain : target;
+  renderKeyLocked(v, stretcher, n, hz, ratio);
+  if (v.fadeIn < Voice::kFadeFrames) addFadingIn(v, bus, n, from, target);
+  else addRendered(v, bus, n, from, target);
+  v.gain = target;
+  v.sounding = true;
+}
+
+void finishBlock(Voice& v, std::size_t n, double ratio);
 
 void mixVoice(Voice& v, float* bus, std::size_t n) {
   takePositionRequest(v);
@@ -292,10 +395,19 @@ void mixVoice(Voice& v, float* bus, std::size_t n) {
     fadeOut(v, bus, n);   // a fade-out is finished before the voice sounds again
     return;
   }
-  if (!playing) return;
+  if (!playing) {
+    v.stretching = false;   // a stretcher resumes from a fresh start at the cursor
+    return;
+  }
   (void)v.published.load(std::memory_order_acquire);   // takes in the writer's bytes
   const std::uint32_t hz = v.frequency.load(std::memory_order_relaxed);
   const double ratio = kOutputRate / hz;
+  TempoStretcher* stretcher = activeStretcher(v, hz);
+  if (stretcher != nullptr || v.stretching) {
+    mixKeyLocked(v, stretcher, bus, n, hz, ratio);
+    finishBlock(v, n, ratio);
+    return;
+  }
   if (!v.resampling && hz != static_cast<std::uint32_t>(kOutputRate)) startResampling(v, ratio);
 
   // A voice that was sounding ramps from its last gain; one that starts fades in.
@@ -312,6 +424,11 @@ void mixVoice(Voice& v, float* bus, std::size_t n) {
   else if (v.resampling || from != target) addRendered(v, bus, n, from, target);
   v.gain = target;
   v.sounding = true;
+  finishBlock(v, n, ratio);
+}
+
+// After a block the voice played: the tail for a fade-out, and the results for the owners.
+void finishBlock(Voice& v, std::size_t n, double ratio) {
   keepTail(v, ratio);
   v.position.store(static_cast<std::uint64_t>(v.cursor * kFixedOne), std::memory_order_release);
   v.framesSounded.store(v.framesSounded.load(std::memory_order_relaxed) + n, std::memory_order_release);
@@ -328,6 +445,7 @@ Voice::Voice(const WaveFormat& f, std::uint32_t frameCount)
       resampler(std::make_unique<SincResampler>(f.channels, kChunkFrames)),
       input(new float[std::size_t{kChunkFrames} * f.channels]()),
       output(new float[VoiceMixer::kBlockFrames * f.channels]()),
+      handover(new float[VoiceMixer::kBlockFrames * f.channels]()),
       tail(new std::int16_t[std::size_t{kTailFrames} * f.channels]()) {}
 
 Voice::~Voice() = default;

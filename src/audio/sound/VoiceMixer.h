@@ -11,6 +11,12 @@
 // once. The inner loops are in MixKernels.h. The voices' converters take their
 // downsampling tables from the mixer's SincTableShelf, so voices at one pitch read one.
 //
+// Key lock: a voice whose key lock is on and whose rate is not its frames' own plays
+// through its TempoStretcher instead (the tempo changes, the key stays). The stretcher's
+// output is aligned with the cursor, so switching between it and the plain path (the copy
+// or the converter) cross-fades across one block without a slip. With key lock off
+// nothing of it runs: the voice plays exactly as without it.
+//
 // No clicks: a voice that starts sounding (play, resume, after a jump of its cursor)
 // fades in over kFadeFrames; one that stops or jumps while sounding fades out over as
 // many frames. The fade-out plays the sound that would have followed from a copy (the
@@ -45,6 +51,7 @@
 #include "audio/sound/MixTapSlot.h"
 #include "audio/sound/SincResampler.h"
 #include "audio/sound/SincTableShelf.h"
+#include "audio/sound/TempoStretcher.h"
 
 struct Voice {
   static constexpr std::uint64_t kNoRequest = ~std::uint64_t{0};
@@ -75,6 +82,13 @@ struct Voice {
   // would read any of them leaves the buffer's bytes alone (see mixVoice).
   std::atomic<std::uint64_t> locked{kNoRequest};
 
+  // Key lock (SoundBuffer::setKeyLock): the owner makes the stretcher once, before it
+  // publishes it (release); the audio thread loads it (acquire) while keyLock is on. It
+  // lives as long as the voice and is freed with it, on an owner thread.
+  std::atomic<bool> keyLock{false};
+  std::atomic<TempoStretcher*> stretcher{nullptr};
+  std::unique_ptr<TempoStretcher> ownedStretcher;   // owner threads only
+
   // Results: the audio thread writes after each block (release).
   std::atomic<std::uint64_t> position{0};    // mixed position, frames in 32.32 fixed point
   std::atomic<std::uint32_t> blocksMixed{0};
@@ -85,6 +99,7 @@ struct Voice {
   // Audio-thread state (touched only by mix()).
   const std::unique_ptr<SincResampler> resampler;   // made with the voice (owner thread)
   bool resampling = false;
+  bool stretching = false;        // the stretcher plays the voice (key lock at a tempo not 0 %)
   bool sounding = false;          // the last block played it on from where it stands
   std::uint32_t stopsSeen = 0;    // `stops` as the last block saw it
   bool tailResampled = false;     // the tail goes through the converter (it was running)
@@ -98,6 +113,7 @@ struct Voice {
   std::uint32_t readFrame = 0;    // next frame handed to the resampler
   const std::unique_ptr<float[]> input;    // kChunkFrames * channels
   const std::unique_ptr<float[]> output;   // block frames * channels
+  const std::unique_ptr<float[]> handover;  // block frames * channels: the other side of a hand-over
   const std::unique_ptr<std::int16_t[]> tail;   // kTailFrames * channels: what follows the cursor
   std::uint32_t tailFrames = 0;   // frames held in tail
   std::uint32_t tailRead = 0;     // next tail frame to play

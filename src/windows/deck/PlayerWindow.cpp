@@ -183,6 +183,8 @@ bool PlayerWindow::create(QWidget* owner, std::unique_ptr<DeckPlayback> playback
   resize(width, height);
   cueLoad_->setChecked(start.cueLoad);
   controller_->setCueLoad(start.cueLoad);
+  keyLockButton_->setChecked(start.keyLock);
+  controller_->setKeyLock(start.keyLock);
   controller_->setShowElapsed(start.showElapsed);
   show();
   resizeOuter(width, height);  // the frame is known once the window is shown
@@ -244,6 +246,9 @@ void PlayerWindow::createControls() {
   titleLine2_ = new QLabel(this);
   for (QLabel* label : {pitchLabel_, pitchDisplay_, timeDisplay_, titleLine1_, titleLine2_})
     colour(label, Qt::yellow, Qt::black);
+  keyLockButton_ = new QPushButton(text(text::keylock::kButton), this);
+  keyLockButton_->setCheckable(true);
+  setId(keyLockButton_, control::deck::kKeyLockButton);
   setKeyboardOrder();
   // Made after the controls, so that it is destroyed after them.
   style_ = new DeckStyle(this);
@@ -257,6 +262,10 @@ void PlayerWindow::createControls() {
   connect(timeButton_, &QPushButton::clicked, this, &PlayerWindow::toggleTimeMode);
   connect(ledButton_, &QPushButton::clicked, this, &PlayerWindow::togglePrelisten);
   connect(cueLoad_, &QCheckBox::toggled, this, [this](bool on) { controller_->setCueLoad(on); });
+  connect(keyLockButton_, &QPushButton::clicked, this, [this](bool on) {
+    controller_->setKeyLock(on);
+    showKeyLock();
+  });
   connect(bendUp_, &QPushButton::pressed, this, [this] { startBend(+1); });
   connect(bendDown_, &QPushButton::pressed, this, [this] { startBend(-1); });
   connect(bendUp_, &QPushButton::released, this, &PlayerWindow::stopBend);
@@ -295,7 +304,7 @@ void PlayerWindow::createPopup() {
   if (!popup_) return;
   for (QAction* action : popup_->findChildren<QAction*>()) {
     const int id = action->data().toInt();
-    if (id == command::kKeepProportions) action->setCheckable(true);
+    if (id == command::kKeepProportions || id == command::kDeckKeyLock) action->setCheckable(true);
     connect(action, &QAction::triggered, this, [this, id] { runPopupCommand(id); });
   }
 }
@@ -307,6 +316,7 @@ void PlayerWindow::runPopupCommand(int id) {
     case command::kDeckPlay: onPlay(); break;
     case command::kDeckCue: onCue(); break;
     case command::kDeckLoad: loadSong(); break;
+    case command::kDeckKeyLock: toggleKeyLock(); break;
     default: break;
   }
 }
@@ -330,11 +340,12 @@ std::array<QWidget*, 5> PlayerWindow::scaledControls() const {
 QString PlayerWindow::text(int id) const { return pack_.text(id, kDeckTextCapacity); }
 
 // Tab goes through the controls as they are read: the top row (load, bend, pitch), the
-// display (Time, position), Zero, CUE and play, then the lower half (volume, LED,
-// pre-listening volume, Cue-Load).
+// display (Time, position), Zero, key lock, CUE and play, then the lower half (volume,
+// LED, pre-listening volume, Cue-Load).
 void PlayerWindow::setKeyboardOrder() {
-  QWidget* const order[] = {loadButton_, bendDown_,  bendUp_,        pitchBar_,  timeButton_,    positionBar_, zeroButton_,
-                            cueButton_,  playButton_, mainVolumeBar_, ledButton_, prelistenBar_, cueLoad_};
+  QWidget* const order[] = {loadButton_,    bendDown_,  bendUp_,       pitchBar_, timeButton_, positionBar_,
+                            zeroButton_,    keyLockButton_, cueButton_, playButton_, mainVolumeBar_, ledButton_,
+                            prelistenBar_,  cueLoad_};
   for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 }
 
@@ -351,7 +362,8 @@ void PlayerWindow::layoutControls(int outerWidth, int outerHeight) {
       loadButton_, bendDown_,     bendUp_,      pitchBar_,      displayBackground_, timeButton_,
       pitchLabel_, pitchDisplay_, timeDisplay_, positionBar_,   zeroButton_,        statusField_,
       cueButton_,  playButton_,   separator_,   mainVolumeBar_, ledButton_,         prelistenBar_,
-      titleFrame_, cueLoad_,      auxLabel_,    headLabel_,     titleLine1_,        titleLine2_};
+      titleFrame_, cueLoad_,      auxLabel_,    headLabel_,     titleLine1_,        titleLine2_,
+      keyLockButton_};
   for (const ControlPlace& place : deckLayoutTable()) {
     const PixelRect r = deckControlRect(place.control, outerWidth, outerHeight);
     QWidget* control = controls[static_cast<std::size_t>(place.control)];
@@ -482,6 +494,23 @@ void PlayerWindow::onMainVolume(ScrollCode code, int thumbPosition) {
 void PlayerWindow::onPrelistenVolume(ScrollCode code, int thumbPosition) {
   controller_->onPrelistenVolume(code, thumbPosition);
   refreshControls();
+}
+
+bool PlayerWindow::keyLockOn() const { return controller_ && controller_->keyLock(); }
+
+void PlayerWindow::toggleKeyLock() {
+  if (!controller_) return;
+  controller_->toggleKeyLock();
+  showKeyLock();
+}
+
+// The switch and the popup's entry show the deck's key lock.
+void PlayerWindow::showKeyLock() {
+  const bool on = keyLockOn();
+  keyLockButton_->setChecked(on);
+  if (popup_)
+    for (QAction* action : popup_->findChildren<QAction*>())
+      if (action->data().toInt() == command::kDeckKeyLock) action->setChecked(on);
 }
 
 void PlayerWindow::togglePrelisten() {
@@ -627,6 +656,7 @@ void PlayerWindow::keyPressEvent(QKeyEvent* event) {
   if (text == QLatin1String("l") || text == QLatin1String("L")) loadSong();
   else if (text == QLatin1String("p") || text == QLatin1String("P")) onPlay();
   else if (text == QLatin1String("c") || text == QLatin1String("C")) onCue();
+  else if (text == QLatin1String("k") || text == QLatin1String("K")) toggleKeyLock();
   else QWidget::keyPressEvent(event);
 }
 
@@ -665,7 +695,10 @@ bool PlayerWindow::focusNextPrevChild(bool next) {
 }
 
 void PlayerWindow::contextMenuEvent(QContextMenuEvent* event) {
-  if (popup_) popup_->exec(event->globalPos());
+  if (popup_) {
+    showKeyLock();
+    popup_->exec(event->globalPos());
+  }
 }
 
 void PlayerWindow::dragEnterEvent(QDragEnterEvent* event) {

@@ -84,6 +84,7 @@ class PlayerWindow : public QWidget, public MixerDeck {
   struct Start {
     bool cueLoad = false;
     bool showElapsed = true;
+    bool keyLock = false;   // "Keylock" of the deck's section
   };
 
   // Creates the window and its controls at (left, top) with the given outer size, titled
@@ -144,6 +145,8 @@ class PlayerWindow : public QWidget, public MixerDeck {
   QString pitchDisplayText() const;
   bool showElapsed() const;
   bool cueLoadChecked() const;
+  bool keyLockOn() const;
+  void toggleKeyLock() override;   // the switch, its key K, the popup's entry and the main menu's command
   bool prelistenOn() const;
   bool playLooksPushed() const;
   bool cueLooksPushed() const;
@@ -206,6 +209,7 @@ class PlayerWindow : public QWidget, public MixerDeck {
   void showLoadWarning();
   void runPopupCommand(int id);
   void setLedImage(bool on);           // at the deck's size
+  void showKeyLock();                  // the switch and the popup entry show the key lock
   QString text(int id) const;          // a deck word of the language pack
   void setKeyboardOrder();             // the Tab order of the controls
   std::array<QWidget*, 5> scaledControls() const;  // those drawn by style_
@@ -240,6 +244,7 @@ class PlayerWindow : public QWidget, public MixerDeck {
   QScrollBar* prelistenBar_ = nullptr;
   QFrame* titleFrame_ = nullptr;
   QCheckBox* cueLoad_ = nullptr;
+  QPushButton* keyLockButton_ = nullptr;
   QLabel* auxLabel_ = nullptr;
   QLabel* headLabel_ = nullptr;
   QLabel* titleLine1_ = nullptr;

@@ -46,6 +46,7 @@ class FakeDeck : public MixerDeck {
     playing = false;
     ++cues;
   }
+  void toggleKeyLock() override { keyLock = !keyLock; }
   bool isPlaying() const override { return playing; }
   bool isLoaded() const override { return loaded; }
   bool nearEnd() const override { return near; }
@@ -68,6 +69,7 @@ class FakeDeck : public MixerDeck {
   bool leadFromSoundEnd = false;
   bool loaded = false;
   bool playing = false;
+  bool keyLock = false;
   bool near = false;
   int bar = 0;
   int lead = -1;

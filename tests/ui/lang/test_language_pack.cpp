@@ -52,7 +52,7 @@ const QSet<int> kMainMenuCommands = {kAddDeck,       kScanLibrary,  kEditTags,  
                                      kRecordMix,     kHelpContents, kHelpIndex,    kAbout,
                                      kSendSong,      kLoadLeftDeck, kPlayLeftDeck, kCueLeftDeck,
                                      kLoadRightDeck, kPlayRightDeck, kCueRightDeck, kLengthColumn,
-                                     kLoudnessColumn, kBpmColumn};
+                                     kLoudnessColumn, kBpmColumn, kKeyLockLeftDeck, kKeyLockRightDeck};
 
 struct ControlRow {
   const char* dialog;
@@ -401,8 +401,9 @@ class LanguagePackTest : public QObject {
     std::unique_ptr<QMenu> player(pack.createPopupMenu(QStringLiteral("PLAYERPOPUP"), &parent));
     QVERIFY(player != nullptr);
     const QList<QAction*> deck = commandsOf(player.get());
-    QCOMPARE(idsOf(deck), (QSet<int>{kKeepProportions, kStandardSize, kDeckPlay, kDeckCue, kDeckLoad}));
-    for (QAction* action : deck) QCOMPARE(action->isCheckable(), action->data().toInt() == kKeepProportions);
+    QCOMPARE(idsOf(deck), (QSet<int>{kKeepProportions, kStandardSize, kDeckPlay, kDeckCue, kDeckLoad, kDeckKeyLock}));
+    for (QAction* action : deck)
+      QCOMPARE(action->isCheckable(), action->data().toInt() == kKeepProportions || action->data().toInt() == kDeckKeyLock);
     std::unique_ptr<QMenu> playlist(pack.createPopupMenu(QStringLiteral("PLAYLISTPOPUP"), &parent));
     QVERIFY(playlist != nullptr);
     QCOMPARE(idsOf(commandsOf(playlist.get())), QSet<int>{kDeleteSelected});

@@ -93,7 +93,7 @@ QList<QWidget*> DeckWindowFixture::controls() const {
   QList<QWidget*> list;
   for (QObject* child : deck_->children()) {
     auto* widget = qobject_cast<QWidget*>(child);
-    if (widget && !widget->isWindow() && list.size() < 24) list.append(widget);
+    if (widget && !widget->isWindow() && list.size() < 25) list.append(widget);
   }
   return list;
 }

@@ -254,8 +254,8 @@ void PlayerWindowTest::droppedFileCueChangesNoRecord() {
 void PlayerWindowTest::layoutAtStandardAndDoubleSize() {
   DeckWindowFixture f;
   const QList<QWidget*> controls = f.controls();
-  QCOMPARE(controls.size(), 24);
-  for (int i = 0; i < 24; ++i) {
+  QCOMPARE(controls.size(), static_cast<int>(kDeckControlCount));
+  for (int i = 0; i < static_cast<int>(kDeckControlCount); ++i) {
     const PixelRect r = deckControlRect(static_cast<DeckControl>(i), 250, 300);
     QCOMPARE(controls[i]->geometry(), QRect(r.left, r.top, r.width, r.height));
   }
@@ -269,7 +269,7 @@ void PlayerWindowTest::layoutAtStandardAndDoubleSize() {
   for (QWidget* c : controls) standard.append(c->geometry());
   f.deck().resizeOuter(500, 600);
   QCoreApplication::processEvents();
-  for (int i = 0; i < 24; ++i) {
+  for (int i = 0; i < static_cast<int>(kDeckControlCount); ++i) {
     const QRect big = controls[i]->geometry();
     QVERIFY2(std::abs(big.x() - 2 * standard[i].x()) <= 1 && std::abs(big.y() - 2 * standard[i].y()) <= 1 &&
                  std::abs(big.width() - 2 * standard[i].width()) <= 1 &&
@@ -447,6 +447,10 @@ void PlayerWindowTest::keysActUnlessABarHasTheFocus() {
   QCOMPARE(f.status(), QStringLiteral("paused"));
   QTest::keyClicks(&d, QStringLiteral("C"));
   QCOMPARE(f.status(), QStringLiteral("cued"));
+  QTest::keyClicks(&d, QStringLiteral("k"));
+  QVERIFY(d.keyLockOn());
+  QTest::keyClicks(&d, QStringLiteral("K"));
+  QVERIFY(!d.keyLockOn());
   for (int button : {0, 10, 2}) {  // "Load", "Zero", "+": a click leaves the focus on the button
     QTest::mouseClick(f.controls()[button], Qt::LeftButton);
     QCOMPARE(d.focusWidget(), f.controls()[button]);
@@ -509,6 +513,9 @@ void PlayerWindowTest::popupCommandsAndLedImages() {
   QCOMPARE(f.status(), QStringLiteral("playing"));
   trigger(command::kDeckCue);
   QCOMPARE(f.status(), QStringLiteral("cued"));
+  trigger(command::kDeckKeyLock);
+  QVERIFY(d.keyLockOn());
+  QVERIFY(qobject_cast<QAbstractButton*>(f.controls()[24])->isChecked());   // the switch shows it
   trigger(command::kKeepProportions);
   QVERIFY(d.keepProportions());
   d.resizeOuter(400, 300);
