@@ -76,6 +76,8 @@ CODE_ROWS = {
 }
 # The help viewer's message for a help file that cannot be read.
 STRING_CAPACITY.update({3160: 259})
+# Even loudness: the main window's analysis progress, the mixer's loudness row, the deck's gain unit.
+STRING_CAPACITY.update({3400: 100, 3401: 63, 3402: 63, 3403: 15, 3404: 63, 3405: 15, 3406: 63})
 PLACEHOLDER = re.compile(r"\{\{([A-Za-z0-9_.]+)\}\}")
 ESCAPES = {'"': '"', '\\': '\\', 't': '\t', 'n': '\n'}
 

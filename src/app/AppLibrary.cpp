@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "analysis/AnalysisLibrary.h"
 #include "app/App.h"
 #include "ui/lang/WriteMessages.h"
 #include "windows/deck/PlayerWindow.h"
@@ -42,13 +43,17 @@ void App::loadLibrary() {
 }
 
 void App::libraryChecked() {
-  if (!database_ || !database_->finishChecks()) return;
+  if (!database_) return;
+  const bool changed = database_->finishChecks();
+  analyseLibrary();   // the paths in their checked order
+  if (!changed) return;
   // Repaired or renumbered records, rebuilt indexes: the rows are drawn again.
   if (SongList* list = asSongList(songList())) list->setRowCount(database_->count());
 }
 
 QWidget* App::createSongList(QWidget* parent, const std::array<QLineEdit*, 4>& searchBoxes) {
   auto* list = new SongList(mainView(), pack(), parent);
+  list->setAnalysisLookup(analysis_.get());
   list->resize(528, 327);
   list->attachSearchBoxes(searchBoxes);
   QObject::connect(list, &SongList::sendRequested, list, [this] { sendCurrentSong(); });
@@ -68,6 +73,7 @@ void App::runLibraryScan() {
   mainView().setSortKey("Artist");
   if (SongList* list = asSongList(songList())) list->setRowCount(database().count());
   setTitleCount(database().count());
+  analyseLibrary();   // the new songs, and any file that changed
 }
 
 void App::refuseLibraryWrite() {

@@ -25,8 +25,11 @@
 
 #include <QString>
 
+#include "audio/SongLevels.h"
+
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class AnalysisLookup;
@@ -52,6 +55,9 @@ class DeckSet {
   // The analysis store every deck made from now on reads (not owned; null: none), handed
   // to the decks that exist too.
   void setAnalysisLookup(AnalysisLookup* lookup);
+  // Where every deck, made now or later, takes its songs' levels at each load
+  // (PlayerWindow::setLevelSource). UI thread.
+  void setLevelSource(std::function<SongLevels(const std::string& path)> levels);
 
   int count() const;
   // Deck `index` in list order; nullptr out of range.
@@ -77,4 +83,5 @@ class DeckSet {
   SongSourceFactory songs_;
   std::vector<PlayerWindow*> decks_;
   AnalysisLookup* analysis_ = nullptr;
+  std::function<SongLevels(const std::string&)> levels_;
 };

@@ -35,6 +35,7 @@ const std::array<ControlPlace, kDeckControlCount> kPlaces = {{
     {C::HeadLabel, 0.1440092, 0.8667013, 0.1, 0.0466666, 0, F::Small},
     {C::TitleLine1, 0.2800022, 0.5733287, 0.6640018, 0.0466666, 0, F::Small},
     {C::TitleLine2, 0.2800022, 0.6266842, 0.6640018, 0.0466666, 0, F::Small},
+    {C::GainText, 0.232, 0.4533092, 0.232, 0.0466666, 0, F::Small},
 }};
 
 const std::array<FontSpec, 6> kFonts = {{

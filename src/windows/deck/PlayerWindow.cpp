@@ -31,6 +31,7 @@
 #include "ui/help/Help.h"
 #include "ui/lang/DeckTitle.h"
 #include "ui/lang/LanguagePack.h"
+#include "ui/lang/PackNumbers.h"
 #include "library/TextCodec.h"
 #include "deck/DeckController.h"
 #include "deck/DeckSongSource.h"
@@ -123,6 +124,11 @@ void PlayerWindow::attach(std::unique_ptr<DeckSongSource> songs, std::function<i
 void PlayerWindow::setGoneListener(std::function<void()> listener) { gone_ = std::move(listener); }
 void PlayerWindow::setAnalysisLookup(AnalysisLookup* lookup) { analysis_ = lookup; }
 
+void PlayerWindow::setLevelSource(std::function<SongLevels(const std::string& path)> levels) {
+  levelSource_ = std::move(levels);
+  if (controller_) controller_->setLevelSource(levelSource_);
+}
+
 bool PlayerWindow::create(QWidget* owner, SoundDevice* mainDevice, SoundDevice* prelistenDevice, int left, int top,
                           int width, int height, const QString& deckName, Start start) {
   return create(owner, std::make_unique<EnginePlayback>(mainDevice, prelistenDevice), prelistenDevice != nullptr,
@@ -137,6 +143,7 @@ bool PlayerWindow::create(QWidget* owner, std::unique_ptr<DeckPlayback> playback
   helpFile_ = resolveHelpFileName(pack_);
   controller_ = std::make_unique<DeckController>(std::move(playback), songSource_.get(), std::move(timer));
   controller_->setHasPrelistenDevice(hasPrelistenDevice);
+  if (levelSource_) controller_->setLevelSource(levelSource_);
   controller_->setPlayStartSource([this] {
     return playStartSeconds_ ? playStartSeconds_() : MixerSettings::kDefaultPlayStartSeconds;
   });
@@ -211,6 +218,9 @@ void PlayerWindow::createControls() {
   headLabel_ = new QLabel(text(text::deck::kHead), this);
   titleLine1_ = new QLabel(this);
   titleLine2_ = new QLabel(this);
+  gainText_ = new QLabel(this);
+  gainText_->setObjectName(QStringLiteral("GainText"));
+  gainText_->setAlignment(Qt::AlignCenter);
   for (QLabel* label : {pitchLabel_, pitchDisplay_, timeDisplay_, titleLine1_, titleLine2_})
     colour(label, Qt::yellow, Qt::black);
   setKeyboardOrder();
@@ -320,7 +330,8 @@ void PlayerWindow::layoutControls(int outerWidth, int outerHeight) {
       loadButton_, bendDown_,     bendUp_,      pitchBar_,      displayBackground_, timeButton_,
       pitchLabel_, pitchDisplay_, timeDisplay_, positionBar_,   zeroButton_,        statusField_,
       cueButton_,  playButton_,   separator_,   mainVolumeBar_, ledButton_,         prelistenBar_,
-      titleFrame_, cueLoad_,      auxLabel_,    headLabel_,     titleLine1_,        titleLine2_};
+      titleFrame_, cueLoad_,      auxLabel_,    headLabel_,     titleLine1_,        titleLine2_,
+      gainText_};
   for (const ControlPlace& place : deckLayoutTable()) {
     const PixelRect r = deckControlRect(place.control, outerWidth, outerHeight);
     QWidget* control = controls[static_cast<std::size_t>(place.control)];
@@ -515,6 +526,19 @@ void PlayerWindow::refreshControls() {
     bar->setValue(deckValueOf(bar));
   }
   pitchDisplay_->setText(QString::fromStdString(controller_->pitchDisplay()));
+  showGain();
+}
+
+// The gain changes only at a load, on the UI thread: it is shown after each one.
+void PlayerWindow::showGain() {
+  const SongLevels levels = controller_->songLevels();
+  QString shown;
+  if (controller_->loaded() && levels.gainKnown) {
+    const double db = levels.gainHundredthsDb / 100.0;
+    const QString unit = pack_.text(text::loudness::kDecibels, kDeckTextCapacity);
+    shown = (db >= 0 ? QStringLiteral("+") : QString()) + decimalText(pack_, db, 1) + QLatin1Char(' ') + unit;
+  }
+  if (gainText_->text() != shown) gainText_->setText(shown);
 }
 
 int PlayerWindow::deckValueOf(const QScrollBar* bar) const {

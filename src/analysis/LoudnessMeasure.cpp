@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2027 Mixtrel developers
+
+#include "analysis/LoudnessMeasure.h"
+
+#include <ebur128.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "analysis/FadeEnd.h"
+
+namespace {
+
+constexpr double kSilentLufs = -70.0;   // the absolute gate: what a song without sound measures
+
+double finiteOr(double value, double fallback) { return std::isfinite(value) ? value : fallback; }
+
+ebur128_state* meter(void* state) { return static_cast<ebur128_state*>(state); }
+
+}  // namespace
+
+LoudnessMeasure::~LoudnessMeasure() {
+  ebur128_state* st = meter(state_);
+  if (st != nullptr) ebur128_destroy(&st);
+}
+
+void LoudnessMeasure::begin(int rate, int channels) {
+  ebur128_state* old = meter(state_);
+  if (old != nullptr) ebur128_destroy(&old);
+  channels_ = channels;
+  const int mode = EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_S | EBUR128_MODE_TRUE_PEAK | EBUR128_MODE_HISTOGRAM;
+  state_ = ebur128_init(static_cast<unsigned>(channels), static_cast<unsigned long>(rate), mode);
+  if (state_ != nullptr && channels == 1) ebur128_set_channel(meter(state_), 0, EBUR128_DUAL_MONO);
+  stepFrames_ = static_cast<std::size_t>(rate / kTailStepsPerSecond);
+  intoStep_ = 0;
+  ring_.assign(static_cast<std::size_t>(kTailSeconds * kTailStepsPerSecond), static_cast<float>(kSilentLufs));
+  ringNext_ = 0;
+  steps_ = 0;
+}
+
+void LoudnessMeasure::takeShortTerm() {
+  double value = kSilentLufs;
+  ebur128_loudness_shortterm(meter(state_), &value);
+  ring_[ringNext_] = static_cast<float>(std::max(finiteOr(value, kSilentLufs), kSilentLufs));
+  ringNext_ = (ringNext_ + 1) % ring_.size();
+  ++steps_;
+}
+
+// The blocks are cut at every 100 ms of the song, where a short-term value is taken.
+void LoudnessMeasure::add(const float* samples, std::size_t frames) {
+  if (state_ == nullptr) return;
+  while (frames > 0) {
+    const std::size_t n = std::min(frames, stepFrames_ - intoStep_);
+    ebur128_add_frames_float(meter(state_), samples, n);
+    samples += n * static_cast<std::size_t>(channels_);
+    frames -= n;
+    intoStep_ += n;
+    if (intoStep_ == stepFrames_) {
+      takeShortTerm();
+      intoStep_ = 0;
+    }
+  }
+}
+
+void LoudnessMeasure::finish(SongAnalysis& row) {
+  if (state_ == nullptr) return;
+  double integrated = kSilentLufs;
+  double range = 0;
+  ebur128_loudness_global(meter(state_), &integrated);
+  ebur128_loudness_range(meter(state_), &range);
+  double peak = 0;
+  for (int c = 0; c < channels_; ++c) {
+    double channelPeak = 0;
+    if (ebur128_true_peak(meter(state_), static_cast<unsigned>(c), &channelPeak) == EBUR128_SUCCESS)
+      peak = std::max(peak, channelPeak);
+  }
+  row.integratedLufs = std::max(finiteOr(integrated, kSilentLufs), kSilentLufs);
+  row.loudnessRangeLu = finiteOr(range, 0.0);
+  row.truePeakDbtp = peak > 0 ? 20.0 * std::log10(peak) : -200.0;
+
+  // The tail in time order; value i ends at step (steps_ - kept + i + 1).
+  const std::size_t kept = std::min(steps_, ring_.size());
+  row.tailShortTermLufs.resize(kept);
+  for (std::size_t i = 0; i < kept; ++i)
+    row.tailShortTermLufs[i] = ring_[(ringNext_ + ring_.size() - kept + i) % ring_.size()];
+  row.tailStartS = static_cast<double>(steps_ - kept) / kTailStepsPerSecond;
+  row.fadeEndS = findFadeEnd(row, kDefaultFadeDropLu);
+}
