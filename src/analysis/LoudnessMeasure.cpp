@@ -29,27 +29,39 @@ void LoudnessMeasure::begin(int rate, int channels) {
   ebur128_state* old = meter(state_);
   if (old != nullptr) ebur128_destroy(&old);
   channels_ = channels;
-  const int mode = EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_S | EBUR128_MODE_TRUE_PEAK | EBUR128_MODE_HISTOGRAM;
+  const int mode = EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_S | EBUR128_MODE_HISTOGRAM;
   state_ = ebur128_init(static_cast<unsigned>(channels), static_cast<unsigned long>(rate), mode);
   if (state_ != nullptr && channels == 1) ebur128_set_channel(meter(state_), 0, EBUR128_DUAL_MONO);
+  truePeak_.begin(channels);
   stepFrames_ = static_cast<std::size_t>(rate / kTailStepsPerSecond);
   intoStep_ = 0;
   ring_.assign(static_cast<std::size_t>(kTailSeconds * kTailStepsPerSecond), static_cast<float>(kSilentLufs));
   ringNext_ = 0;
   steps_ = 0;
+  firstTailStep_ = 0;
+  taken_ = 0;
+}
+
+void LoudnessMeasure::expectFrames(std::int64_t frames) {
+  if (stepFrames_ == 0 || frames <= 0) return;
+  const auto steps = static_cast<std::size_t>(frames) / stepFrames_;
+  const std::size_t keep = ring_.size() + kTailStepsPerSecond;   // a second to spare
+  firstTailStep_ = steps > keep ? steps - keep : 0;
 }
 
 void LoudnessMeasure::takeShortTerm() {
+  if (steps_++ < firstTailStep_) return;
   double value = kSilentLufs;
   ebur128_loudness_shortterm(meter(state_), &value);
   ring_[ringNext_] = static_cast<float>(std::max(finiteOr(value, kSilentLufs), kSilentLufs));
   ringNext_ = (ringNext_ + 1) % ring_.size();
-  ++steps_;
+  ++taken_;
 }
 
 // The blocks are cut at every 100 ms of the song, where a short-term value is taken.
 void LoudnessMeasure::add(const float* samples, std::size_t frames) {
   if (state_ == nullptr) return;
+  truePeak_.add(samples, frames);
   while (frames > 0) {
     const std::size_t n = std::min(frames, stepFrames_ - intoStep_);
     ebur128_add_frames_float(meter(state_), samples, n);
@@ -69,18 +81,13 @@ void LoudnessMeasure::finish(SongAnalysis& row) {
   double range = 0;
   ebur128_loudness_global(meter(state_), &integrated);
   ebur128_loudness_range(meter(state_), &range);
-  double peak = 0;
-  for (int c = 0; c < channels_; ++c) {
-    double channelPeak = 0;
-    if (ebur128_true_peak(meter(state_), static_cast<unsigned>(c), &channelPeak) == EBUR128_SUCCESS)
-      peak = std::max(peak, channelPeak);
-  }
+  const double peak = truePeak_.peak();
   row.integratedLufs = std::max(finiteOr(integrated, kSilentLufs), kSilentLufs);
   row.loudnessRangeLu = finiteOr(range, 0.0);
   row.truePeakDbtp = peak > 0 ? 20.0 * std::log10(peak) : -200.0;
 
   // The tail in time order; value i ends at step (steps_ - kept + i + 1).
-  const std::size_t kept = std::min(steps_, ring_.size());
+  const std::size_t kept = std::min(taken_, ring_.size());
   row.tailShortTermLufs.resize(kept);
   for (std::size_t i = 0; i < kept; ++i)
     row.tailShortTermLufs[i] = ring_[(ringNext_ + ring_.size() - kept + i) % ring_.size()];

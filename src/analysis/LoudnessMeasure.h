@@ -2,8 +2,10 @@
 // SPDX-FileCopyrightText: 2027 Mixtrel developers
 
 #pragma once
-// LoudnessMeasure: the EBU R128 figures of a song through libebur128: integrated loudness,
-// loudness range and true peak (histogram mode, so adding blocks allocates nothing), and
+// LoudnessMeasure: the EBU R128 figures of a song: integrated loudness and loudness range
+// through libebur128 (histogram mode, so adding blocks allocates nothing), the true peak
+// through TruePeakMeter (the same four-times oversampling, but computed only where it can
+// raise the peak: libebur128's own true peak costs three times the decoding), and
 // the short-term loudness of the song's last 30 s, every 100 ms, from which the end of a
 // fade-out is found (FadeEnd.h).
 //
@@ -13,9 +15,11 @@
 // Threads and contract: as SongMeasure. begin() allocates the meter and the tail's ring;
 // add() allocates nothing.
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "analysis/SongMeasure.h"
+#include "analysis/TruePeakMeter.h"
 
 class LoudnessMeasure : public SongMeasure {
  public:
@@ -28,6 +32,8 @@ class LoudnessMeasure : public SongMeasure {
   LoudnessMeasure& operator=(const LoudnessMeasure&) = delete;
 
   void begin(int rate, int channels) override;
+  // Short-term values are taken only in the last 31 s then (each costs a pass over 3 s).
+  void expectFrames(std::int64_t frames) override;
   void add(const float* samples, std::size_t frames) override;
   // Writes integratedLufs, loudnessRangeLu, truePeakDbtp, the tail and fadeEndS (at the
   // default drop of FadeEnd.h). A song without any block above the gate (silence) gets
@@ -43,5 +49,8 @@ class LoudnessMeasure : public SongMeasure {
   std::size_t intoStep_ = 0;         // frames added since the last short-term value
   std::vector<float> ring_;          // the last kTailSeconds of short-term values
   std::size_t ringNext_ = 0;
-  std::size_t steps_ = 0;            // short-term values taken in the song
+  std::size_t steps_ = 0;            // 100 ms steps of the song so far
+  std::size_t firstTailStep_ = 0;    // the first step whose short-term value is taken
+  std::size_t taken_ = 0;            // short-term values taken
+  TruePeakMeter truePeak_;
 };

@@ -37,7 +37,10 @@ std::optional<SongAnalysis> SongAnalyser::analyse(const std::string& path, const
   const std::int64_t length = static_cast<std::int64_t>(decoder.durationCs()) * rate / 100;
   pcm_.resize(kBlockFrames * static_cast<std::size_t>(channels));
   floats_.resize(pcm_.size());
-  for (auto& measure : measures_) measure->begin(rate, channels);
+  for (auto& measure : measures_) {
+    measure->begin(rate, channels);
+    if (length > 0) measure->expectFrames(length);
+  }
 
   std::int64_t frames = 0;
   bool ended = false;
