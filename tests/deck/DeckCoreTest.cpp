@@ -116,6 +116,29 @@ TEST(DeckController, PlayWithoutATimerWhileSeekingOnlyStopsTheCueLoop) {
   EXPECT_EQ(deck.controller.state(), DeckState::Cued);
 }
 
+// A load asks for the song's levels once it has loaded the song and before its first seek,
+// so the gain is in place before any sample sounds; a dropped file is asked for by its path.
+TEST(DeckController, ALoadTakesTheSongsLevelsBeforeItsFirstSeek) {
+  Deck deck;
+  std::vector<std::string> asked;
+  deck.controller.setLevelSource([&](const std::string& path) {
+    asked.push_back(path);
+    EXPECT_EQ(deck.fake().loadedPath, path);   // loaded already
+    EXPECT_TRUE(deck.fake().seeks.empty());    // not yet sought
+    SongLevels levels;
+    levels.gainHundredthsDb = path == "/music/a.mp3" ? 340 : -1250;
+    levels.gainKnown = true;
+    return levels;
+  });
+  ASSERT_EQ(deck.controller.loadSong(), DeckController::LoadOutcome::Loaded);
+  EXPECT_EQ(deck.fake().songLevels().gainHundredthsDb, 340);
+  EXPECT_EQ(deck.controller.songLevels().gainHundredthsDb, 340);
+  deck.fake().seeks.clear();
+  ASSERT_EQ(deck.controller.loadDroppedFile("/music/drop.MP3"), DeckController::LoadOutcome::Loaded);
+  EXPECT_EQ(deck.controller.songLevels().gainHundredthsDb, -1250);
+  EXPECT_EQ(asked, (std::vector<std::string>{"/music/a.mp3", "/music/drop.MP3"}));
+}
+
 TEST(DeckController, CuePointGoesIntoTheRecordWithTheSongsPathAfterRenumbering) {
   Deck deck;
   deck.songs.current = 1;  // b.mp3
