@@ -119,7 +119,8 @@ SongAnalysis AnalysisLibrary::analyseForLoad(const std::string& path) {
                                         stampOf(path) == FileStamp{it->second.size, it->second.mtimeNs}) {
     if (std::optional<SongAnalysis> row = find(path)) return *row;
   }
-  SongAnalysis row = *loadAnalyser_.analyse(path);   // no cancel: always a row
+  // The user waits: the measures run beside the decoding, on as many cores as are free.
+  SongAnalysis row = loadAnalyser_.analyseSpread(path, AnalysisPool::defaultThreadCount());
   store_.write({row});
   keep(row);
   tell(path);

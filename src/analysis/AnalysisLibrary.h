@@ -55,8 +55,8 @@ class AnalysisLibrary : public AnalysisLookup {
   // The pool's finished rows: written to the store, kept, and told to the listeners.
   void takeResults();
   // For a deck's load: the file's row, analysed now on this thread when there is none,
-  // its analyser is old or the file changed since (a few hundred ms for a 4-minute song);
-  // stored at once. Never none: an unreadable file gives a row with analysable false.
+  // its analyser is old or the file changed since (SongAnalyser::analyseSpread: a few
+  // hundred ms for a 4-minute song); stored at once. Never none: an unreadable file gives a row with analysable false.
   SongAnalysis analyseForLoad(const std::string& path);
 
   AnalysisPool::Progress progress() const;

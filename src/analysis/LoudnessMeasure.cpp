@@ -32,7 +32,6 @@ void LoudnessMeasure::begin(int rate, int channels) {
   const int mode = EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_S | EBUR128_MODE_HISTOGRAM;
   state_ = ebur128_init(static_cast<unsigned>(channels), static_cast<unsigned long>(rate), mode);
   if (state_ != nullptr && channels == 1) ebur128_set_channel(meter(state_), 0, EBUR128_DUAL_MONO);
-  truePeak_.begin(channels);
   stepFrames_ = static_cast<std::size_t>(rate / kTailStepsPerSecond);
   intoStep_ = 0;
   ring_.assign(static_cast<std::size_t>(kTailSeconds * kTailStepsPerSecond), static_cast<float>(kSilentLufs));
@@ -61,7 +60,6 @@ void LoudnessMeasure::takeShortTerm() {
 // The blocks are cut at every 100 ms of the song, where a short-term value is taken.
 void LoudnessMeasure::add(const float* samples, std::size_t frames) {
   if (state_ == nullptr) return;
-  truePeak_.add(samples, frames);
   while (frames > 0) {
     const std::size_t n = std::min(frames, stepFrames_ - intoStep_);
     ebur128_add_frames_float(meter(state_), samples, n);
@@ -81,10 +79,8 @@ void LoudnessMeasure::finish(SongAnalysis& row) {
   double range = 0;
   ebur128_loudness_global(meter(state_), &integrated);
   ebur128_loudness_range(meter(state_), &range);
-  const double peak = truePeak_.peak();
   row.integratedLufs = std::max(finiteOr(integrated, kSilentLufs), kSilentLufs);
   row.loudnessRangeLu = finiteOr(range, 0.0);
-  row.truePeakDbtp = peak > 0 ? 20.0 * std::log10(peak) : -200.0;
 
   // The tail in time order; value i ends at step (steps_ - kept + i + 1).
   const std::size_t kept = std::min(taken_, ring_.size());

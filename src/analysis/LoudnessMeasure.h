@@ -3,9 +3,7 @@
 
 #pragma once
 // LoudnessMeasure: the EBU R128 figures of a song: integrated loudness and loudness range
-// through libebur128 (histogram mode, so adding blocks allocates nothing), the true peak
-// through TruePeakMeter (the same four-times oversampling, but computed only where it can
-// raise the peak: libebur128's own true peak costs three times the decoding), and
+// through libebur128 (histogram mode, so adding blocks allocates nothing), and
 // the short-term loudness of the song's last 30 s, every 100 ms, from which the end of a
 // fade-out is found (FadeEnd.h).
 //
@@ -19,7 +17,6 @@
 #include <vector>
 
 #include "analysis/SongMeasure.h"
-#include "analysis/TruePeakMeter.h"
 
 class LoudnessMeasure : public SongMeasure {
  public:
@@ -35,9 +32,8 @@ class LoudnessMeasure : public SongMeasure {
   // Short-term values are taken only in the last 31 s then (each costs a pass over 3 s).
   void expectFrames(std::int64_t frames) override;
   void add(const float* samples, std::size_t frames) override;
-  // Writes integratedLufs, loudnessRangeLu, truePeakDbtp, the tail and fadeEndS (at the
-  // default drop of FadeEnd.h). A song without any block above the gate (silence) gets
-  // -70 LUFS, its true peak as measured.
+  // Writes integratedLufs, loudnessRangeLu, the tail and fadeEndS (at the default drop of
+  // FadeEnd.h). A song without any block above the gate (silence) gets -70 LUFS.
   void finish(SongAnalysis& row) override;
 
  private:
@@ -52,5 +48,4 @@ class LoudnessMeasure : public SongMeasure {
   std::size_t steps_ = 0;            // 100 ms steps of the song so far
   std::size_t firstTailStep_ = 0;    // the first step whose short-term value is taken
   std::size_t taken_ = 0;            // short-term values taken
-  TruePeakMeter truePeak_;
 };

@@ -12,7 +12,8 @@
 //
 // Threads: one thread at a time per analyser (each pool thread has its own; a load has
 // its own). `cancel` may be set from any thread: analyse() then returns none within one
-// block (about 100 ms of the song, well under a millisecond of work).
+// block (about 100 ms of the song, well under a millisecond of work). analyseSpread()
+// starts helper threads of its own and joins them before it returns.
 // Memory: the measures' buffers (well under a megabyte) and two blocks, kept between songs.
 #include <atomic>
 #include <cstdint>
@@ -42,8 +43,18 @@ class SongAnalyser {
 
   // The row for the file at `path` (the row's path is `path`); none when cancelled.
   std::optional<SongAnalysis> analyse(const std::string& path, const std::atomic<bool>* cancel = nullptr);
+  // The same row, sooner, for a load the user waits for: the calling thread decodes while
+  // `helpers` threads run the measures beside it (each its share of the list, in order,
+  // every block), through a ring of kRingBlocks slots of kSlotBlocks blocks. helpers < 1: analyse().
+  static constexpr std::size_t kRingBlocks = 8;
+  static constexpr std::size_t kSlotBlocks = 8;   // decoded blocks a ring slot holds
+  SongAnalysis analyseSpread(const std::string& path, int helpers);
 
  private:
+  struct Opened;
+  bool begin(const std::string& path, SongAnalysis& row, Opened& opened);
+  void finish(SongAnalysis& row, std::int64_t frames, int rate);
+
   std::vector<std::unique_ptr<SongMeasure>> measures_;
   std::vector<std::int16_t> pcm_;
   std::vector<float> floats_;

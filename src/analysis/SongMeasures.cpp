@@ -5,11 +5,13 @@
 
 #include "analysis/LoudnessMeasure.h"
 #include "analysis/SoundSpanMeasure.h"
+#include "analysis/TruePeakMeter.h"
 #include "analysis/WaveformMeasure.h"
 
 std::vector<std::unique_ptr<SongMeasure>> makeSongMeasures() {
   std::vector<std::unique_ptr<SongMeasure>> measures;
   measures.push_back(std::make_unique<LoudnessMeasure>());
+  measures.push_back(std::make_unique<TruePeakMeasure>());
   measures.push_back(std::make_unique<SoundSpanMeasure>());
   measures.push_back(std::make_unique<WaveformMeasure>());
   // The tempo measure (makeTempoMeasure) goes here.

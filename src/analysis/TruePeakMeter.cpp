@@ -78,3 +78,8 @@ void TruePeakMeter::addChannel(std::size_t channel, const float* samples, std::s
   std::copy(buffer.begin() + static_cast<std::ptrdiff_t>(frames), buffer.begin() + static_cast<std::ptrdiff_t>(frames + kHistory),
             buffer.begin());
 }
+
+void TruePeakMeasure::finish(SongAnalysis& row) {
+  const double peak = meter_.peak();
+  row.truePeakDbtp = peak > 0 ? 20.0 * std::log10(peak) : -200.0;
+}

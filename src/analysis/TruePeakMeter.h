@@ -3,7 +3,9 @@
 
 #pragma once
 // TruePeakMeter: the true peak of a song (ITU-R BS.1770: the largest magnitude of the
-// signal oversampled four times), for one or two channels.
+// signal oversampled four times), for one or two channels; TruePeakMeasure is it as a
+// measure of the analysis pass. libebur128's own true peak costs three times the decoding;
+// this one a fraction of it:
 //
 // The four interpolation phases are a 48-tap windowed-sinc low-pass (12 taps a phase).
 // Only where it could matter is the interpolation computed: a run of 32 samples whose
@@ -16,6 +18,8 @@
 #include <array>
 #include <cstddef>
 #include <vector>
+
+#include "analysis/SongMeasure.h"
 
 class TruePeakMeter {
  public:
@@ -37,4 +41,15 @@ class TruePeakMeter {
   int channels_ = 0;
   std::vector<std::vector<float>> history_;  // per channel: the last taps-1 samples, then the chunk
   float peak_ = 0;
+};
+
+class TruePeakMeasure : public SongMeasure {
+ public:
+  void begin(int /*rate*/, int channels) override { meter_.begin(channels); }
+  void add(const float* samples, std::size_t frames) override { meter_.add(samples, frames); }
+  // truePeakDbtp; -200 for digital silence.
+  void finish(SongAnalysis& row) override;
+
+ private:
+  TruePeakMeter meter_;
 };

@@ -119,3 +119,28 @@ TEST(AnalysisMeasure, ACancelledAnalysisGivesNoRow) {
   SongAnalyser analyser;
   EXPECT_FALSE(analyser.analyse(fixture("pink12.mp3"), &cancel));
 }
+
+// The analysis at load spreads the measures over helper threads beside the decoding: the
+// row is the one the single pass gives.
+TEST(AnalysisMeasure, TheSpreadAnalysisGivesTheSameRow) {
+  for (const char* name : {"fade.mp3", "mono.mp3", "rumble.mp3"}) {
+    SCOPED_TRACE(name);
+    const SongAnalysis single = analysed(name);
+    for (int helpers : {1, 2, 3, 8}) {
+      SongAnalyser analyser;
+      const SongAnalysis spread = analyser.analyseSpread(fixture(name), helpers);
+      EXPECT_EQ(spread.durationS, single.durationS);
+      EXPECT_EQ(spread.integratedLufs, single.integratedLufs);
+      EXPECT_EQ(spread.truePeakDbtp, single.truePeakDbtp);
+      EXPECT_EQ(spread.soundEndS, single.soundEndS);
+      EXPECT_EQ(spread.fadeEndS, single.fadeEndS);
+      ASSERT_EQ(spread.waveform.columns.size(), single.waveform.columns.size());
+      EXPECT_TRUE(std::equal(spread.waveform.columns.begin(), spread.waveform.columns.end(),
+                             single.waveform.columns.begin(), [](const auto& a, const auto& b) {
+                               return a.peak == b.peak && a.rms == b.rms;
+                             }));
+    }
+  }
+  SongAnalyser analyser;
+  EXPECT_FALSE(analyser.analyseSpread("/no/such/song.mp3", 3).analysable);
+}
