@@ -15,11 +15,11 @@ void SoundSpanMeasure::begin(int rate, int channels) {
   const double cosw = std::cos(w);
   const double alpha = std::sin(w) / std::numbers::sqrt2;   // sin w / (2 Q)
   const double a0 = 1.0 + alpha;
-  b0_ = (1.0 + cosw) / 2.0 / a0;
-  b1_ = -(1.0 + cosw) / a0;
+  b0_ = static_cast<float>((1.0 + cosw) / 2.0 / a0);
+  b1_ = static_cast<float>(-(1.0 + cosw) / a0);
   b2_ = b0_;
-  a1_ = -2.0 * cosw / a0;
-  a2_ = (1.0 - alpha) / a0;
+  a1_ = static_cast<float>(-2.0 * cosw / a0);
+  a2_ = static_cast<float>((1.0 - alpha) / a0);
   state_ = {};
   threshold_ = static_cast<float>(std::pow(10.0, kThresholdDbfs / 20.0));
   blockFrames_ = static_cast<std::size_t>(std::max(rate / 100, 1));
@@ -40,18 +40,28 @@ void SoundSpanMeasure::endBlock() {
   blockPeak_ = 0;
 }
 
-// Transposed direct form II, one filter per channel.
+// Transposed direct form II, one filter per channel, a block's run at a time.
 void SoundSpanMeasure::add(const float* samples, std::size_t frames) {
-  for (std::size_t i = 0; i < frames; ++i) {
-    for (int c = 0; c < channels_; ++c) {
-      Biquad& s = state_[static_cast<std::size_t>(c)];
-      const double x = samples[i * static_cast<std::size_t>(channels_) + static_cast<std::size_t>(c)];
-      const double y = b0_ * x + s.z1;
-      s.z1 = b1_ * x - a1_ * y + s.z2;
-      s.z2 = b2_ * x - a2_ * y;
-      blockPeak_ = std::max(blockPeak_, static_cast<float>(std::fabs(y)));
+  const auto channels = static_cast<std::size_t>(channels_);
+  while (frames > 0) {
+    const std::size_t n = std::min(frames, blockFrames_ - intoBlock_);
+    for (std::size_t c = 0; c < channels; ++c) {
+      Biquad s = state_[c];
+      float peak = blockPeak_;
+      for (std::size_t i = 0; i < n; ++i) {
+        const float x = samples[i * channels + c];
+        const float y = b0_ * x + s.z1;
+        s.z1 = b1_ * x - a1_ * y + s.z2;
+        s.z2 = b2_ * x - a2_ * y;
+        peak = std::max(peak, std::fabs(y));
+      }
+      state_[c] = s;
+      blockPeak_ = peak;
     }
-    if (++intoBlock_ == blockFrames_) endBlock();
+    samples += n * channels;
+    frames -= n;
+    intoBlock_ += n;
+    if (intoBlock_ == blockFrames_) endBlock();
   }
 }
 

@@ -26,14 +26,14 @@ class SoundSpanMeasure : public SongMeasure {
 
  private:
   struct Biquad {
-    double z1 = 0;
-    double z2 = 0;
+    float z1 = 0;
+    float z2 = 0;
   };
   void endBlock();
 
   int rate_ = 0;
   int channels_ = 0;
-  double b0_ = 0, b1_ = 0, b2_ = 0, a1_ = 0, a2_ = 0;
+  float b0_ = 0, b1_ = 0, b2_ = 0, a1_ = 0, a2_ = 0;   // single precision: ample at -60 dBFS
   std::array<Biquad, 2> state_{};
   float threshold_ = 0;
   std::size_t blockFrames_ = 0;

@@ -33,17 +33,26 @@ void WaveformMeasure::mergePairs() {
   binFrames_ *= 2;
 }
 
+// A bin's run at a time, summed in single precision (a run is at most a bin of frames)
+// and added to the bin's double sum.
 void WaveformMeasure::add(const float* samples, std::size_t frames) {
   const auto channels = static_cast<std::size_t>(channels_);
-  for (std::size_t i = 0; i < frames; ++i) {
+  while (frames > 0) {
+    const std::size_t n = std::min(frames, binFrames_ - intoBin_);
     Bin& bin = bins_[used_];
-    for (std::size_t c = 0; c < channels; ++c) {
-      const float x = samples[i * channels + c];
-      bin.peak = std::max(bin.peak, std::fabs(x));
-      bin.sumSquares += static_cast<double>(x) * x;
+    float peak = bin.peak;
+    float squares = 0;
+    for (std::size_t i = 0; i < n * channels; ++i) {
+      peak = std::max(peak, std::fabs(samples[i]));
+      squares += samples[i] * samples[i];
     }
-    bin.frames += 1.0f;
-    if (++intoBin_ == binFrames_) {
+    bin.peak = peak;
+    bin.sumSquares += squares;
+    bin.frames += static_cast<float>(n);
+    samples += n * channels;
+    frames -= n;
+    intoBin_ += n;
+    if (intoBin_ == binFrames_) {
       intoBin_ = 0;
       if (++used_ == kBins) mergePairs();
     }
