@@ -183,8 +183,8 @@ TEST_P(Trim, TheSongsGainCountsUnderTheVolume) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, Trim,
                          ::testing::Values(TrimRow{1200, 0, 3.981072}, TrimRow{-600, 0, 0.501187},
-                                           TrimRow{600, -600, 1.0}, TrimRow{1200, -10000, 0.0},
-                                           TrimRow{9000, 0, 7.999}, TrimRow{0, 0, 1.0}));
+                                           TrimRow{600, -600, 1.0}, TrimRow{1200, -10000, 0.0},   // the bound, saturated:
+                                           TrimRow{9000, 0, 32767.0 / 4096}, TrimRow{0, 0, 1.0}));
 
 TEST_F(SoundMixTest, AVolumeChangeIsRampedAcrossOneBlock) {
   auto buffer = device_->createBuffer(pcmFormat(1, 44100), 4000);
