@@ -21,7 +21,8 @@ import unittest
 import wave
 from pathlib import Path
 
-from mixtrel_e2e import DEVICES_INI, E2ETestCase, make_ini, wait_until
+from mixtrel_e2e import DEVICES_INI, SINKS, E2ETestCase, make_ini, wait_until
+from sound_analysis import goertzel_power, read_mono, rms
 
 TARGET = -18.0
 SONG_SECONDS = 10
@@ -112,18 +113,21 @@ def analysis_rows(session):
         return {}
 
 
+def open_playlist(s, program, paths):
+    """Writes the playlist and opens it (the open-playlist command) through the file dialog."""
+    s.path("Playlist").mkdir(exist_ok=True)
+    path = s.path("Playlist", "levels.mxp")
+    path.write_bytes(b"".join(str(p).encode() + b"\r\n" for p in paths))
+    s.key(program.main_window(), "ctrl+o")
+    dialog = program.wait_window("^Open$")
+    s.type_text(dialog, str(path))
+    s.key(dialog, "Return")
+    playlist = program.wait_window("^Playlist$")
+    wait_until(lambda: not program.windows("^Open$"), 10, what="the file dialog closed")
+    return playlist
+
+
 class LevelsEndToEnd(E2ETestCase):
-    def open_playlist(self, s, program, paths):
-        s.path("Playlist").mkdir(exist_ok=True)
-        path = s.path("Playlist", "levels.mxp")
-        path.write_bytes(b"".join(str(p).encode() + b"\r\n" for p in paths))
-        s.key(program.main_window(), "ctrl+o")
-        dialog = program.wait_window("^Open$")
-        s.type_text(dialog, str(path))
-        s.key(dialog, "Return")
-        playlist = program.wait_window("^Playlist$")
-        wait_until(lambda: not program.windows("^Open$"), 10, what="the file dialog closed")
-        return playlist
 
     def test_every_song_of_an_unattended_recording_is_at_the_target(self):
         s = self.session()
@@ -134,7 +138,7 @@ class LevelsEndToEnd(E2ETestCase):
         s.write_ini(LAYOUT_INI)
         program = s.start(MXL_PULSE_LATENCY_MS="150")
         mixer = program.wait_window("^Mixer")
-        playlist = self.open_playlist(s, program, paths)
+        playlist = open_playlist(s, program, paths)
         s.click(mixer, *RECORD_BUTTON)
         recordings = s.path("Recordings")
         wait_until(lambda: list(recordings.glob("*.flac")), 10, what="the recording")
@@ -170,6 +174,69 @@ class LevelsEndToEnd(E2ETestCase):
         steady = [levels[name] for name, _ in SONGS if name != "peaky"]
         for a, b in zip(steady, steady[1:]):
             self.assertLessEqual(abs(a - b), 1.0, levels)
+
+
+class FadeEndEndToEnd(E2ETestCase):
+    """A song that falls in 3 s to a quiet tail lingering 12 s more hands over to the next
+    song PLAYSTART s before the end of its fall, not before its last sound; a hard ending
+    hands over PLAYSTART s before its end, as before."""
+
+    TONES = (440, 1000, 2000)
+
+    def test_the_next_song_starts_at_the_end_of_a_fade_out(self):
+        s = self.session()
+        folder = s.path("music")
+        folder.mkdir(parents=True)
+        body, tail = folder / "body.wav", folder / "tail.wav"
+        subprocess.run(["sox", "-q", "-R", "-n", "-r", "44100", "-c", "2", "-b", "16", str(body), "synth", "15",
+                        "sine", "440", "gain", "-12", "fade", "t", "0", "15", "3"], check=True)
+        subprocess.run(["sox", "-q", "-R", "-n", "-r", "44100", "-c", "2", "-b", "16", str(tail), "synth", "14",
+                        "sine", "440", "gain", "-36", "fade", "t", "0", "14", "12", "pad", "13", "0"], check=True)
+        subprocess.run(["sox", "-q", "-m", "-v", "1", str(body), "-v", "1", str(tail), str(folder / "faded.wav")],
+                       check=True)
+        faded = folder / "faded.mp3"
+        subprocess.run(["lame", "--quiet", "-b", "192", str(folder / "faded.wav"), str(faded)], check=True)
+        hard = make_song(folder, "hard", ["synth", "10", "sine", "1000", "gain", "-12"])
+        last = make_song(folder, "last", ["synth", "10", "sine", "2000", "gain", "-12"])
+        paths = [faded, hard, last]
+        s.write_library([("Fades", p.stem, "Test", "2024", str(p)) for p in paths])
+        s.write_ini(LAYOUT_INI)
+        program = s.start(MXL_PULSE_LATENCY_MS="150")
+        mixer = program.wait_window("^Mixer")
+        playlist = open_playlist(s, program, paths)
+        record = s.artifacts / "fade-end-main-sink.wav"
+        s.artifacts.mkdir(parents=True, exist_ok=True)
+        with s.record(SINKS[0], record):
+            time.sleep(1.0)
+            _, _, _, height = s.window_geometry(playlist)
+            s.click(playlist, 30, height - 15)
+            s.click(mixer, *FADE_BUTTON)
+            time.sleep(27 - 3 + 8)   # past the faded song's last sound, and the hard one's hand-over
+        self.assertEqual(program.terminate(), 0, program.log())
+
+        samples, rate = read_mono(record)
+        starts = [first_tone_block(samples, rate, self.TONES, k) for k in range(3)]
+        self.assertTrue(all(t is not None for t in starts), starts)
+        # The faded song's fall ends at about 15-16 s; its last sound comes at about 27 s.
+        self.assertLess(starts[1] - starts[0], 27 - PLAYSTART - 4, starts)
+        self.assertGreater(starts[1] - starts[0], 15 - PLAYSTART - 2, starts)
+        # The hard ending: PLAYSTART s before its end, as before (a check late at most; the
+        # next tone is found once it outweighs this one, within the cross-fade).
+        self.assertGreaterEqual(starts[2] - starts[1], 10 - PLAYSTART - 0.2, starts)
+        self.assertLessEqual(starts[2] - starts[1], 10 - PLAYSTART + FADETIME, starts)
+
+
+def first_tone_block(samples, rate, tones, k, block_seconds=0.1):
+    """Seconds into the recording where tone k first dominates a loud 100 ms block."""
+    size = int(rate * block_seconds)
+    for start in range(0, len(samples) - size + 1, size):
+        block = samples[start:start + size]
+        if rms(block) < 300:
+            continue
+        powers = [goertzel_power(block, rate, f) for f in tones]
+        if max(range(len(tones)), key=lambda i: powers[i]) == k:
+            return start / rate
+    return None
 
 
 class RobustnessEndToEnd(E2ETestCase):
