@@ -4,7 +4,9 @@
 // The analysis pass over real MP3 files: loudness and true peak as ffmpeg's independent
 // meter finds them (through the store, as the decks read them), the sound span after the
 // high-pass, the end of a fade-out, the waveform and files that do not decode.
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <numeric>
@@ -143,4 +145,51 @@ TEST(AnalysisMeasure, TheSpreadAnalysisGivesTheSameRow) {
   }
   SongAnalyser analyser;
   EXPECT_FALSE(analyser.analyseSpread("/no/such/song.mp3", 3).analysable);
+}
+
+// Every file of the decoder's own tests (other layers, rates, channel counts, a rate change
+// in the middle, a file cut short behind its header), damaged copies of one (a huge tag,
+// junk in front, a cut in a frame, noise inside) and names that are no regular files
+// (a folder, a FIFO): each gives a row, without a crash or a wait.
+TEST(AnalysisMeasure, EveryKindOfFileGivesARowWithoutCrashOrHang) {
+  std::vector<std::string> paths;
+  if (DIR* folder = opendir(AUDIO_ENGINE_FIXTURES)) {
+    while (const dirent* entry = readdir(folder)) {
+      const std::string name = entry->d_name;
+      if (name.size() > 4 && (name.ends_with(".mp3") || name.ends_with(".mp2")))
+        paths.push_back(std::string(AUDIO_ENGINE_FIXTURES) + "/" + name);
+    }
+    closedir(folder);
+  }
+  ASSERT_GE(paths.size(), 10u);
+  TempFolder damaged("analysis-kinds");
+  const std::string good = TempFolder::readFile(fixture("pink12.mp3"));
+  std::string noisy = good;
+  for (std::size_t i = noisy.size() / 3; i < noisy.size() / 3 + 20000; ++i) noisy[i] = static_cast<char>(i * 7919);
+  std::string tag = "ID3";
+  tag += std::string("\x03\x00\x00", 3);
+  tag += std::string("\x01\x37\x1b\x00", 4);   // a 3 MB tag (synch-safe size)
+  tag += std::string(3000000, '\0');
+  damaged.write("huge_tag.mp3", tag + good);
+  damaged.write("junk_before.mp3", std::string(300000, '\x55') + good);
+  damaged.write("cut_in_a_frame.mp3", good.substr(0, good.size() / 2 + 77));
+  damaged.write("noise_inside.mp3", noisy);
+  for (const char* name : {"huge_tag.mp3", "junk_before.mp3", "cut_in_a_frame.mp3", "noise_inside.mp3"})
+    paths.push_back(damaged.file(name));
+  ASSERT_EQ(mkdir(damaged.file("folder.mp3").c_str(), 0700), 0);
+  ASSERT_EQ(mkfifo(damaged.file("pipe.mp3").c_str(), 0600), 0);
+  SongAnalyser analyser;
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    const std::optional<SongAnalysis> row = analyser.analyse(path);
+    ASSERT_TRUE(row);
+    if (row->analysable) {
+      EXPECT_GT(row->durationS, 0.0);
+      EXPECT_LE(row->soundEndS, row->durationS);
+      EXPECT_FALSE(row->waveform.empty());
+    }
+  }
+  for (const char* name : {"huge_tag.mp3", "junk_before.mp3", "cut_in_a_frame.mp3", "noise_inside.mp3"})
+    EXPECT_TRUE(analyser.analyse(damaged.file(name))->analysable) << name;
+  for (const char* name : {"folder.mp3", "pipe.mp3"}) EXPECT_FALSE(analyser.analyse(damaged.file(name))->analysable) << name;
 }
