@@ -259,7 +259,7 @@ class RobustnessEndToEnd(E2ETestCase):
         s.write_library(songs)
         return songs
 
-    def test_a_kill_during_the_analysis_loses_nothing_and_the_next_start_finishes_it(self):
+    def test_a_kill_or_a_quit_during_the_analysis_loses_nothing_and_the_next_start_finishes_it(self):
         s = self.session()
         damaged = [("noise.mp3", bytes(range(256)) * 400), ("empty.mp3", b"")]
         songs = self.library_of_copies(s, self.SONGS, damaged)
@@ -275,6 +275,14 @@ class RobustnessEndToEnd(E2ETestCase):
         self.assertGreaterEqual(len(before), len(rows))
         with sqlite3.connect(str(s.path("Data", "Analysis.db"))) as db:
             self.assertEqual(db.execute("PRAGMA integrity_check").fetchone()[0], "ok")
+
+        # A quit (SIGTERM) while the analysis goes on ends at once and keeps what was done.
+        program = s.start()
+        program.main_window()
+        wait_until(lambda: len(analysis_rows(s)) >= len(before) + 10, 120, what="more analyses stored")
+        self.assertEqual(program.terminate(), 0, program.log())
+        quitted = analysis_rows(s)
+        self.assertGreaterEqual(len(quitted), len(before) + 10)
 
         program = s.start()
         program.main_window()
