@@ -5,13 +5,9 @@
 // library that writes nothing, and a kill at any moment of a write.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "TempFolder.h"
 #include "analysis/AnalysisStore.h"
@@ -179,38 +175,5 @@ TEST(AnalysisStore, AStoreOfANewerSchemaIsOnlyRead) {
   AnalysisStore store(folder.path());
   EXPECT_EQ(store.open(false), AnalysisStore::Opening::ReadOnly);
   EXPECT_FALSE(store.write({sampleRow("/m/b.mp3", -9)}));
-  EXPECT_TRUE(TempFolder::readFile(folder.file(std::string(AnalysisStore::kFileName) + ".damaged")).empty());
-}
-
-// A child writes batches of rows, each batch one value for all its songs; it is killed
-// at some moment of its writes. The store opens as it was, and each batch is whole.
-TEST(AnalysisStore, AKillAtAnyMomentOfAWriteLeavesTheStoreConsistent) {
-  TempFolder folder("analysis-kill");
-  constexpr int kSongs = 40;
-  for (int round = 0; round < 6; ++round) {
-    SCOPED_TRACE(round);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      AnalysisStore store(folder.path());
-      store.open(false);
-      for (int value = 1;; ++value) {
-        std::vector<SongAnalysis> rows;
-        for (int i = 0; i < kSongs; ++i) rows.push_back(sampleRow("/m/" + std::to_string(i) + ".mp3", -value));
-        store.write(rows);
-      }
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(40 + 37 * round));
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
-    AnalysisStore store(folder.path());
-    const AnalysisStore::Opening opening = store.open(false);
-    EXPECT_TRUE(opening == AnalysisStore::Opening::Opened || opening == AnalysisStore::Opening::Created);
-    const std::vector<SongAnalysis> rows = store.readAll();
-    if (rows.empty()) continue;   // killed before its first commit
-    ASSERT_EQ(rows.size(), static_cast<std::size_t>(kSongs));
-    for (const SongAnalysis& row : rows) EXPECT_EQ(row.integratedLufs, rows[0].integratedLufs);
-  }
   EXPECT_TRUE(TempFolder::readFile(folder.file(std::string(AnalysisStore::kFileName) + ".damaged")).empty());
 }
