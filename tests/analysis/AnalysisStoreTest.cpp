@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2027 Mixtrel developers
 
 // Data/Analysis.db: rows as written, a damaged or foreign file set aside, a read-only
-// library that writes nothing, and a kill at any moment of a write.
+// library that writes nothing (the kill while it writes: AnalysisStoreKillTest.cpp).
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <unistd.h>
