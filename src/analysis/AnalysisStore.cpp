@@ -143,7 +143,7 @@ bool AnalysisStore::openFile(bool readOnly) {
 // Pre: open for writing. The schema's version decides: 0 (new) makes the table, ours
 // checks it, a newer one leaves the file alone and reads it only.
 bool AnalysisStore::prepareSchema() {
-  sqlite3_busy_timeout(db_, 2000);
+  sqlite3_busy_timeout(db_, 250);   // only another program writing it makes the UI thread wait
   if (!execute("PRAGMA journal_mode=WAL") || !execute("PRAGMA synchronous=NORMAL")) return false;
   int version = -1;
   {
