@@ -5,6 +5,7 @@
 // only checked, changed ones analysed again, a stop that keeps what was finished, and the
 // analysis at load that a second start finds in the store.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -172,4 +173,26 @@ TEST(AnalysisLibrary, ThePoolsRowsAreStoredAndToldAndAReadOnlyLibraryWritesNothi
   AnalysisLibrary reopened(folder.path(), true, nullptr, 1);
   EXPECT_EQ(reopened.open(), AnalysisStore::Opening::ReadOnly);
   EXPECT_TRUE(reopened.find(fixture("pink7.mp3")));
+}
+
+// A file that changed since its row is analysed again when a deck loads it; a file that
+// did not is not (its row comes from the store).
+TEST(AnalysisLibrary, ALoadOfAChangedFileAnalysesItAgain) {
+  TempFolder folder("analysis-changed");
+  const std::string song = folder.file("song.mp3");
+  folder.write("song.mp3", TempFolder::readFile(fixture("pink12.mp3")));
+  AnalysisLibrary library(folder.path(), false, nullptr, 1);
+  library.open();
+  Listener listener;
+  library.addListener(&listener);
+  EXPECT_NEAR(library.analyseForLoad(song).integratedLufs, -23.0, 0.2);
+  EXPECT_NEAR(library.analyseForLoad(song).integratedLufs, -23.0, 0.2);
+  EXPECT_EQ(listener.told.size(), 1u);   // the second load found the row current
+  folder.write("song.mp3", TempFolder::readFile(fixture("pink7.mp3")));
+  timespec times[2] = {{0, UTIME_NOW}, {1700000000, 0}};   // another modification time
+  ASSERT_EQ(utimensat(AT_FDCWD, song.c_str(), times, 0), 0);
+  EXPECT_NEAR(library.analyseForLoad(song).integratedLufs, -18.0, 0.2);
+  EXPECT_EQ(listener.told.size(), 2u);
+  EXPECT_NEAR(library.find(song)->integratedLufs, -18.0, 0.2);
+  library.removeListener(&listener);
 }
