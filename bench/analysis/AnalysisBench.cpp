@@ -7,7 +7,9 @@
 //                     threads (plain mpg123_read, 16-bit)                    (goal <= 1.25)
 //   load / decoding:  one 4-minute song analysed as a load does (the measures beside the
 //                     decoding), against libmpg123 decoding it alone           (goal <= 1.5)
-// Printed beside them: the single pass on one thread (what a pool thread does per song).
+// Printed beside them: the single pass on one thread (what a pool thread does per song),
+// and what the UI thread spends storing the pool's rows: 3000 whole rows written one
+// transaction each into a new Analysis.db (WAL checkpoints included).
 // Each figure is the best of three rounds; the file is in the page cache.
 //
 // Usage: analysis_bench SONG.mp3
@@ -26,6 +28,7 @@
 
 #include "BenchGoals.h"
 #include "analysis/AnalysisPool.h"
+#include "analysis/AnalysisStore.h"
 #include "analysis/SongAnalyser.h"
 
 namespace {
@@ -70,6 +73,23 @@ void analyseAll(const std::vector<std::string>& paths, int threads) {
   }
 }
 
+// Milliseconds of each write: p50, p99, max.
+std::vector<double> storeWrites(const std::string& folder) {
+  AnalysisStore store(folder);
+  store.open(false);
+  std::vector<double> ms;
+  for (int i = 0; i < 3000; ++i) {
+    SongAnalysis row;
+    row.path = "/music/song" + std::to_string(i) + ".mp3";
+    row.analysable = true;
+    row.waveform.columns.assign(WaveformSummary::kColumns, WaveformSummary::Column{100, 50});
+    row.tailShortTermLufs.assign(300, -12.0f);
+    ms.push_back(1000 * seconds([&] { store.write({row}); }));
+  }
+  std::sort(ms.begin(), ms.end());
+  return {ms[ms.size() / 2], ms[ms.size() * 99 / 100], ms.back()};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -101,12 +121,16 @@ int main(int argc, char** argv) {
     analysePool = std::min(analysePool, seconds([&] { analyseAll(library, threads); }));
   }
   for (const std::string& path : library) unlink(path.c_str());
+  const std::vector<double> writes = storeWrites(folder);
+  for (const char* name : {"/Analysis.db", "/Analysis.db-wal", "/Analysis.db-shm"}) unlink((std::string(folder) + name).c_str());
   rmdir(folder);
 
   std::printf("one 4-minute song: decoding %.1f ms, analysed at load %.1f ms, the single pass %.1f ms (%.2f x)\n",
               1000 * decodeOne, 1000 * loadOne, 1000 * singleOne, singleOne / decodeOne);
   std::printf("library of %zu songs on %d threads: decoding %.2f s, the pool %.2f s\n", library.size(), threads,
               decodePool, analysePool);
+  std::printf("storing a row on the UI thread (3000 rows, one transaction each): p50 %.3f ms, p99 %.3f ms, max %.3f ms\n",
+              writes[0], writes[1], writes[2]);
   bench::Goals goals;
   goals.atMost("pool / decoding on as many threads", analysePool / decodePool, 1.25);
   goals.atMost("a 4-minute song analysed at load / its decoding", loadOne / decodeOne, 1.5);

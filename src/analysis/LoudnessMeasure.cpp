@@ -18,70 +18,81 @@ double finiteOr(double value, double fallback) { return std::isfinite(value) ? v
 
 ebur128_state* meter(void* state) { return static_cast<ebur128_state*>(state); }
 
-}  // namespace
-
-LoudnessMeasure::~LoudnessMeasure() {
-  ebur128_state* st = meter(state_);
+void destroy(void*& state) {
+  ebur128_state* st = meter(state);
   if (st != nullptr) ebur128_destroy(&st);
+  state = nullptr;
 }
 
+}  // namespace
+
+LoudnessMeasure::LoudnessMeasure(Part part) : part_(part) {}
+
+LoudnessMeasure::~LoudnessMeasure() { destroy(state_); }
+
 void LoudnessMeasure::begin(int rate, int channels) {
-  ebur128_state* old = meter(state_);
-  if (old != nullptr) ebur128_destroy(&old);
+  destroy(state_);
   channels_ = channels;
-  const int mode = EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_S | EBUR128_MODE_HISTOGRAM;
+  const int mode = part_ == Part::Programme ? EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_HISTOGRAM
+                                            : EBUR128_MODE_S | EBUR128_MODE_HISTOGRAM;
   state_ = ebur128_init(static_cast<unsigned>(channels), static_cast<unsigned long>(rate), mode);
   if (state_ != nullptr && channels == 1) ebur128_set_channel(meter(state_), 0, EBUR128_DUAL_MONO);
-  stepFrames_ = static_cast<std::size_t>(rate / kTailStepsPerSecond);
+  stepFrames_ = static_cast<std::size_t>(std::max(rate / kTailStepsPerSecond, 1));
   intoStep_ = 0;
-  ring_.assign(static_cast<std::size_t>(kTailSeconds * kTailStepsPerSecond), static_cast<float>(kSilentLufs));
-  ringNext_ = 0;
   steps_ = 0;
+  firstFedStep_ = 0;
   firstTailStep_ = 0;
+  ring_.assign(part_ == Part::Tail ? static_cast<std::size_t>(kTailSeconds * kTailStepsPerSecond) : 0,
+               static_cast<float>(kSilentLufs));
+  ringNext_ = 0;
   taken_ = 0;
 }
 
+// The tail takes its values from a second before its last 30 s, its meter fed 3 s before.
 void LoudnessMeasure::expectFrames(std::int64_t frames) {
-  if (stepFrames_ == 0 || frames <= 0) return;
+  if (part_ != Part::Tail || frames <= 0) return;
   const auto steps = static_cast<std::size_t>(frames) / stepFrames_;
-  const std::size_t keep = ring_.size() + kTailStepsPerSecond;   // a second to spare
+  const std::size_t keep = ring_.size() + kTailStepsPerSecond;
   firstTailStep_ = steps > keep ? steps - keep : 0;
+  firstFedStep_ = firstTailStep_ > kWindowSteps ? firstTailStep_ - kWindowSteps : 0;
 }
 
-void LoudnessMeasure::takeShortTerm() {
-  if (steps_++ < firstTailStep_) return;
-  double value = kSilentLufs;
-  ebur128_loudness_shortterm(meter(state_), &value);
-  ring_[ringNext_] = static_cast<float>(std::max(finiteOr(value, kSilentLufs), kSilentLufs));
-  ringNext_ = (ringNext_ + 1) % ring_.size();
-  ++taken_;
+void LoudnessMeasure::endStep() {
+  if (part_ == Part::Tail && steps_ >= firstTailStep_) {
+    double value = kSilentLufs;
+    ebur128_loudness_shortterm(meter(state_), &value);
+    ring_[ringNext_] = static_cast<float>(std::max(finiteOr(value, kSilentLufs), kSilentLufs));
+    ringNext_ = (ringNext_ + 1) % ring_.size();
+    ++taken_;
+  }
+  ++steps_;
+  intoStep_ = 0;
 }
 
-// The blocks are cut at every 100 ms of the song, where a short-term value is taken.
+// The blocks are cut at every 100 ms of the song, where the tail takes its values.
 void LoudnessMeasure::add(const float* samples, std::size_t frames) {
   if (state_ == nullptr) return;
   while (frames > 0) {
     const std::size_t n = std::min(frames, stepFrames_ - intoStep_);
-    ebur128_add_frames_float(meter(state_), samples, n);
+    if (steps_ >= firstFedStep_) ebur128_add_frames_float(meter(state_), samples, n);
     samples += n * static_cast<std::size_t>(channels_);
     frames -= n;
     intoStep_ += n;
-    if (intoStep_ == stepFrames_) {
-      takeShortTerm();
-      intoStep_ = 0;
-    }
+    if (intoStep_ == stepFrames_) endStep();
   }
 }
 
 void LoudnessMeasure::finish(SongAnalysis& row) {
   if (state_ == nullptr) return;
-  double integrated = kSilentLufs;
-  double range = 0;
-  ebur128_loudness_global(meter(state_), &integrated);
-  ebur128_loudness_range(meter(state_), &range);
-  row.integratedLufs = std::max(finiteOr(integrated, kSilentLufs), kSilentLufs);
-  row.loudnessRangeLu = finiteOr(range, 0.0);
-
+  if (part_ == Part::Programme) {
+    double integrated = kSilentLufs;
+    double range = 0;
+    ebur128_loudness_global(meter(state_), &integrated);
+    ebur128_loudness_range(meter(state_), &range);
+    row.integratedLufs = std::max(finiteOr(integrated, kSilentLufs), kSilentLufs);
+    row.loudnessRangeLu = finiteOr(range, 0.0);
+    return;
+  }
   // The tail in time order; value i ends at step (steps_ - kept + i + 1).
   const std::size_t kept = std::min(taken_, ring_.size());
   row.tailShortTermLufs.resize(kept);

@@ -10,7 +10,8 @@
 
 std::vector<std::unique_ptr<SongMeasure>> makeSongMeasures() {
   std::vector<std::unique_ptr<SongMeasure>> measures;
-  measures.push_back(std::make_unique<LoudnessMeasure>());
+  measures.push_back(std::make_unique<LoudnessMeasure>(LoudnessMeasure::Part::Programme));
+  measures.push_back(std::make_unique<LoudnessMeasure>(LoudnessMeasure::Part::Tail));   // after the programme's
   measures.push_back(std::make_unique<TruePeakMeasure>());
   measures.push_back(std::make_unique<SoundSpanMeasure>());
   measures.push_back(std::make_unique<WaveformMeasure>());
