@@ -33,6 +33,8 @@ set(MIXTREL_DEB_DEPENDS
   libsndfile1
   librubberband2
   libdbus-1-3
+  libebur128-1
+  libsqlite3-0
   fonts-liberation
 )
 list(JOIN MIXTREL_DEB_DEPENDS ", " CPACK_DEBIAN_PACKAGE_DEPENDS)

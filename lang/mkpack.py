@@ -99,6 +99,9 @@ STRING_CAPACITY.update({3700: 254, 3701: 200, 3702: 200, 3703: 200, 3704: 200, 3
                         3707: 254, 3710: 255, 3711: 255, 3712: 255, 3713: 255})
 # Closing a changed playlist: the question and its Discard button.
 STRING_CAPACITY.update({3720: 254, 3721: 64})
+
+# Even loudness: the main window's analysis progress, the mixer's loudness row, the deck's gain unit.
+STRING_CAPACITY.update({3440: 100, 3441: 63, 3442: 63, 3443: 15, 3444: 63, 3445: 15, 3446: 63})
 PLACEHOLDER = re.compile(r"\{\{([A-Za-z0-9_.]+)\}\}")
 ESCAPES = {'"': '"', '\\': '\\', 't': '\t', 'n': '\n'}
 

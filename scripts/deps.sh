@@ -23,6 +23,9 @@ PACKAGES=(
   libsndfile1-dev flac  # recording the mix (FLAC/WAV writer); flac decodes recordings in the tests
   poppler-utils  # pdftotext: the printing test reads the printed song list back
   librubberband-dev  # Rubber Band R3: the decks' key lock stretches the tempo and keeps the key
+  libebur128-dev  # EBU R128 loudness, loudness range and true peak of every song (the analysis)
+  libsqlite3-dev  # the song-analysis store, Data/Analysis.db
+  ffmpeg  # the loudness tests check the store and the recordings with ffmpeg's ebur128 meter
   libdbus-1-dev   # real-time scheduling of the audio threads through rtkit (libpulse already uses libdbus)
 )
 

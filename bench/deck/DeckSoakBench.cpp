@@ -10,9 +10,13 @@
 //    but paused (baseline), then with them playing (the same busy cores in both), and how
 //    long each deck update (a tick of the decks' refresh tick: the wake-up of its
 //    descriptor or its frame timer, and the refreshes it runs) holds the UI thread.
-// Usage: bench_deck [--seconds N] (default 300 of playing, plus N/5 of baseline).
+// Usage: bench_deck [--seconds N] [--analysis] (default 300 s of playing, plus N/5 of
+// baseline). --analysis: the cores are kept busy by the song-analysis pool instead (every
+// analysis thread at idle priority, analysing one song after another), and the pool's
+// memory per thread is reported.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -26,6 +30,7 @@
 #include <vector>
 
 #include "BenchGoals.h"
+#include "analysis/AnalysisPool.h"
 #include "ui/lang/LanguagePack.h"
 #include "audio/sound/SoundBuffer.h"
 #include "audio/sound/SoundDevice.h"
@@ -142,14 +147,29 @@ void report(const char* what, const Stalls& s) {
               static_cast<long>(over), s.lateMs.size());
 }
 
+// The process's resident memory, kB (VmRSS of /proc/self/status).
+long residentKb() {
+  FILE* status = std::fopen("/proc/self/status", "r");
+  if (status == nullptr) return 0;
+  char line[256];
+  long kb = 0;
+  while (std::fgets(line, sizeof line, status) != nullptr)
+    if (std::strncmp(line, "VmRSS:", 6) == 0) kb = std::atol(line + 6);
+  std::fclose(status);
+  return kb;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
   TimingApplication app(argc, argv);
   double seconds = 300;
-  for (int i = 1; i + 1 < argc; ++i)
-    if (std::strcmp(argv[i], "--seconds") == 0) seconds = std::atof(argv[i + 1]);
+  bool analysis = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) seconds = std::atof(argv[i + 1]);
+    if (std::strcmp(argv[i], "--analysis") == 0) analysis = true;
+  }
 
   QTemporaryDir dir;
   const QString song = dir.filePath(QStringLiteral("song.mp3"));
@@ -176,14 +196,44 @@ int main(int argc, char** argv) {
     decks.push_back(std::move(deck));
   }
 
-  // Every core busy.
+  // Every core busy: burners, or the analysis pool analysing copies of a 60 s song.
   std::atomic<bool> busy{true};
   std::vector<std::thread> burners;
-  for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i)
-    burners.emplace_back([&busy] {
-      volatile unsigned long x = 0;
-      while (busy.load(std::memory_order_relaxed)) x = x + 1;
+  std::unique_ptr<AnalysisPool> pool;
+  std::vector<std::string> copies;
+  QTimer requeue;
+  const long rssBefore = residentKb();
+  long rssMost = rssBefore;
+  if (analysis) {
+    const QString noise = dir.filePath(QStringLiteral("noise.wav"));
+    const QString long60 = dir.filePath(QStringLiteral("noise.mp3"));
+    QProcess::execute(QStringLiteral("sox"), {"-q", "-n", "-r", "44100", "-c", "2", "-b", "16", noise, "synth", "60",
+                                              "pinknoise", "gain", "-10"});
+    QProcess::execute(QStringLiteral("lame"), {"--quiet", "-b", "192", noise, long60});
+    for (int i = 0; i < 400; ++i) {
+      copies.push_back(dir.filePath(QStringLiteral("copy%1.mp3").arg(i)).toStdString());
+      QFile::link(long60, QString::fromStdString(copies.back()));
+    }
+    pool = std::make_unique<AnalysisPool>(AnalysisPool::defaultThreadCount(), nullptr);
+    const auto queueAll = [&] {
+      std::vector<AnalysisPool::Job> jobs;
+      for (const std::string& path : copies) jobs.push_back(AnalysisPool::Job{path});
+      pool->add(std::move(jobs));
+    };
+    queueAll();
+    QObject::connect(&requeue, &QTimer::timeout, [&, queueAll] {
+      pool->takeResults();
+      rssMost = std::max(rssMost, residentKb());
+      if (!pool->progress().busy()) queueAll();
     });
+    requeue.start(250);
+  } else {
+    for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i)
+      burners.emplace_back([&busy] {
+        volatile unsigned long x = 0;
+        while (busy.load(std::memory_order_relaxed)) x = x + 1;
+      });
+  }
 
   const Stalls baseline = measureUi(std::max(2.0, seconds / 5));
   for (auto& deck : decks) deck->onPlay();
@@ -201,6 +251,12 @@ int main(int argc, char** argv) {
   for (auto& deck : decks) deck->onCue();  // stops each timer: the figures are now stable
   busy = false;
   for (auto& t : burners) t.join();
+  requeue.stop();
+  int analysed = 0;
+  if (pool) {
+    analysed = pool->progress().done;
+    pool->stop();
+  }
 
   std::vector<double> periods;
   int underruns = 0;
@@ -212,7 +268,15 @@ int main(int argc, char** argv) {
   }
   const auto within = std::count_if(periods.begin(), periods.end(), [](double p) { return p >= 80 && p <= 120; });
   const auto over250 = std::count_if(periods.begin(), periods.end(), [](double p) { return p > 250; });
-  std::printf("run: 4 decks, %.0f s playing, %u busy threads\n", seconds, std::thread::hardware_concurrency());
+  if (analysis) {
+    std::printf("run: 4 decks, %.0f s playing, %d analysis threads (idle priority), %d songs of 60 s analysed "
+                "in the last round\n",
+                seconds, AnalysisPool::defaultThreadCount(), analysed);
+    std::printf("analysis pool memory: %.1f MB resident at most, %.2f MB per thread\n", (rssMost - rssBefore) / 1024.0,
+                (rssMost - rssBefore) / 1024.0 / AnalysisPool::defaultThreadCount());
+  } else {
+    std::printf("run: 4 decks, %.0f s playing, %u busy threads\n", seconds, std::thread::hardware_concurrency());
+  }
   std::printf("deck timer periods: %zu, within 100+-20 ms: %.2f %%, over 250 ms: %ld, p50 %.1f ms, p99 %.1f ms, "
               "max %.1f ms\n",
               periods.size(), periods.empty() ? 0.0 : 100.0 * within / periods.size(), static_cast<long>(over250),

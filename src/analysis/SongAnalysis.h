@@ -35,6 +35,11 @@ struct SongAnalysis {
   // Where a fade-out has fallen for good 15 LU (the setting's default) below the integrated
   // loudness in the last 30 s; none for a hard ending.
   std::optional<double> fadeEndS;
+  // The short-term loudness (LUFS, 3 s windows) of the song's last 30 s, every 100 ms; the
+  // first value's window ends at tailStartS + 0.1 s. A fade end for another drop than the
+  // default is found from it (FadeEnd.h).
+  double tailStartS = 0;
+  std::vector<float> tailShortTermLufs;
 
   WaveformSummary waveform;
 

@@ -10,6 +10,7 @@
 // Contract: begin, then add zero or more times, then finish; begin may follow finish again
 // for the next song. add never allocates (take what is needed in begin).
 #include <cstddef>
+#include <cstdint>
 
 #include "analysis/SongAnalysis.h"
 
@@ -18,6 +19,10 @@ class SongMeasure {
   virtual ~SongMeasure() = default;
   // A new song: `rate` frames a second, `channels` 1 or 2.
   virtual void begin(int rate, int channels) = 0;
+  // Optional, right after begin: how many frames the song will have (the decoder's exact
+  // length), so a measure may spend work only where it matters. Not called when unknown;
+  // more or fewer frames may still come.
+  virtual void expectFrames(std::int64_t frames) { (void)frames; }
   // The next `frames` frames, interleaved floats in -1..1.
   virtual void add(const float* samples, std::size_t frames) = 0;
   // The song's end: writes this measure's fields into `row`.

@@ -19,6 +19,7 @@
 #include "audio/devices/OutputDevice.h"
 #include "library/LibraryView.h"
 #include "library/SongDatabase.h"
+#include "analysis/AnalysisLibrary.h"
 #include "app/AppMixerLibrary.h"
 #include "app/DeckSet.h"
 #include "deck/DatabaseSongSource.h"
@@ -86,10 +87,12 @@ App::App()
   decks_ = std::make_unique<DeckSet>(pack_, ini_, mixer_->autoMixer(),
                                      [this](QWidget& deck) { return makeDeckSongSource(deck); });
   joinMixerToWindows();
+  openAnalysis();
   helpFileName_ = resolveHelpFileName(pack_);
 }
 
 App::~App() {
+  stopAnalysis();             // at once: the rows finished are stored, the rest is dropped
   delete mainWindow_.data();  // normally gone already: its close ended the event loop
   // Decks left without the main window (tests) go before the pack and the database, which
   // they use; each leaves the mixer as it goes.
@@ -98,6 +101,8 @@ App::~App() {
   packLocale_.reset();
   pack_ = LanguagePack();
   mainView_.reset();
+  analysis_.reset();          // after the decks and the song list, which read it
+  analysisPosts_.reset();
   database_.reset();
   libraryChecks_.reset();
   closeDevices();

@@ -33,6 +33,7 @@
 // them from start-up and from its command table (AppCommands.cpp).
 #pragma once
 
+#include "audio/SongLevels.h"
 #include "settings/IniFile.h"
 #include "ui/CommandIds.h"
 #include "ui/lang/LanguagePack.h"
@@ -43,8 +44,10 @@
 
 #include <array>
 #include <memory>
+#include <string>
 #include <vector>
 
+class AnalysisLibrary;
 class AppMixerLibrary;
 class DeckSet;
 class DeckSongSource;
@@ -54,6 +57,7 @@ class PlaylistWindow;
 class OutputDevice;
 class PackLocale;
 class QAction;
+class QTimer;
 class QLineEdit;
 class QMenuBar;
 class QWidget;
@@ -168,6 +172,15 @@ class App {
   // which applies the outcome and, when it changed the rows, redraws the song list.
   void loadLibrary();
   void libraryChecked();
+
+  // AppAnalysis.cpp: the song-analysis store and its pool, the decks' levels at load and
+  // the main window's progress line.
+  void openAnalysis();
+  void analyseLibrary();
+  void analysisReady();
+  void showAnalysisProgress();
+  SongLevels songLevels(const std::string& path);
+  void stopAnalysis();
   // AppPlaylist.cpp: playlist window (111), open a playlist (112), the mixer command (131).
   void showPlaylistWindow();
   void openPlaylist();
@@ -200,6 +213,11 @@ class App {
   // Receives the library checks' end on the UI thread; goes right after database_ (which
   // waits for the checks), so a call still queued for it is dropped with it.
   std::unique_ptr<QObject> libraryChecks_;
+  // The analyses: the store, the pool and the lookup the decks and the song list read.
+  // Outlives every deck and the song list (their listeners leave it as they go).
+  std::unique_ptr<AnalysisLibrary> analysis_;
+  std::unique_ptr<QObject> analysisPosts_;   // the UI-thread context the pool posts to
+  QTimer* analysisProgress_ = nullptr;       // child of analysisPosts_
   std::unique_ptr<AppMixerLibrary> mixerLibrary_;   // the store and main view, for the mixer
   std::unique_ptr<MixerDialog> mixer_;
   std::unique_ptr<DeckSet> decks_;

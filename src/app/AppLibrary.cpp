@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "analysis/AnalysisLibrary.h"
 #include "app/App.h"
 #include "ui/lang/WriteMessages.h"
 #include "windows/deck/PlayerWindow.h"
@@ -45,7 +46,10 @@ void App::loadLibrary() {
 }
 
 void App::libraryChecked() {
-  if (!database_ || !database_->finishChecks()) return;
+  if (!database_) return;
+  const bool changed = database_->finishChecks();
+  analyseLibrary();   // the paths in their checked order
+  if (!changed) return;
   // Repaired or renumbered records, rebuilt indexes: the rows are drawn again.
   if (SongList* list = asSongList(songList())) {
     list->libraryChanged();
@@ -55,6 +59,7 @@ void App::libraryChecked() {
 
 QWidget* App::createSongList(QWidget* parent, const std::array<QLineEdit*, 4>& searchBoxes) {
   auto* list = new SongList(mainView(), pack(), parent);
+  list->setAnalysisLookup(analysis_.get());
   list->resize(528, 327);
   list->attachSearchBoxes(searchBoxes);
   list->attachFindBox(findBox_);
@@ -110,6 +115,7 @@ void App::runLibraryScan() {
     list->libraryChanged();
     list->setRowCount(database().count());
   }
+  analyseLibrary();   // the new songs, and any file that changed
 }
 
 void App::refuseLibraryWrite() {

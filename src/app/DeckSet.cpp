@@ -50,6 +50,11 @@ int DeckSet::nextNumber() const {
   return number;
 }
 
+void DeckSet::setLevelSource(std::function<SongLevels(const std::string& path)> levels) {
+  levels_ = std::move(levels);
+  for (PlayerWindow* deck : decks_) deck->setLevelSource(levels_);
+}
+
 void DeckSet::setAnalysisLookup(AnalysisLookup* lookup) {
   analysis_ = lookup;
   for (PlayerWindow* deck : decks_) deck->setAnalysisLookup(lookup);
@@ -68,6 +73,7 @@ PlayerWindow* DeckSet::add(QWidget* owner, SoundDevice* mainDevice, SoundDevice*
   auto* deck = new PlayerWindow(pack_);
   deck->attach(songs_ ? songs_(*deck) : nullptr, [this] { return mixer_.playStartSeconds(); });
   deck->setAnalysisLookup(analysis_);
+  deck->setLevelSource(levels_);
   const PlayerWindow::Start start{stored.autoCue == 1, stored.elapse != 0, stored.keyLock == 1};
   if (!deck->create(owner, mainDevice, prelistenDevice, place.left(), place.top(), place.width(), place.height(),
                     QString::fromStdString(section), start)) {

@@ -26,8 +26,11 @@
 #include <QRect>
 #include <QString>
 
+#include "audio/SongLevels.h"
+
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class AnalysisLookup;
@@ -53,6 +56,9 @@ class DeckSet {
   // The analysis store every deck made from now on reads (not owned; null: none), handed
   // to the decks that exist too.
   void setAnalysisLookup(AnalysisLookup* lookup);
+  // Where every deck, made now or later, takes its songs' levels at each load
+  // (PlayerWindow::setLevelSource). UI thread.
+  void setLevelSource(std::function<SongLevels(const std::string& path)> levels);
 
   // The outer rectangles of the first start's plan (settings/DeskLayout.h), by the deck's
   // place in the list: a deck whose section holds no place (hasStoredPlace) takes the one of its
@@ -84,4 +90,5 @@ class DeckSet {
   std::vector<PlayerWindow*> decks_;
   std::vector<QRect> firstPlaces_;
   AnalysisLookup* analysis_ = nullptr;
+  std::function<SongLevels(const std::string&)> levels_;
 };

@@ -42,6 +42,7 @@ bool DeckEngine::load(std::unique_ptr<DecoderStream> song, int leadSeconds) {
   decoder_ = std::move(song);
   format_ = decoder_->format();
   span_ = findSoundSpan(*decoder_);
+  levels_ = SongLevels{};
   decoder_->seek(0);
   blockBytes_ = format_.avgBytesPerSec / 4 / format_.blockAlign * format_.blockAlign;
   createBuffers(outputs_[kMain]);
@@ -62,6 +63,7 @@ void DeckEngine::unload() {
   lastBlock_ = {};
   loaded_ = false;
   span_ = SoundSpan{};
+  levels_ = SongLevels{};
   decoder_->close();
 }
 
@@ -188,11 +190,27 @@ int DeckEngine::step() {
   return decoder_->positionCs() - static_cast<int>(queued * 100 / format_.avgBytesPerSec);
 }
 
+void DeckEngine::setSongLevels(const SongLevels& levels) {
+  if (!loaded_) return;
+  levels_ = levels;
+  for (auto& output : outputs_) {
+    if (output.play != nullptr) output.play->setTrim(levels.gainHundredthsDb);
+    if (output.cueLoop != nullptr) output.cueLoop->setTrim(levels.gainHundredthsDb);
+  }
+  if (levels.soundEndCs != SongLevels::kNone && levels.firstSoundCs != SongLevels::kNone) {
+    span_.firstSoundCs = levels.firstSoundCs;
+    span_.soundEndCs = levels.soundEndCs;
+  }
+}
+
 void DeckEngine::updateNearEnd(int position) {
   // Thread crossing: the lead and its end come from the UI thread (mixer), nearEnd goes to
-  // it; single atomic words, a value one period old is harmless.
+  // it; single atomic words, a value one period old is harmless. levels_ and span_ change
+  // only at load, with the timer stopped.
   const bool toSoundEnd = leadFromSoundEnd_.load(std::memory_order_relaxed) && span_.soundEndCs != SoundSpan::kUnknown;
-  const int untilEnd = toSoundEnd ? span_.soundEndCs - position : durationCs() - position;
+  int soundEnd = span_.soundEndCs;
+  if (levels_.fadeEndCs != SongLevels::kNone) soundEnd = std::min(soundEnd, levels_.fadeEndCs);
+  const int untilEnd = toSoundEnd ? soundEnd - position : durationCs() - position;
   nearEnd_.store(untilEnd < nearEndLeadCs_.load(std::memory_order_relaxed) ? 1 : 0,
                  std::memory_order_relaxed);
 }

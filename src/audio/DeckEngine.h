@@ -44,6 +44,7 @@
 #include <vector>
 
 #include "audio/DecoderStream.h"
+#include "audio/SongLevels.h"
 #include "audio/SoundSpan.h"
 #include "audio/sound/WaveFormat.h"
 #include "audio/sound/SoundBuffer.h"
@@ -129,6 +130,14 @@ class DeckEngine {
   // Where the loaded song's sound begins and ends (set at load; UI thread, or the
   // deck-timer thread while it runs).
   const SoundSpan& soundSpan() const { return span_; }
+  // UI thread, timer stopped, after load and before the deck's first seek: the levels of
+  // the song's analysis. The gain goes into all four buffers' trim (SoundBuffer::setTrim),
+  // so the main and the pre-listening output sound alike, before any sample of the load
+  // sounds; it stays for the whole load (the next load starts again at 0 dB). A given
+  // sound span replaces the one found at load; a fade end makes the lead counted to the
+  // sound's end count to the earlier of the two.
+  void setSongLevels(const SongLevels& levels);
+  const SongLevels& songLevels() const { return levels_; }   // same threads as soundSpan()
 
   // The song's length from the decoder, in whole seconds and in centiseconds (exact for
   // every file whose frames the decoder counted, see DecoderStream); 0 while unloaded.
@@ -193,4 +202,5 @@ class DeckEngine {
   std::atomic<int> nearEndLeadCs_{0};
   std::atomic<bool> leadFromSoundEnd_{false};
   SoundSpan span_;   // written at load (timer stopped), read by updateNearEnd
+  SongLevels levels_;   // the same
 };

@@ -52,6 +52,12 @@ void DeckController::setChangeListener(std::function<void()> listener) { changed
 
 void DeckController::setPlayStartSource(std::function<int()> seconds) { playStart_ = std::move(seconds); }
 
+void DeckController::setLevelSource(std::function<SongLevels(const std::string& path)> levels) {
+  levels_ = std::move(levels);
+}
+
+SongLevels DeckController::songLevels() const { return playback_->songLevels(); }
+
 int DeckController::leadSeconds() const {
   return playStart_ ? playStart_() : MixerSettings::kDefaultPlayStartSeconds;
 }
@@ -243,6 +249,7 @@ void DeckController::loadInto(const DeckSong& song, bool useCuePoint, Pending& p
     return;
   }
   song_ = song;
+  if (levels_) playback_->setSongLevels(levels_(song.path));
   rangeMax_ = playback_->durationCs();
   const int start = pending.fromFirstSound ? playback_->firstSoundCs() : 0;
   position_ = clampPosition(useCuePoint ? song.cuePosition : start);

@@ -89,6 +89,14 @@ class DeckController {
   void setChangeListener(std::function<void()> listener);
   // UI thread. Where the lead time for loads comes from (the mixer's play-start value).
   void setPlayStartSource(std::function<int()> seconds);
+  // UI thread. Where a load takes its song's levels from (gain, sound span, fade end: the
+  // song's analysis, analysed at once when it has none). Called inside the load's
+  // transition, after the song is loaded and before its first seek, so no sample sounds
+  // at another level. None: every song plays at 0 dB with the span the engine finds.
+  void setLevelSource(std::function<SongLevels(const std::string& path)> levels);
+  // UI thread: the loaded song's levels (what the deck shows as its gain); they change
+  // only at a load.
+  SongLevels songLevels() const;
 
   // --- transport (UI thread) ---
   // Loads:
@@ -183,6 +191,7 @@ class DeckController {
   std::unique_ptr<DeckTimer> timer_;
   std::function<void()> changed_;
   std::function<int()> playStart_;
+  std::function<SongLevels(const std::string&)> levels_;
 
   // Guarded by engineMutex_ (see above).
   std::string refusedPath_;

@@ -42,6 +42,9 @@ const std::array<ControlPlace, kDeckControlCount> kPlaces = {{
     {C::TitleLine2, 0.2800022, 0.6266842, 0.6640018, 0.0466666, 0, F::Small},
     // Key lock: beside the status field, left of CUE.
     {C::KeyLockButton, 0.24, 0.4533092, 0.2, 0.0666667, 0, F::ZeroStatus},
+    // The song's loudness gain: in the free row between the position bar and the status
+    // field, left of CUE.
+    {C::GainText, 0.016, 0.3866667, 0.44, 0.0466666, 0, F::Small},
 }};
 
 const std::array<FontSpec, 6> kFonts = {{

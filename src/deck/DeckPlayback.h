@@ -21,6 +21,7 @@
 #include <string>
 
 #include "audio/DecoderStream.h"
+#include "audio/SongLevels.h"
 
 // A song file opened for one load. The real engine's decoder rides along; a stand-in
 // playback leaves it null.
@@ -63,4 +64,11 @@ class DeckPlayback {
   virtual void clearNearEnd() = 0;
   virtual int blocksPastEnd() const = 0;
   virtual void resetBlocksPastEnd() = 0;
+  // After load, before the first seek (see DeckEngine::setSongLevels). A stand-in keeps
+  // them only to report them.
+  virtual void setSongLevels(const SongLevels& levels) { levels_ = levels; }
+  virtual SongLevels songLevels() const { return levels_; }
+
+ private:
+  SongLevels levels_;
 };

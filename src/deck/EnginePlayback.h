@@ -37,6 +37,8 @@ class EnginePlayback : public DeckPlayback {
   void clearNearEnd() override { engine_.clearNearEnd(); }
   int blocksPastEnd() const override { return engine_.blocksPastEnd(); }
   void resetBlocksPastEnd() override { engine_.resetBlocksPastEnd(); }
+  void setSongLevels(const SongLevels& levels) override { engine_.setSongLevels(levels); }
+  SongLevels songLevels() const override { return engine_.songLevels(); }
 
   DeckEngine& engine() { return engine_; }
 

@@ -11,6 +11,12 @@
 //   Left, Top    the mixer window's top-left                      default 0, 0
 //   Visible      8 (shown) or 0                                   default 0
 //   RecordFormat 0 FLAC, 1 WAV (any other value reads as FLAC)    default 0
+//   EvenLoudness 1: each deck plays its song at the target loudness default 1
+//   TargetLufs   the target, LUFS                                 -24..-9, default -18
+//   FadeEnd      1: unattended playback ends a song at its fade-out's end  default 1
+//   FadeDrop     how far (LU) below the song's loudness a fade has ended   6..30, default 15
+// The four loudness keys are written when the user changes them (writeLoudness), not by
+// the save command.
 //
 // Threads: UI thread (as IniFile). Header only: plain functions on an IniFile.
 #pragma once
@@ -32,6 +38,16 @@ struct MixerSettings {
   int top = 0;
   bool visible = false;
   bool recordWav = false;
+  static constexpr int kDefaultTargetLufs = -18;   // the ReplayGain 2.0 reference level
+  static constexpr int kMinTargetLufs = -24;
+  static constexpr int kMaxTargetLufs = -9;
+  static constexpr int kDefaultFadeDropLu = 15;
+  static constexpr int kMinFadeDropLu = 6;
+  static constexpr int kMaxFadeDropLu = 30;
+  bool evenLoudness = true;
+  int targetLufs = kDefaultTargetLufs;
+  bool fadeEnd = true;
+  int fadeDropLu = kDefaultFadeDropLu;
 
   // Every key, missing ones at their default, the seconds kept in 0..100.
   static MixerSettings read(const IniFile& ini) {
@@ -43,6 +59,10 @@ struct MixerSettings {
     s.top = ini.readInt("Mixer", "Top", 0);
     s.visible = ini.readInt("Mixer", "Visible", 0) != 0;
     s.recordWav = ini.readInt("Mixer", "RecordFormat", 0) == 1;
+    s.evenLoudness = ini.readInt("Mixer", "EvenLoudness", 1) != 0;
+    s.targetLufs = std::clamp(ini.readInt("Mixer", "TargetLufs", kDefaultTargetLufs), kMinTargetLufs, kMaxTargetLufs);
+    s.fadeEnd = ini.readInt("Mixer", "FadeEnd", 1) != 0;
+    s.fadeDropLu = std::clamp(ini.readInt("Mixer", "FadeDrop", kDefaultFadeDropLu), kMinFadeDropLu, kMaxFadeDropLu);
     return s;
   }
 
@@ -55,6 +75,14 @@ struct MixerSettings {
            ini.writeInt("Mixer", "Fadetime", fadeTimeSeconds & 0xffff) &&
            ini.writeInt("Mixer", "Playstart", playStartSeconds & 0xffff) &&
            ini.writeInt("Mixer", "Skipsilence", skipSilence ? 1 : 0);
+  }
+
+  // The four loudness keys, as the mixer's controls change them.
+  bool writeLoudness(IniFile& ini) const {
+    return ini.writeInt("Mixer", "EvenLoudness", evenLoudness ? 1 : 0) &&
+           ini.writeInt("Mixer", "TargetLufs", std::clamp(targetLufs, kMinTargetLufs, kMaxTargetLufs)) &&
+           ini.writeInt("Mixer", "FadeEnd", fadeEnd ? 1 : 0) &&
+           ini.writeInt("Mixer", "FadeDrop", std::clamp(fadeDropLu, kMinFadeDropLu, kMaxFadeDropLu));
   }
 
   // The record format alone, written when the user picks it (0 FLAC, 1 WAV).

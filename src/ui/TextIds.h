@@ -126,6 +126,18 @@ inline constexpr int kWav = 2605;
 inline constexpr int kMegabytes = 2606;    // "MB" after the recording's size
 }  // namespace record
 
+// Even loudness and the song analysis: the main window's progress, the mixer's loudness
+// row, the deck's gain.
+namespace loudness {
+inline constexpr int kAnalysing = 3440;    // "Analysing songs: %1 of %2"
+inline constexpr int kEven = 3441;         // the mixer's check box
+inline constexpr int kTarget = 3442;       // the target's label
+inline constexpr int kLufs = 3443;         // the target's unit
+inline constexpr int kFadeEnd = 3444;      // the mixer's check box for the end at a fade-out
+inline constexpr int kLu = 3445;           // the fade drop's unit
+inline constexpr int kDecibels = 3446;     // the deck's gain unit
+}  // namespace loudness
+
 // The deck window's words, its title and its message for a song it cannot load.
 namespace deck {
 inline constexpr int kLoad = 914;

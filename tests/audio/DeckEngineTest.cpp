@@ -400,6 +400,55 @@ TEST_F(DeckEngineTest, VolumesSetTheirOwnOutput) {
   EXPECT_EQ(engine_.cueLoopBuffer(1)->volume(), -10000);
 }
 
+// The song's levels at load: its gain in all four buffers (both outputs sound alike), from
+// before the first sample; the next load starts again at 0 dB.
+TEST_F(DeckEngineTest, TheSongsGainGoesIntoEveryBufferUntilTheNextLoad) {
+  engine_.attachDevices(main_.get(), prelisten_.get());
+  ASSERT_TRUE(engine_.load(fixture("stereo44.mp3"), 10));
+  SongLevels levels;
+  levels.gainHundredthsDb = 725;
+  levels.gainKnown = true;
+  engine_.setSongLevels(levels);
+  engine_.seek(0);
+  for (int output : {0, 1}) {
+    EXPECT_EQ(engine_.playBuffer(output)->trim(), 725);
+    EXPECT_EQ(engine_.cueLoopBuffer(output)->trim(), 725);
+  }
+  EXPECT_EQ(engine_.songLevels().gainHundredthsDb, 725);
+  engine_.setMainVolume(-600);   // the bars count on top of it
+  EXPECT_EQ(engine_.playBuffer(0)->trim(), 725);
+  ASSERT_TRUE(engine_.load(fixture("stereo44.mp3"), 10));
+  EXPECT_EQ(engine_.playBuffer(0)->trim(), 0);
+  EXPECT_FALSE(engine_.songLevels().gainKnown);
+}
+
+// With the lead counted to the end of the sound, an analysed fade end that comes earlier
+// is where the lead counts to; the analysed span replaces the one found at load.
+TEST_F(DeckEngineTest, TheNearEndCountsToAnEarlierFadeEnd) {
+  start("long210.mp3");   // a lead of 10 s
+  engine_.setLeadFromSoundEnd(true);
+  SongLevels levels;
+  levels.firstSoundCs = 50;
+  levels.soundEndCs = 20000;
+  levels.fadeEndCs = 15000;
+  engine_.setSongLevels(levels);
+  EXPECT_EQ(engine_.soundSpan().firstSoundCs, 50);
+  engine_.updateNearEnd(13999);   // 10.01 s before the fade end
+  EXPECT_FALSE(engine_.nearEnd());
+  engine_.updateNearEnd(14001);
+  EXPECT_TRUE(engine_.nearEnd());
+  engine_.setLeadFromSoundEnd(false);   // counting to the file's end: the fade end does not count
+  engine_.updateNearEnd(14001);
+  EXPECT_FALSE(engine_.nearEnd());
+  engine_.setLeadFromSoundEnd(true);
+  levels.fadeEndCs = SongLevels::kNone;   // a hard ending: to the last sound
+  engine_.setSongLevels(levels);
+  engine_.updateNearEnd(14001);
+  EXPECT_FALSE(engine_.nearEnd());
+  engine_.updateNearEnd(19001);
+  EXPECT_TRUE(engine_.nearEnd());
+}
+
 struct TimeRow {
   int position;
   bool elapsed;

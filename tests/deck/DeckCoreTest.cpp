@@ -55,6 +55,7 @@ const PixelRect kStandard[kDeckControlCount] = {
     {169, 71, 40, 20}, {4, 135, 50, 20},  {120, 114, 40, 40}, {168, 114, 40, 40}, {0, 160, 250, 2},
     {4, 168, 25, 88},  {36, 168, 25, 25}, {36, 193, 25, 62},  {65, 168, 173, 37}, {68, 212, 166, 17},
     {2, 260, 34, 13},  {36, 260, 60, 13}, {70, 171, 166, 13}, {70, 188, 166, 13}, {60, 135, 50, 20},
+    {4, 116, 110, 13},
 };
 
 TEST(DeckLayout, StandardSizeGivesThePixelTableAndDoubleSizeDoublesIt) {
@@ -132,6 +133,29 @@ TEST(DeckController, KeyLockReachesTheEngineAndStaysAcrossLoads) {
   deck.controller.toggleKeyLock();
   EXPECT_FALSE(deck.fake().keyLock);
   EXPECT_FALSE(deck.controller.keyLock());
+}
+
+// A load asks for the song's levels once it has loaded the song and before its first seek,
+// so the gain is in place before any sample sounds; a dropped file is asked for by its path.
+TEST(DeckController, ALoadTakesTheSongsLevelsBeforeItsFirstSeek) {
+  Deck deck;
+  std::vector<std::string> asked;
+  deck.controller.setLevelSource([&](const std::string& path) {
+    asked.push_back(path);
+    EXPECT_EQ(deck.fake().loadedPath, path);   // loaded already
+    EXPECT_TRUE(deck.fake().seeks.empty());    // not yet sought
+    SongLevels levels;
+    levels.gainHundredthsDb = path == "/music/a.mp3" ? 340 : -1250;
+    levels.gainKnown = true;
+    return levels;
+  });
+  ASSERT_EQ(deck.controller.loadSong(), DeckController::LoadOutcome::Loaded);
+  EXPECT_EQ(deck.fake().songLevels().gainHundredthsDb, 340);
+  EXPECT_EQ(deck.controller.songLevels().gainHundredthsDb, 340);
+  deck.fake().seeks.clear();
+  ASSERT_EQ(deck.controller.loadDroppedFile("/music/drop.MP3"), DeckController::LoadOutcome::Loaded);
+  EXPECT_EQ(deck.controller.songLevels().gainHundredthsDb, -1250);
+  EXPECT_EQ(asked, (std::vector<std::string>{"/music/a.mp3", "/music/drop.MP3"}));
 }
 
 TEST(DeckController, CuePointGoesIntoTheRecordWithTheSongsPathAfterRenumbering) {

@@ -64,6 +64,45 @@ TEST_F(MixerSettingsTest, ReadsTheStoredValuesWithTheSecondsKeptInRange) {
   }
 }
 
+// Even loudness and the end at a fade-out: on by default, the target and the drop kept in
+// their bounds, written as the mixer's controls change them.
+TEST_F(MixerSettingsTest, LoudnessKeysReadWithDefaultsAndBoundsAndWriteBack) {
+  struct Row {
+    const char* stored;
+    bool even;
+    int target;
+    bool fadeEnd;
+    int drop;
+  };
+  const Row rows[] = {
+      {"", true, -18, true, 15},
+      {"EvenLoudness=0\nTargetLufs=-23\nFadeEnd=0\nFadeDrop=20\n", false, -23, false, 20},
+      {"TargetLufs=-40\nFadeDrop=2\n", true, -24, true, 6},
+      {"TargetLufs=0\nFadeDrop=99\n", true, -9, true, 30},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.stored);
+    writeFile(std::string("[Mixer]\n") + row.stored);
+    const MixerSettings s = MixerSettings::read(IniFile(path()));
+    EXPECT_EQ(s.evenLoudness, row.even);
+    EXPECT_EQ(s.targetLufs, row.target);
+    EXPECT_EQ(s.fadeEnd, row.fadeEnd);
+    EXPECT_EQ(s.fadeDropLu, row.drop);
+  }
+  writeFile("");
+  MixerSettings s;
+  s.evenLoudness = false;
+  s.targetLufs = -14;
+  s.fadeDropLu = 12;
+  IniFile ini(path());
+  ASSERT_TRUE(s.writeLoudness(ini));
+  const MixerSettings back = MixerSettings::read(ini);
+  EXPECT_FALSE(back.evenLoudness);
+  EXPECT_EQ(back.targetLufs, -14);
+  EXPECT_TRUE(back.fadeEnd);
+  EXPECT_EQ(back.fadeDropLu, 12);
+}
+
 TEST_F(MixerSettingsTest, WriteGoesInTheSaveCommandsOrderAndReadsBack) {
   MixerSettings s;
   s.left = 30;

@@ -157,6 +157,12 @@ void SoundBuffer::setKeyLock(bool on) {
 
 bool SoundBuffer::keyLock() const { return voice_->keyLock.load(std::memory_order_relaxed); }
 
+void SoundBuffer::setTrim(int hundredthsDb) {
+  voice_->trim.store(std::clamp(hundredthsDb, kMinTrim, kMaxTrim), std::memory_order_relaxed);
+}
+
+int SoundBuffer::trim() const { return voice_->trim.load(std::memory_order_relaxed); }
+
 std::uint32_t SoundBuffer::size() const { return voice_->frames * voice_->format.blockAlign; }
 
 const WaveFormat& SoundBuffer::format() const { return voice_->format; }

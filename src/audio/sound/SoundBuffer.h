@@ -113,6 +113,14 @@ class SoundBuffer {
   // -10000 is silence. Starts at 0.
   void setVolume(int hundredthsDb);
   int volume() const;
+  // The song's gain, in hundredths of a decibel (kMinTrim..kMaxTrim, positive raises it): a
+  // fixed part of the level under the volume, gain = 10^((volume + trim)/2000) while the
+  // volume is above silence. Set while the buffer is stopped, before it first sounds (the
+  // deck sets it at load); any thread, an atomic word as the volume. Starts at 0.
+  static constexpr int kMinTrim = -3000;
+  static constexpr int kMaxTrim = 2400;
+  void setTrim(int hundredthsDb);
+  int trim() const;
 
   // Key lock: on, a rate other than the format's changes the tempo and leaves the key
   // (TempoStretcher; the cursors count the buffer's frames as at that rate through the

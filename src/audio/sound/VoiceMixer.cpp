@@ -213,13 +213,15 @@ void takePositionRequest(Voice& v) {
   else v.resampling = v.stretching = false;
 }
 
-// The gain for the voice's volume now; 10^(v/2000) is computed only when the volume
-// changed since the last block.
+// The gain for the voice's volume and trim now; 10^((v + t)/2000) is computed only when
+// either changed since the last block. A silent volume stays silent whatever the trim.
 float targetGainOf(Voice& v) {
   const int volume = v.volume.load(std::memory_order_relaxed);
-  if (volume != v.gainVolume) {
-    v.targetGain = gainOf(volume);
+  const int trim = v.trim.load(std::memory_order_relaxed);
+  if (volume != v.gainVolume || trim != v.gainTrim) {
+    v.targetGain = volume <= SoundBuffer::kSilentVolume ? 0.0f : gainOf(volume + trim);
     v.gainVolume = volume;
+    v.gainTrim = trim;
   }
   return v.targetGain;
 }

@@ -77,6 +77,7 @@ struct Voice {
   std::atomic<std::uint64_t> positionRequest{kNoRequest};   // frame
   std::atomic<std::uint32_t> frequency;
   std::atomic<int> volume{0};
+  std::atomic<int> trim{0};   // the song's gain (SoundBuffer::setTrim), set before it sounds
   std::atomic<std::uint32_t> published{0};   // unlock(): release of the written bytes
   // The frames a writer holds locked, first << 32 | end (kNoRequest: none). A block that
   // would read any of them leaves the buffer's bytes alone (see mixVoice).
@@ -107,6 +108,7 @@ struct Voice {
   std::uint32_t fadeOutLeft = 0;  // frames of the fade-out still to play from the tail
   float gain = 1.0f;
   int gainVolume = 0;             // the volume `targetGain` was computed for
+  int gainTrim = 0;               // the trim `targetGain` was computed for
   float targetGain = 1.0f;         // gainOf(gainVolume), computed when the volume changes
   double lastRatio = 1.0;         // the converter's ratio at the end of the last block
   double cursor = 0.0;            // heard-side position in frames, [0, frames)

@@ -33,6 +33,7 @@
 #include "ui/lang/DeckTitle.h"
 #include "ui/lang/LanguagePack.h"
 #include "ui/lang/ReadMessages.h"
+#include "ui/lang/PackNumbers.h"
 #include "library/TextCodec.h"
 #include "deck/DeckController.h"
 #include "deck/DeckSongSource.h"
@@ -152,6 +153,11 @@ void PlayerWindow::followSong(bool lookAgain) {
   positionBar_->setCuePosition(loaded ? std::optional<int>(song.cuePosition) : std::nullopt);
 }
 
+void PlayerWindow::setLevelSource(std::function<SongLevels(const std::string& path)> levels) {
+  levelSource_ = std::move(levels);
+  if (controller_) controller_->setLevelSource(levelSource_);
+}
+
 bool PlayerWindow::create(QWidget* owner, SoundDevice* mainDevice, SoundDevice* prelistenDevice, int left, int top,
                           int width, int height, const QString& deckName, Start start) {
   return create(owner, std::make_unique<EnginePlayback>(mainDevice, prelistenDevice), prelistenDevice != nullptr,
@@ -166,6 +172,7 @@ bool PlayerWindow::create(QWidget* owner, std::unique_ptr<DeckPlayback> playback
   helpFile_ = resolveHelpFileName(pack_);
   controller_ = std::make_unique<DeckController>(std::move(playback), songSource_.get(), std::move(timer));
   controller_->setHasPrelistenDevice(hasPrelistenDevice);
+  if (levelSource_) controller_->setLevelSource(levelSource_);
   controller_->setPlayStartSource([this] {
     return playStartSeconds_ ? playStartSeconds_() : MixerSettings::kDefaultPlayStartSeconds;
   });
@@ -249,6 +256,9 @@ void PlayerWindow::createControls() {
   keyLockButton_ = new QPushButton(text(text::keylock::kButton), this);
   keyLockButton_->setCheckable(true);
   setId(keyLockButton_, control::deck::kKeyLockButton);
+  gainText_ = new QLabel(this);
+  gainText_->setObjectName(QStringLiteral("GainText"));
+  gainText_->setAlignment(Qt::AlignCenter);
   setKeyboardOrder();
   // Made after the controls, so that it is destroyed after them.
   style_ = new DeckStyle(this);
@@ -363,7 +373,7 @@ void PlayerWindow::layoutControls(int outerWidth, int outerHeight) {
       pitchLabel_, pitchDisplay_, timeDisplay_, positionBar_,   zeroButton_,        statusField_,
       cueButton_,  playButton_,   separator_,   mainVolumeBar_, ledButton_,         prelistenBar_,
       titleFrame_, cueLoad_,      auxLabel_,    headLabel_,     titleLine1_,        titleLine2_,
-      keyLockButton_};
+      keyLockButton_, gainText_};
   for (const ControlPlace& place : deckLayoutTable()) {
     const PixelRect r = deckControlRect(place.control, outerWidth, outerHeight);
     QWidget* control = controls[static_cast<std::size_t>(place.control)];
@@ -581,6 +591,19 @@ void PlayerWindow::refreshControls() {
     bar->setValue(deckValueOf(bar));
   }
   pitchDisplay_->setText(QString::fromStdString(controller_->pitchDisplay()));
+  showGain();
+}
+
+// The gain changes only at a load, on the UI thread: it is shown after each one.
+void PlayerWindow::showGain() {
+  const SongLevels levels = controller_->songLevels();
+  QString shown;
+  if (controller_->loaded() && levels.gainKnown) {
+    const double db = levels.gainHundredthsDb / 100.0;
+    const QString unit = pack_.text(text::loudness::kDecibels, kDeckTextCapacity);
+    shown = (db >= 0 ? QStringLiteral("+") : QString()) + decimalText(pack_, db, 1) + QLatin1Char(' ') + unit;
+  }
+  if (gainText_->text() != shown) gainText_->setText(shown);
 }
 
 int PlayerWindow::deckValueOf(const QScrollBar* bar) const {

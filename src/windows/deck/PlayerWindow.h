@@ -31,6 +31,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "deck/DeckController.h"
@@ -76,6 +77,9 @@ class PlayerWindow : public QWidget, public MixerDeck {
   // the song is loaded.
   void setAnalysisLookup(AnalysisLookup* lookup);
   AnalysisLookup* analysisLookup() const { return analysis_; }
+  // Where each load takes its song's levels (DeckController::setLevelSource): its gain,
+  // shown in the gain text, its sound span and fade end. Before or after create(); UI thread.
+  void setLevelSource(std::function<SongLevels(const std::string& path)> levels);
   // Runs once in the destructor, after the deck stopped and released its sound.
   void setGoneListener(std::function<void()> listener);
 
@@ -214,16 +218,18 @@ class PlayerWindow : public QWidget, public MixerDeck {
   void setKeyboardOrder();             // the Tab order of the controls
   std::array<QWidget*, 5> scaledControls() const;  // those drawn by style_
   void afterLoad(DeckController::LoadOutcome outcome);
+  void showGain();
 
   const LanguagePack& pack_;
   std::function<int()> playStartSeconds_;
+  std::function<SongLevels(const std::string&)> levelSource_;
   std::function<void()> gone_;
   QString name_;
   QString helpFile_;
   std::unique_ptr<DeckSongSource> songSource_;   // before controller_: outlives it
   std::unique_ptr<DeckController> controller_;
 
-  // The 24 controls in the order of creation.
+  // The 25 controls in the order of creation.
   QPushButton* loadButton_ = nullptr;
   QPushButton* bendDown_ = nullptr;
   QPushButton* bendUp_ = nullptr;
@@ -249,6 +255,7 @@ class PlayerWindow : public QWidget, public MixerDeck {
   QLabel* headLabel_ = nullptr;
   QLabel* titleLine1_ = nullptr;
   QLabel* titleLine2_ = nullptr;
+  QLabel* gainText_ = nullptr;   // the loaded song's loudness gain, "+3.2 dB"; empty without one
 
   QMenu* popup_ = nullptr;
   DeckStyle* style_ = nullptr;         // the check box's and bars' style, scaled with the deck

@@ -3,6 +3,8 @@
 
 #include "windows/main/MainWindow.h"
 
+#include <QStatusBar>
+
 #include "ui/ControlIds.h"
 #include "ui/help/Help.h"
 
@@ -12,6 +14,7 @@
 #include <QMenuBar>
 #include <QPalette>
 #include <QShortcut>
+#include <QStatusBar>
 
 
 namespace {
@@ -109,4 +112,16 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QMainWindow::keyPressEvent(event);
+}
+
+void MainWindow::setProgressText(const QString& text) {
+  if (text.isEmpty()) {
+    if (QStatusBar* bar = findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly)) bar->hide();
+    return;
+  }
+  QStatusBar* bar = statusBar();   // made at the first progress
+  bar->setObjectName(QStringLiteral("ProgressLine"));
+  bar->setSizeGripEnabled(false);
+  if (bar->currentMessage() != text) bar->showMessage(text);
+  bar->show();
 }

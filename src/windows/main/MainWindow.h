@@ -43,6 +43,10 @@ class MainWindow : public QMainWindow {
   // every size change.
   void setSongList(QWidget* songList);
 
+  // The background work's progress ("Analysing songs: 1,234 of 10,000") in a status line
+  // at the window's foot, shown while the text is not empty; nothing waits for it.
+  void setProgressText(const QString& text);
+
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 Mixtrel developers
 
 #include "windows/mixer/MixerDialog.h"
+#include "windows/mixer/LoudnessPanel.h"
 #include "windows/mixer/MixRecordPanel.h"
 
 #include "ui/ControlIds.h"
@@ -79,6 +80,7 @@ MixerDialog::MixerDialog(const LanguagePack& pack, IniFile& ini, MixerLibrary& l
   place_ = QPoint(settings.left, settings.top);
   helpFile_ = resolveHelpFileName(pack_);
   recording_ = std::make_unique<MixRecordPanel>(*this, pack_, ini_);
+  loudness_ = std::make_unique<LoudnessPanel>(pack_, ini_);
   autoTimer_ = new QTimer(this);
   autoTimer_->setInterval(AutoMixer::kCheckPeriodMs);
   connect(autoTimer_, &QTimer::timeout, this, &MixerDialog::autoCheck);
@@ -137,6 +139,7 @@ bool MixerDialog::createOn(QDialog* dialog) {
   fadeBox_ = findControl<QCheckBox>(dialog, kFadeBox);
   silenceBox_ = findControl<QCheckBox>(dialog, kSilenceBox);
   recording_->attach(dialog);
+  loudness_->attach(dialog);
 
   if (faderBar_ != nullptr) {
     faderBar_->setRange(kFaderMin, kFaderMax);
@@ -191,7 +194,10 @@ void MixerDialog::show() {
   dialog_->raise();
 }
 
-QSize MixerDialog::windowSize() { return QSize(kWidth, kHeight + MixRecordPanel::kRowHeight); }  // the recording row below
+// The recording row and the loudness row below.
+QSize MixerDialog::windowSize() {
+  return QSize(kWidth, kHeight + MixRecordPanel::kRowHeight + LoudnessPanel::kRowHeight);
+}
 
 void MixerDialog::setFirstPlace(QPoint place) {
   firstPlace_ = place;

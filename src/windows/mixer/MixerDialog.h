@@ -34,6 +34,7 @@
 #include "mixer/MixerLibrary.h"
 
 class IniFile;
+class LoudnessPanel;
 class MixRecordPanel;
 class LanguagePack;
 class QCheckBox;
@@ -189,6 +190,7 @@ class MixerDialog : public QObject {
   IniFile& ini_;
   AutoMixer mixer_;
   std::unique_ptr<MixRecordPanel> recording_;
+  std::unique_ptr<LoudnessPanel> loudness_;
   // The dialog and its controls, once created; any control may be missing from a template.
   std::unique_ptr<QDialog> dialog_;
   QComboBox* leftList_ = nullptr;      // 801

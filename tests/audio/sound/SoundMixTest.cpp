@@ -160,6 +160,32 @@ INSTANTIATE_TEST_SUITE_P(Rows, Gain,
                          ::testing::Values(GainRow{0, 1.0}, GainRow{-600, 0.501187}, GainRow{-2000, 0.1},
                                            GainRow{-10000, 0.0}, GainRow{-20000, 0.0}, GainRow{300, 1.0}));
 
+// The song's gain (trim) is a fixed part of the level under the volume: it raises or lowers
+// the buffer, the volume still counts on top of it, and a silent volume stays silent.
+struct TrimRow {
+  int trim;
+  int volume;
+  double gain;
+};
+
+class Trim : public SoundMixTest, public ::testing::WithParamInterface<TrimRow> {};
+
+TEST_P(Trim, TheSongsGainCountsUnderTheVolume) {
+  auto buffer = device_->createBuffer(pcmFormat(2, 44100), 4000);
+  fillBuffer(*buffer, [](std::uint32_t, int) { return std::int16_t{4096}; });
+  buffer->setTrim(GetParam().trim);
+  buffer->setVolume(GetParam().volume);
+  buffer->play();
+  const auto out = device_->render(1024);
+  EXPECT_NEAR(out[2 * 1000], 4096 * GetParam().gain, 1.0);
+  EXPECT_EQ(buffer->trim(), std::clamp(GetParam().trim, SoundBuffer::kMinTrim, SoundBuffer::kMaxTrim));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, Trim,
+                         ::testing::Values(TrimRow{1200, 0, 3.981072}, TrimRow{-600, 0, 0.501187},
+                                           TrimRow{600, -600, 1.0}, TrimRow{1200, -10000, 0.0},   // the bound, saturated:
+                                           TrimRow{9000, 0, 32767.0 / 4096}, TrimRow{0, 0, 1.0}));
+
 TEST_F(SoundMixTest, AVolumeChangeIsRampedAcrossOneBlock) {
   auto buffer = device_->createBuffer(pcmFormat(1, 44100), 4000);
   fillBuffer(*buffer, [](std::uint32_t, int) { return std::int16_t{16384}; });

@@ -145,7 +145,8 @@ class LongQueue(E2ETestCase):
     def test_a_200ms_queue_plays_the_song_without_a_skip_or_a_repeat(self):
         """With the sound server holding 200 ms, the deck's refills still come before the
         mix reads the halves: the recording is the song as mpg123 decodes it, frame for
-        frame (at pitch 0 and full level the mix is exact), never jumping ahead or back;
+        frame (at pitch 0, full level and without the loudness gain the mix is exact), never
+        jumping ahead or back;
         a busy machine may only add gaps (the song goes on where it paused)."""
         s = self.session()
         wav, mp3 = s.root / "noise.wav", s.path("noise.mp3")
@@ -155,7 +156,8 @@ class LongQueue(E2ETestCase):
         decoded = s.root / "decoded.wav"
         subprocess.run(["mpg123", "-q", "-w", str(decoded), str(mp3)], check=True)
         s.write_library([("Tester", "Noise", "Test", "2024", str(mp3))])
-        s.write_ini(make_ini(sections={"Player": {"Count": 1}}))
+        # Even loudness off: the song at its own level, so the mix is the decode sample for sample.
+        s.write_ini(make_ini(sections={"Player": {"Count": 1}, "Mixer": {"EvenLoudness": 0}}))
         p = s.start(MXL_PULSE_LATENCY_MS="200")
         p.main_window()
         deck = p.wait_window("^Player 00$")

@@ -3,6 +3,8 @@
 
 #include "DeckWindowFixture.h"
 
+#include "deck/DeckLayout.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <cstring>
@@ -93,7 +95,7 @@ QList<QWidget*> DeckWindowFixture::controls() const {
   QList<QWidget*> list;
   for (QObject* child : deck_->children()) {
     auto* widget = qobject_cast<QWidget*>(child);
-    if (widget && !widget->isWindow() && list.size() < 25) list.append(widget);
+    if (widget && !widget->isWindow() && list.size() < static_cast<int>(kDeckControlCount)) list.append(widget);
   }
   return list;
 }

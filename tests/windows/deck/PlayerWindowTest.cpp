@@ -117,6 +117,7 @@ class PlayerWindowTest : public QObject {
   void f1OpensTheDecksHelpTopic();
   void vbrSongWithoutAHeaderShowsItsExactLength();
   void theTimersPeriodsReachTheWindowUntilTheSongEnds();
+  void theGainTextShowsTheLoadedSongsGain();
 };
 
 void PlayerWindowTest::transitionTable_data() {
@@ -634,6 +635,31 @@ void PlayerWindowTest::vbrSongWithoutAHeaderShowsItsExactLength() {
   QCOMPARE(d.timeDisplayText(), remaining(lengthCs - 1100));
   d.onPlay();
   QVERIFY(f.playToEnd());
+}
+
+// The gain a load took from the song's analysis, in the pack's numbers; nothing without
+// one (even loudness off, no song).
+void PlayerWindowTest::theGainTextShowsTheLoadedSongsGain() {
+  DeckWindowFixture f;
+  QLabel* gain = f.deck().findChild<QLabel*>(QStringLiteral("GainText"));
+  QVERIFY(gain != nullptr);
+  QCOMPARE(gain->text(), QString());
+  struct Row {
+    int hundredths;
+    bool known;
+    const char* shown;
+  };
+  for (const Row row : {Row{320, true, "+3.2 dB"}, Row{-1250, true, "-12.5 dB"}, Row{0, true, "+0.0 dB"},
+                        Row{500, false, ""}}) {
+    f.deck().setLevelSource([row](const std::string&) {
+      SongLevels levels;
+      levels.gainHundredthsDb = row.hundredths;
+      levels.gainKnown = row.known;
+      return levels;
+    });
+    f.deck().loadSong();
+    QCOMPARE(gain->text(), QString::fromUtf8(row.shown));
+  }
 }
 
 #include "PlayerWindowTest.moc"

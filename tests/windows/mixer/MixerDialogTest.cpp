@@ -22,6 +22,7 @@
 #include "ui/ControlIds.h"
 #include "ui/TextIds.h"
 #include "ui/help/HelpViewer.h"
+#include "windows/mixer/LoudnessPanel.h"
 #include "windows/mixer/MixRecordPanel.h"
 #include "windows/playlist/PlaylistWindow.h"
 
@@ -188,7 +189,14 @@ class MixerDialogTest : public QObject {
       QCOMPARE(QApplication::focusWidget(), f->control<QWidget>(id));
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
-    QCOMPARE(QApplication::focusWidget(), f->mixer->dialog()->findChild<QWidget*>(QStringLiteral("RecordMix")));  // last row
+    QCOMPARE(QApplication::focusWidget(), f->mixer->dialog()->findChild<QWidget*>(QStringLiteral("RecordMix")));
+    // The loudness rows, last.
+    for (const char* name : {"EvenLoudness", "TargetLufs", "FadeEnd", "FadeDrop"}) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QWidget* control = f->mixer->dialog()->findChild<QWidget*>(QString::fromLatin1(name));
+      QVERIFY(control != nullptr);
+      QVERIFY(QApplication::focusWidget() == control || QApplication::focusWidget()->parentWidget() == control);
+    }
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), f->control<QWidget>(kLeftList));
 
@@ -636,7 +644,7 @@ class MixerDialogTest : public QObject {
     other.show();
     QVERIFY(other.isShown());
     QCOMPARE(other.dialog()->pos(), QPoint(120, 40));
-    QCOMPARE(other.dialog()->size(), QSize(280, 170 + MixRecordPanel::kRowHeight));   // the recording row
+    QCOMPARE(other.dialog()->size(), QSize(280, 170 + MixRecordPanel::kRowHeight + LoudnessPanel::kRowHeight));   // the recording and loudness rows
     other.dialog()->move(150, 60);
     other.hide();
     QCOMPARE(other.place(), QPoint(150, 60));
