@@ -164,6 +164,12 @@ AnalysisStore::Opening AnalysisStore::open(bool readOnly) {
   if (readOnly) return openFile(true) ? Opening::ReadOnly : Opening::Unavailable;
   const bool existed = access(path().c_str(), F_OK) == 0;
   if (openFile(false) && prepareSchema()) return readOnly_ ? Opening::ReadOnly : existed ? Opening::Opened : Opening::Created;
+  // A store that another program holds locked is whole: it is left alone, not set aside.
+  const int code = db_ != nullptr ? sqlite3_extended_errcode(db_) & 0xFF : SQLITE_OK;
+  if (code == SQLITE_BUSY || code == SQLITE_LOCKED) {
+    close();
+    return Opening::Unavailable;
+  }
   return setAsideAndCreate();
 }
 

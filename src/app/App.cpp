@@ -87,7 +87,9 @@ App::App()
   decks_ = std::make_unique<DeckSet>(pack_, ini_, mixer_->autoMixer(),
                                      [this](QWidget& deck) { return makeDeckSongSource(deck); });
   joinMixerToWindows();
-  openAnalysis();
+  // Only the holder of the lock opens the analysis store: a second start, which ends at
+  // once, must never set aside or rebuild the store a running instance is using.
+  if (claimSingleInstance()) openAnalysis();
   helpFileName_ = resolveHelpFileName(pack_);
 }
 

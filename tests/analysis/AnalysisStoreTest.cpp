@@ -177,3 +177,29 @@ TEST(AnalysisStore, AStoreOfANewerSchemaIsOnlyRead) {
   EXPECT_FALSE(store.write({sampleRow("/m/b.mp3", -9)}));
   EXPECT_TRUE(TempFolder::readFile(folder.file(std::string(AnalysisStore::kFileName) + ".damaged")).empty());
 }
+
+// A store that another program holds locked (here a rollback-journal store inside an
+// exclusive transaction) is whole: the open gives up and leaves it, its rows and its name.
+TEST(AnalysisStore, AStoreLockedByAnotherProgramIsLeftAlone) {
+  TempFolder folder("analysis-locked");
+  {
+    AnalysisStore store(folder.path());
+    store.open(false);
+    store.write({sampleRow("/m/a.mp3", -9)});
+  }
+  const std::string file = folder.file(AnalysisStore::kFileName);
+  runSql(file, "PRAGMA journal_mode=DELETE");
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  {
+    AnalysisStore store(folder.path());
+    EXPECT_EQ(store.open(false), AnalysisStore::Opening::Unavailable);
+  }
+  sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_TRUE(TempFolder::readFile(file + ".damaged").empty());
+  AnalysisStore store(folder.path());
+  EXPECT_EQ(store.open(false), AnalysisStore::Opening::Opened);
+  EXPECT_EQ(store.readAll().size(), 1u);
+}

@@ -229,7 +229,7 @@ class PlayerWindow : public QWidget, public MixerDeck {
   std::unique_ptr<DeckSongSource> songSource_;   // before controller_: outlives it
   std::unique_ptr<DeckController> controller_;
 
-  // The 25 controls in the order of creation.
+  // The 26 controls in the order of creation.
   QPushButton* loadButton_ = nullptr;
   QPushButton* bendDown_ = nullptr;
   QPushButton* bendUp_ = nullptr;
