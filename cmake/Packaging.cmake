@@ -32,6 +32,7 @@ set(MIXTREL_DEB_DEPENDS
   libtag1v5
   libsndfile1
   libdbus-1-3
+  libqm-dsp0
   fonts-liberation
 )
 list(JOIN MIXTREL_DEB_DEPENDS ", " CPACK_DEBIAN_PACKAGE_DEPENDS)

@@ -21,6 +21,8 @@ PACKAGES=(
   python3 fonts-dejavu-core fonts-liberation
   libsndfile1-dev flac  # recording the mix (FLAC/WAV writer); flac decodes recordings in the tests
   poppler-utils  # pdftotext: the printing test reads the printed song list back
+  libqm-dsp-dev  # the Queen Mary onset detection and beat tracker: every song's tempo and beat grid
+  libaubio-dev   # aubio's beat tracker, the other candidate in the trackers' comparison (bench/analysis, build time only)
   libdbus-1-dev   # real-time scheduling of the audio threads through rtkit (libpulse already uses libdbus)
 )
 
