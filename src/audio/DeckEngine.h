@@ -88,6 +88,9 @@ class DeckEngine {
   // (from t on), the cue loops from that block, then half B. Does not reset
   // blocksPastEnd().
   void seek(int t);
+  // The same to the song's sample frame `frame` (clamped at 0): the decoder seeks to the
+  // centisecond before it and skips the frames up to it.
+  void seekFrame(std::int64_t frame);
   void play();           // both play buffers, looping, from their current cursors
   void stop();           // both play buffers; the cursors stay
   void playCueLoop();    // both cue-loop buffers, looping
@@ -114,6 +117,23 @@ class DeckEngine {
   // Pitch in tenths of a percent (-200..+200): play buffers at r + q * (r / 1000) Hz,
   // r the file's rate; the cue loops keep r. Any thread (see the contract).
   void setPitch(int q);
+  // The play buffers' rate in Hz directly (beat sync's fine steps); the same threads as
+  // setPitch. The next setPitch replaces it.
+  void setPlayFrequency(std::uint32_t hz);
+
+  // The song's sample frame being mixed now, at the device's frame count `deviceFrames`,
+  // and the rate it moves at (song frames a second of the device's 44100 Hz clock). Read
+  // from the clock buffer's mixed position (SoundBuffer::mixedClock) and the song frames
+  // its halves were filled from, so two decks on one device compare to the sample.
+  // Any thread while loaded (atomic words; see the contract); valid false without a play
+  // buffer or unloaded.
+  struct PlayClock {
+    bool valid = false;
+    double songFrame = 0;
+    std::uint64_t deviceFrames = 0;
+    double hz = 0;
+  };
+  PlayClock playClock() const;
   void setMainVolume(int hundredthsDb);        // main play and cue-loop buffers
   void setPrelistenVolume(int hundredthsDb);   // pre-listening play and cue-loop buffers
   void setNearEndLead(int seconds);            // takes effect at the next updateNearEnd
@@ -155,6 +175,9 @@ class DeckEngine {
     std::unique_ptr<SoundBuffer> play;
     std::unique_ptr<SoundBuffer> cueLoop;
     std::uint32_t pendingOffset = kNoPending;   // the half that waits for lastBlock
+    // The song frame each half of the play buffer begins with, set as the half is written;
+    // read by playClock on any thread.
+    std::atomic<std::int64_t> halfFrame[2] = {0, 0};
   };
 
   using BufferOf = std::unique_ptr<SoundBuffer> OutputBuffers::*;   // play or cueLoop
@@ -163,7 +186,9 @@ class DeckEngine {
     for (auto& output : outputs_)
       if (SoundBuffer* buffer = (output.*which).get()) action(*buffer);
   }
+  void seekTo(int t, std::int64_t skipFrames);
   void decodeBlock();
+  void writeHalf(OutputBuffers& output, std::uint32_t offset);
   void fillBlock(std::uint32_t offset);
   void queueBlock(std::uint32_t offset);
   void writePending(OutputBuffers& output);
@@ -179,6 +204,9 @@ class DeckEngine {
   WaveFormat format_{};
   std::uint32_t blockBytes_ = 0;
   std::vector<std::uint8_t> lastBlock_;   // blockBytes_, allocated at load
+  std::int64_t nextFrame_ = 0;        // the song frame the decoder delivers next
+  std::int64_t lastBlockFrame_ = 0;   // the song frame lastBlock begins with
+  std::atomic<bool> loadedForClock_{false};
   std::uint32_t lastReadCursor_ = 0;   // the clock's read cursor at the last step
   int blocksPastEnd_ = 0;
   bool loaded_ = false;

@@ -119,6 +119,22 @@ double SoundBuffer::mixedPosition() const {
   return static_cast<double>(voice_->position.load(std::memory_order_acquire)) / kFixedOne;
 }
 
+// Crossing: the sequence lock of Voice::clockSeq; an odd or changed count means the audio
+// thread wrote meanwhile, and the pair is read again.
+SoundBuffer::MixedClock SoundBuffer::mixedClock() const {
+  const Voice& v = *voice_;
+  MixedClock clock;
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    const std::uint32_t before = v.clockSeq.load(std::memory_order_acquire);
+    if (before % 2 != 0) continue;
+    clock.frame = static_cast<double>(v.position.load(std::memory_order_acquire)) / kFixedOne;
+    clock.deviceFrames = v.mixedThrough.load(std::memory_order_acquire);
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if (v.clockSeq.load(std::memory_order_relaxed) == before) break;
+  }
+  return clock;
+}
+
 std::uint32_t SoundBuffer::readPosition() const {
   const Voice& v = *voice_;
   // Stopped, or a jump not yet taken: nothing is read until play() resumes there.

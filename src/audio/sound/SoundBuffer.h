@@ -103,6 +103,16 @@ class SoundBuffer {
   // to read, however long the backend's queue. Same thread rule as currentPosition().
   std::uint32_t readPosition() const;
 
+  // Where the audio thread has mixed to (frames within the buffer, fractional) and the
+  // device's frame count at that moment (frames of 44100 Hz). Any thread; two buffers of
+  // one device read this way compare at one device instant. Retries while the audio thread
+  // writes the pair (a few times at most; never waits for it).
+  struct MixedClock {
+    double frame = 0;
+    std::uint64_t deviceFrames = 0;
+  };
+  MixedClock mixedClock() const;
+
   // Playback rate in Hz (clamped to kMinFrequency..kMaxFrequency). Starts at the
   // format's rate. Any rate but 44100 Hz goes through the device's converter, which
   // keeps the band to 0.9 of the lower Nyquist frequency; the first change away from
