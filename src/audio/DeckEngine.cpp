@@ -265,7 +265,8 @@ DeckEngine::PlayClock DeckEngine::playClock() const {
   clock.valid = true;
   clock.songFrame = static_cast<double>(output.halfFrame[half].load(std::memory_order_acquire)) + mixed.frame - half * blockFrames;
   clock.deviceFrames = mixed.deviceFrames;
-  clock.hz = buffer->isPlaying() ? buffer->frequency() : 0;
+  clock.moving = buffer->isPlaying();
+  clock.hz = buffer->frequency();
   return clock;
 }
 

@@ -122,16 +122,17 @@ class DeckEngine {
   void setPlayFrequency(std::uint32_t hz);
 
   // The song's sample frame being mixed now, at the device's frame count `deviceFrames`,
-  // and the rate it moves at (song frames a second of the device's 44100 Hz clock). Read
+  // and its rate (song frames a second of the device's 44100 Hz clock while moving). Read
   // from the clock buffer's mixed position (SoundBuffer::mixedClock) and the song frames
   // its halves were filled from, so two decks on one device compare to the sample.
   // Any thread while loaded (atomic words; see the contract); valid false without a play
   // buffer or unloaded.
   struct PlayClock {
     bool valid = false;
+    bool moving = false;   // the play buffer plays
     double songFrame = 0;
     std::uint64_t deviceFrames = 0;
-    double hz = 0;
+    double hz = 0;         // the play buffer's rate, also while it stands
   };
   PlayClock playClock() const;
   void setMainVolume(int hundredthsDb);        // main play and cue-loop buffers

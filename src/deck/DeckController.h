@@ -122,6 +122,18 @@ class DeckController {
   void startBend(int direction);  // +1 or -1
   void bendTick();
   void stopBend();
+  // Beat sync (SyncDeck's rate and position side): plays at `hz` with the pitch bar and
+  // display at `pitchTenths` (kept in the bar's range); the next pitch action replaces it.
+  void setSyncRate(std::uint32_t hz, int pitchTenths);
+  // Moves to the song's sample frame (kept in the song): a playing deck stops, seeks and
+  // plays on from there (5 ms fades), the timer running on; a deck standing keeps its
+  // state. The bar and the time follow. Does nothing unloaded or while seeking.
+  void jumpToFrame(std::int64_t frame);
+  // The user's pitch actions so far (onPitch that changed the pitch, resetPitch, bends).
+  unsigned pitchChanges() const { return pitchChanges_; }
+  // The play rate now (Hz) and the loaded song's rate; 0 unloaded.
+  DeckEngine::PlayClock playClock() const { return playback_->playClock(); }
+  int sampleRate() const { return playback_->sampleRate(); }
   void onMainVolume(ScrollCode code, int thumbPosition);
   void onPrelistenVolume(ScrollCode code, int thumbPosition);
   void togglePrelisten();
@@ -204,5 +216,6 @@ class DeckController {
   bool hasPrelisten_ = true;
   int bendDirection_ = 0;
   int bendCount_ = 0;
+  unsigned pitchChanges_ = 0;
   std::string pitchDisplay_ = "0";
 };

@@ -16,10 +16,12 @@
 //    beside the loaded song, which it does not touch. None: the file does not play.
 // 2. load(opened, ...) unloads the loaded song and loads the opened one, whose file is
 //    not opened again. Dropping an opened song unused closes its file.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "audio/DeckEngine.h"
 #include "audio/DecoderStream.h"
 
 // A song file opened for one load. The real engine's decoder rides along; a stand-in
@@ -60,4 +62,11 @@ class DeckPlayback {
   virtual void clearNearEnd() = 0;
   virtual int blocksPastEnd() const = 0;
   virtual void resetBlocksPastEnd() = 0;
+
+  // Beat sync's rate and position side (DeckEngine::setPlayFrequency, seekFrame,
+  // playClock); a stand-in without them plays on at its pitch, and its clock is invalid.
+  virtual void setPlayFrequency(std::uint32_t /*hz*/) {}
+  virtual void seekFrame(std::int64_t /*frame*/) {}
+  virtual DeckEngine::PlayClock playClock() const { return {}; }
+  virtual int sampleRate() const { return 0; }   // the loaded song's; 0 unloaded
 };

@@ -36,6 +36,10 @@ class EnginePlayback : public DeckPlayback {
   void clearNearEnd() override { engine_.clearNearEnd(); }
   int blocksPastEnd() const override { return engine_.blocksPastEnd(); }
   void resetBlocksPastEnd() override { engine_.resetBlocksPastEnd(); }
+  void setPlayFrequency(std::uint32_t hz) override { engine_.setPlayFrequency(hz); }
+  void seekFrame(std::int64_t frame) override { engine_.seekFrame(frame); }
+  DeckEngine::PlayClock playClock() const override { return engine_.playClock(); }
+  int sampleRate() const override { return engine_.loaded() ? static_cast<int>(engine_.format().samplesPerSec) : 0; }
 
   DeckEngine& engine() { return engine_; }
 
