@@ -143,6 +143,8 @@ void App::saveConfiguration() {
   mixerSettings.fadeTimeSeconds = mixer().fadeTimeSeconds();
   mixerSettings.playStartSeconds = mixer().playStartSeconds();
   mixerSettings.skipSilence = mixer().skipSilence();
+  mixerSettings.matchBeats = mixer().matchBeats();
+  mixerSettings.tempoChangePercent = mixer().tempoChangePercent();
   if (save.ok) save.ok = mixerSettings.write(ini());
 
   if (playlist().isOpen())

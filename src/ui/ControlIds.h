@@ -102,6 +102,8 @@ inline constexpr int kFadeTimeText = 811;
 inline constexpr int kFadeTimeUpDown = 812;
 inline constexpr int kFadeBox = 813;  // cross-fade, else cut
 inline constexpr int kSilenceBox = 2102;  // skip the silence at the ends of songs
+inline constexpr int kMatchBeatsBox = 814;      // unattended transitions on the beat
+inline constexpr int kTempoChangeUpDown = 816;  // their largest tempo change, percent
 }  // namespace mixer
 
 // The tag editor's in-place editor over a cell of the song list.
