@@ -72,8 +72,10 @@ CODE_ROWS = {
     "the playlist window's buttons": [3103, 922, 919, 3250, 920],
     "the record button's format menu": [2604, 2605],
     # The deck window's load, Time, Zero and CUE buttons and its Cue-Load box.
-    "the deck window's buttons": [914, 3000, 3003, 3011, 3012],
+    "the deck window's buttons": [914, 3000, 3003, 3011, 3012, 3400],
 }
+# The deck's Sync button and tempo ("%1 BPM"), and Sync's two messages (caption 902).
+STRING_CAPACITY.update({3400: 63, 3401: 63, 3402: 254, 3403: 254})
 # The help viewer's message for a help file that cannot be read.
 STRING_CAPACITY.update({3160: 259})
 PLACEHOLDER = re.compile(r"\{\{([A-Za-z0-9_.]+)\}\}")

@@ -157,7 +157,8 @@ void App::saveConfiguration() {
 
 void App::deckCommand(int id) {
   using namespace command;
-  MixerDeck* deck = id <= kCueLeftDeck ? mixer().leftDeck() : mixer().rightDeck();
+  const bool left = id <= kCueLeftDeck || id == kSyncLeftDeck;
+  MixerDeck* deck = left ? mixer().leftDeck() : mixer().rightDeck();
   if (!deck) return;  // nothing while that side has no deck
   switch (id) {
     case kLoadLeftDeck:
@@ -166,6 +167,8 @@ void App::deckCommand(int id) {
     case kPlayRightDeck: deck->onPlay(); break;
     case kCueLeftDeck:
     case kCueRightDeck: deck->onCue(); break;
+    case kSyncLeftDeck:
+    case kSyncRightDeck: decks().sync(deck, mainWindow()); break;
     default: break;
   }
 }

@@ -35,6 +35,9 @@ const std::array<ControlPlace, kDeckControlCount> kPlaces = {{
     {C::HeadLabel, 0.1440092, 0.8667013, 0.1, 0.0466666, 0, F::Small},
     {C::TitleLine1, 0.2800022, 0.5733287, 0.6640018, 0.0466666, 0, F::Small},
     {C::TitleLine2, 0.2800022, 0.6266842, 0.6640018, 0.0466666, 0, F::Small},
+    // Tempo: Sync under the bend buttons, the song's tempo at the pitch under the position bar.
+    {C::SyncButton, 0.6798097, 0.1466667, 0.16, 0.0666667, 0, F::ZeroStatus},
+    {C::TempoDisplay, 0.016, 0.3866667, 0.44, 0.0566665, 0, F::ZeroStatus},
 }};
 
 const std::array<FontSpec, 6> kFonts = {{

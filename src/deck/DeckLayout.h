@@ -8,13 +8,14 @@
 #include <array>
 #include <cstddef>
 
-// The 24 controls of a deck window in their order of creation.
+// The 26 controls of a deck window in their order of creation (the tempo's two last).
 enum class DeckControl : std::size_t {
   LoadButton, BendDown, BendUp, PitchBar, DisplayBackground, TimeButton, PitchLabel, PitchDisplay,
   TimeDisplay, PositionBar, ZeroButton, StatusField, CueButton, PlayButton, Separator, MainVolumeBar,
   LedButton, PrelistenBar, TitleFrame, CueLoadBox, AuxLabel, HeadLabel, TitleLine1, TitleLine2,
+  SyncButton, TempoDisplay,
 };
-inline constexpr std::size_t kDeckControlCount = 24;
+inline constexpr std::size_t kDeckControlCount = 26;
 
 // The six fonts: the windows' one font (ui/UiFont.h) in these sizes and weights.
 enum class DeckFont : std::size_t { Load, Bend, Time, ZeroStatus, Cue, Small, None };

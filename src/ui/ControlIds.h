@@ -58,6 +58,7 @@ inline constexpr int kPitchBar = 310;
 inline constexpr int kPositionBar = 311;
 inline constexpr int kMainVolumeBar = 312;
 inline constexpr int kPrelistenBar = 312;  // the same number as the main volume bar
+inline constexpr int kSyncButton = 313;    // Sync: the other deck's tempo and beat
 }  // namespace deck
 
 // The language dialog, "LANGUAGEDLG".

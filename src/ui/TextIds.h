@@ -133,6 +133,11 @@ inline constexpr int kAux = 3013;
 inline constexpr int kHead = 3014;
 inline constexpr int kTitle = 3015;        // "Player %1", the deck's number
 inline constexpr int kFileUnreadable = 903;  // the load warning's text
+// Tempo and beat sync.
+inline constexpr int kSync = 3400;          // the Sync button
+inline constexpr int kTempo = 3401;         // "%1 BPM", the tempo at the deck's pitch
+inline constexpr int kSyncOutOfRange = 3402;
+inline constexpr int kSyncNoGrid = 3403;
 }  // namespace deck
 
 }  // namespace text

@@ -33,9 +33,11 @@
 #include <memory>
 #include <thread>
 
+#include "analysis/AnalysisLookup.h"
 #include "deck/DeckController.h"
 #include "deck/DeckState.h"
 #include "deck/ScrollCodes.h"
+#include "deck/SyncDeck.h"
 #include "mixer/MixerDeck.h"
 #include "windows/deck/DeckRefreshTick.h"
 
@@ -55,7 +57,7 @@ class SoundDevice;
 class AnalysisLookup;
 class DeckTimer;
 
-class PlayerWindow : public QWidget, public MixerDeck {
+class PlayerWindow : public QWidget, public MixerDeck, public SyncDeck, public AnalysisListener {
   Q_OBJECT
 
  public:
@@ -67,11 +69,17 @@ class PlayerWindow : public QWidget, public MixerDeck {
   // the engine (null: MixerSettings::kDefaultPlayStartSeconds).
   void attach(std::unique_ptr<DeckSongSource> songs, std::function<int()> playStartSeconds);
   // Where the deck reads its songs' analyses (not owned; null: none, and the deck plays
-  // and shows its songs without them). Before or after create(); UI thread.
+  // and shows its songs without them). Before or after create(); UI thread. The deck
+  // listens to it for its song's row (the tempo shown, the grid Sync reads) and stops
+  // listening before it goes or takes another lookup; the lookup must outlive the deck.
   void setAnalysisLookup(AnalysisLookup* lookup);
   AnalysisLookup* analysisLookup() const { return analysis_; }
   // Runs once in the destructor, after the deck stopped and released its sound.
   void setGoneListener(std::function<void()> listener);
+  // What the Sync button, the deck's key S and its popup's Sync run (the owner asks the
+  // mixer and shows what came of it); none: they do nothing.
+  void setSyncHandler(std::function<void()> handler);
+  void requestSync();
 
   // How the deck starts: "Cue-Load" checked, and the time shown as elapsed (true) or
   // remaining (false).
@@ -129,6 +137,17 @@ class PlayerWindow : public QWidget, public MixerDeck {
   bool nearEnd() const override;                  // the engine's near-end flag
   void setNearEndLead(int seconds) override;      // the mixer's play-start value changed
   void setLeadFromSoundEnd(bool on) override;     // the mixer's silence setting
+  SyncDeck* syncDeck() override { return this; }
+  // --- beat sync (SyncDeck; the grid from the analysis store's row of the song) ---
+  std::optional<SongGrid> grid() const override;
+  DeckEngine::PlayClock playClock() const override;
+  int sampleRate() const override;
+  void setSyncRate(std::uint32_t hz, int pitchTenths) override;
+  void jumpToFrame(std::int64_t frame) override;
+  unsigned pitchChanges() const override;
+  // The tempo shown: "124.0 BPM" at the current pitch; empty without a grid.
+  QString tempoDisplayText() const;
+  void analysisStored(const std::string& path) override;
   int mainVolumePosition() const override;           // 0..3000
   void setMainVolumePosition(int position) override; // as a thumb-position action (the cross-fader)
   int prelistenVolumePosition() const;
@@ -179,6 +198,7 @@ class PlayerWindow : public QWidget, public MixerDeck {
   void setKeyboardOrder();             // the Tab order of the controls
   std::array<QWidget*, 5> scaledControls() const;  // those drawn by style_
   void afterLoad(DeckController::LoadOutcome outcome);
+  void refreshTempo();                 // the tempo display, when its text changed
 
   const LanguagePack& pack_;
   std::function<int()> playStartSeconds_;
@@ -188,7 +208,7 @@ class PlayerWindow : public QWidget, public MixerDeck {
   std::unique_ptr<DeckSongSource> songSource_;   // before controller_: outlives it
   std::unique_ptr<DeckController> controller_;
 
-  // The 24 controls in the order of creation.
+  // The 26 controls in the order of creation.
   QPushButton* loadButton_ = nullptr;
   QPushButton* bendDown_ = nullptr;
   QPushButton* bendUp_ = nullptr;
@@ -213,6 +233,13 @@ class PlayerWindow : public QWidget, public MixerDeck {
   QLabel* headLabel_ = nullptr;
   QLabel* titleLine1_ = nullptr;
   QLabel* titleLine2_ = nullptr;
+  QPushButton* syncButton_ = nullptr;
+  QLabel* tempoDisplay_ = nullptr;
+  std::function<void()> syncHandler_;
+  // The grid of the song at gridPath_, as the lookup last gave it (UI thread).
+  mutable std::string gridPath_;
+  mutable std::optional<SongGrid> grid_;
+  mutable bool gridKnown_ = false;
 
   QMenu* popup_ = nullptr;
   DeckStyle* style_ = nullptr;         // the check box's and bars' style, scaled with the deck

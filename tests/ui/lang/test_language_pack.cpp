@@ -51,7 +51,8 @@ const QSet<int> kMainMenuCommands = {kAddDeck,       kScanLibrary,  kEditTags,  
                                      kSoundDevices,  kLanguage,     kMixer,        kSaveConfiguration,
                                      kRecordMix,     kHelpContents, kHelpIndex,    kAbout,
                                      kSendSong,      kLoadLeftDeck, kPlayLeftDeck, kCueLeftDeck,
-                                     kLoadRightDeck, kPlayRightDeck, kCueRightDeck};
+                                     kLoadRightDeck, kPlayRightDeck, kCueRightDeck, kSyncLeftDeck,
+                                     kSyncRightDeck};
 
 struct ControlRow {
   const char* dialog;
@@ -399,7 +400,7 @@ class LanguagePackTest : public QObject {
     std::unique_ptr<QMenu> player(pack.createPopupMenu(QStringLiteral("PLAYERPOPUP"), &parent));
     QVERIFY(player != nullptr);
     const QList<QAction*> deck = commandsOf(player.get());
-    QCOMPARE(idsOf(deck), (QSet<int>{kKeepProportions, kStandardSize, kDeckPlay, kDeckCue, kDeckLoad}));
+    QCOMPARE(idsOf(deck), (QSet<int>{kKeepProportions, kStandardSize, kDeckPlay, kDeckCue, kDeckLoad, kDeckSync}));
     for (QAction* action : deck) QCOMPARE(action->isCheckable(), action->data().toInt() == kKeepProportions);
     std::unique_ptr<QMenu> playlist(pack.createPopupMenu(QStringLiteral("PLAYLISTPOPUP"), &parent));
     QVERIFY(playlist != nullptr);

@@ -11,6 +11,7 @@
 #include "LibraryBuilder.h"
 #include "deck/DatabaseSongSource.h"
 #include "deck/DeckController.h"
+#include "deck/DeckLayout.h"
 #include "deck/EnginePlayback.h"
 
 DeckWindowFixture::DeckWindowFixture(bool withPrelisten, const QString& packFile) : pack(LanguagePack::load(packFile)) {
@@ -93,7 +94,7 @@ QList<QWidget*> DeckWindowFixture::controls() const {
   QList<QWidget*> list;
   for (QObject* child : deck_->children()) {
     auto* widget = qobject_cast<QWidget*>(child);
-    if (widget && !widget->isWindow() && list.size() < 24) list.append(widget);
+    if (widget && !widget->isWindow() && list.size() < static_cast<int>(kDeckControlCount)) list.append(widget);
   }
   return list;
 }

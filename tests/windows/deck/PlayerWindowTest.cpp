@@ -245,8 +245,8 @@ void PlayerWindowTest::droppedFileCueChangesNoRecord() {
 void PlayerWindowTest::layoutAtStandardAndDoubleSize() {
   DeckWindowFixture f;
   const QList<QWidget*> controls = f.controls();
-  QCOMPARE(controls.size(), 24);
-  for (int i = 0; i < 24; ++i) {
+  QCOMPARE(controls.size(), static_cast<int>(kDeckControlCount));
+  for (int i = 0; i < static_cast<int>(kDeckControlCount); ++i) {
     const PixelRect r = deckControlRect(static_cast<DeckControl>(i), 250, 300);
     QCOMPARE(controls[i]->geometry(), QRect(r.left, r.top, r.width, r.height));
   }
