@@ -30,20 +30,28 @@ void OnsetBands::Biquad::highPass(double cutoffHz, double rate) {
   b2 = b0;
 }
 
-double OnsetBands::Biquad::run(double x) {
-  const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-  x2 = x1;
-  x1 = x;
-  y2 = y1;
-  y1 = y;
-  return y;
-}
 
 void OnsetBands::begin(int rate) {
   rate_ = rate > 0 ? rate : 44100;
-  for (Biquad& f : kick_) f.lowPass(150, rate_);
-  for (Biquad& f : snareHigh_) f.highPass(300, rate_);
-  snareLow_.lowPass(4000, rate_);
+  factor_ = rate_ >= 40000 ? 8 : rate_ >= 20000 ? 4 : rate_ >= 10000 ? 2 : 1;
+  phase_ = 0;
+  const double low = static_cast<double>(rate_) / factor_;
+  // Windowed sinc (Hann) at the top frequency, normalised to unit gain at 0 Hz.
+  const double cut = std::min(kDecimatedTopHz, 0.4 * low) / rate_;
+  double sum = 0;
+  for (int i = 0; i < kTaps; ++i) {
+    const double x = i - (kTaps - 1) / 2.0;
+    const double sinc = x == 0 ? 2 * cut : std::sin(2 * std::numbers::pi * cut * x) / (std::numbers::pi * x);
+    const double hann = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * (i + 0.5) / kTaps);
+    taps_[i] = static_cast<float>(sinc * hann);
+    sum += taps_[i];
+  }
+  for (float& t : taps_) t = static_cast<float>(t / sum);
+  std::fill(std::begin(recent_), std::end(recent_), 0.0f);
+  next_ = 0;
+  for (Biquad& f : kick_) f.lowPass(150, low);
+  for (Biquad& f : snareHigh_) f.highPass(300, low);
+  snareLow_.lowPass(std::min(2000.0, 0.4 * low), low);
   const auto capacity = static_cast<std::size_t>(kMaxSeconds) * static_cast<std::size_t>(rate_) / kHopFrames + 1;
   for (int b = 0; b < kBands; ++b) {
     energy_[b].clear();
@@ -54,14 +62,38 @@ void OnsetBands::begin(int rate) {
   inHop_ = 0;
 }
 
-void OnsetBands::add(float mono) {
-  const double kick = kick_[1].run(kick_[0].run(mono));
-  const double body = snareLow_.run(snareHigh_[1].run(snareHigh_[0].run(mono)));
-  sums_[kKick] += kick * kick;
-  sums_[kSnare] += body * body;
-  sums_[kFull] += static_cast<double>(mono) * mono;
-  if (++inHop_ < kHopFrames) return;
+std::size_t OnsetBands::add(const float* samples, std::size_t frames, int channels, float* decimated) {
+  std::size_t out = 0;
+  for (std::size_t i = 0; i < frames; ++i) {
+    const float mono = channels == 1 ? samples[i] : 0.5f * (samples[2 * i] + samples[2 * i + 1]);
+    hopFull_ += mono * mono;
+    recent_[next_] = recent_[next_ + kTaps] = mono;
+    next_ = next_ + 1 == kTaps ? 0 : next_ + 1;
+    if (++phase_ == factor_) {
+      phase_ = 0;
+      float smooth = mono;
+      if (factor_ > 1) {
+        smooth = 0;
+        const float* window = recent_ + next_;   // the oldest first
+        for (int t = 0; t < kTaps; ++t) smooth += taps_[t] * window[t];
+      }
+      decimated[out++] = smooth;
+      const double kick = kick_[1].run(kick_[0].run(smooth));
+      const double body = snareLow_.run(snareHigh_[1].run(snareHigh_[0].run(smooth)));
+      // Each decimated sample stands for factor_ of the song's, so the bands' energies are
+      // per song sample as the full band's.
+      sums_[kKick] += kick * kick * factor_;
+      sums_[kSnare] += body * body * factor_;
+    }
+    if (++inHop_ == kHopFrames) closeHop();
+  }
+  return out;
+}
+
+void OnsetBands::closeHop() {
   inHop_ = 0;
+  sums_[kFull] = hopFull_;
+  hopFull_ = 0;
   const bool room = energy_[kFull].size() < energy_[kFull].capacity();
   for (int b = 0; b < kBands; ++b) {
     if (room) energy_[b].push_back(static_cast<float>(sums_[b] / kHopFrames));   // within the reserve

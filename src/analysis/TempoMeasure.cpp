@@ -32,8 +32,12 @@ class TempoMeasure final : public SongMeasure {
 
   int rate_ = 44100;
   int channels_ = 2;
+  int step_ = kStepFrames;       // the detection function's step and window at the
+  int window_frames_ = kWindowFrames;   // decimated rate
   std::unique_ptr<DetectionFunction> detection_;
+  static constexpr std::size_t kChunkFrames = 1024;
   double window_[kWindowFrames] = {};
+  float decimated_[kChunkFrames + 1] = {};   // one chunk's decimated mono samples
   int filled_ = 0;               // frames of window_ held
   std::vector<double> onsets_;   // the detection function, one value a step
   OnsetBands bands_;
@@ -42,9 +46,12 @@ class TempoMeasure final : public SongMeasure {
 void TempoMeasure::begin(int rate, int channels) {
   rate_ = rate > 0 ? rate : 44100;
   channels_ = channels == 1 ? 1 : 2;
+  bands_.begin(rate_);
+  step_ = kStepFrames / bands_.factor();
+  window_frames_ = kWindowFrames / bands_.factor();
   DFConfig config{};
-  config.stepSize = kStepFrames;
-  config.frameLength = kWindowFrames;
+  config.stepSize = static_cast<unsigned>(step_);
+  config.frameLength = static_cast<unsigned>(window_frames_);
   config.DFType = DF_COMPLEXSD;
   config.dbRise = 3;
   config.adaptiveWhitening = true;
@@ -54,20 +61,21 @@ void TempoMeasure::begin(int rate, int channels) {
   filled_ = 0;
   onsets_.clear();
   onsets_.reserve(static_cast<std::size_t>(OnsetBands::kMaxSeconds) * static_cast<std::size_t>(rate_) / kStepFrames + 1);
-  bands_.begin(rate_);
 }
 
 void TempoMeasure::add(const float* samples, std::size_t frames) {
-  for (std::size_t i = 0; i < frames; ++i) {
-    const float mono = channels_ == 1 ? samples[i] : (samples[2 * i] + samples[2 * i + 1]) / 2;
-    bands_.add(mono);
-    window_[filled_++] = mono;
-    if (filled_ < kWindowFrames) continue;
-    double value = detection_->processTimeDomain(window_);
-    if (!std::isfinite(value)) value = 0;
-    if (onsets_.size() < onsets_.capacity()) onsets_.push_back(value);   // within the reserve
-    std::memmove(window_, window_ + kStepFrames, sizeof(double) * (kWindowFrames - kStepFrames));
-    filled_ = kWindowFrames - kStepFrames;
+  for (std::size_t at = 0; at < frames; at += kChunkFrames) {
+    const std::size_t chunk = std::min(kChunkFrames, frames - at);
+    const std::size_t n = bands_.add(samples + at * static_cast<std::size_t>(channels_), chunk, channels_, decimated_);
+    for (std::size_t i = 0; i < n; ++i) {
+      window_[filled_++] = decimated_[i];
+      if (filled_ < window_frames_) continue;
+      double value = detection_->processTimeDomain(window_);
+      if (!std::isfinite(value)) value = 0;
+      if (onsets_.size() < onsets_.capacity()) onsets_.push_back(value);   // within the reserve
+      std::memmove(window_, window_ + step_, sizeof(double) * static_cast<std::size_t>(window_frames_ - step_));
+      filled_ = window_frames_ - step_;
+    }
   }
 }
 
@@ -80,13 +88,13 @@ std::vector<double> TempoMeasure::trackerBeats() const {
   // onset: silence, or a steady tone.
   const double strongest = *std::max_element(onsets_.begin(), onsets_.end());
   if (!(strongest > 1e-6)) return beats;
-  TempoTrackV2 tracker(static_cast<float>(rate_), kStepFrames);
+  TempoTrackV2 tracker(static_cast<float>(bands_.decimatedRate()), static_cast<std::size_t>(step_));
   // The tracker writes one period per value into a vector of the function's size.
   std::vector<double> periods(onsets_.size(), 0.0), tempi, steps;
   tracker.calculateBeatPeriod(onsets_, periods, tempi);
   tracker.calculateBeats(onsets_, periods, steps);
   for (double step : steps) {
-    const double t = (step * kStepFrames + kWindowFrames / 2.0) / rate_;
+    const double t = (step * step_ + window_frames_ / 2.0) / bands_.decimatedRate();
     if (bands_.riseNear(OnsetBands::kFull, t, 0.03) >= kOnsetRise) beats.push_back(t);
   }
   return beats;
@@ -108,23 +116,34 @@ void TempoMeasure::placeGrid(BeatGrid& grid, const std::vector<double>& beats) c
 }
 
 // Step 6: the grid's first beat where the drums play: its first beat from the first
-// detected one on whose kick and snare rise reaches kFirstBeatShare of the grid's strong
-// beats' (the 90th percentile): an intro's pad or noise may carry beats of the tracker's.
+// detected one on which the kick's or the snare's rise reaches kFirstBeatShare of that
+// band's on the grid's strong beats (the 90th percentile), as it does on one of the three
+// beats after it: an intro's pad or noise may carry beats of the tracker's.
 double TempoMeasure::firstDrumBeat(const BeatGrid& grid, double fromS, double toS) const {
   const double reach = std::min(grid.periodS / 10, 0.020);
-  auto drums = [&](double t) {
-    return bands_.riseNear(OnsetBands::kKick, t, reach) + bands_.riseNear(OnsetBands::kSnare, t, reach);
+  const double start = grid.nearestBeatS(fromS);
+  // Each band's rise on each beat, in units of the band's strong beats' (90th percentile).
+  std::vector<double> loudness;
+  for (OnsetBands::Band band : {OnsetBands::kKick, OnsetBands::kSnare}) {
+    std::vector<double> rises;
+    for (double t = start; t <= toS; t += grid.periodS) rises.push_back(bands_.riseNear(band, t, reach));
+    if (rises.empty()) return start;
+    std::vector<double> sorted = rises;
+    const auto strong = static_cast<long>(sorted.size() * 9 / 10);
+    std::nth_element(sorted.begin(), sorted.begin() + strong, sorted.end());
+    const double unit = std::max(sorted[static_cast<std::size_t>(strong)], 1e-9);
+    loudness.resize(rises.size(), 0.0);
+    for (std::size_t i = 0; i < rises.size(); ++i) loudness[i] = std::max(loudness[i], rises[i] / unit);
+  }
+  // The first that is loud enough and starts a run: one of the three beats after it is too.
+  auto startsRun = [&](std::size_t i) {
+    int loud = 0;
+    for (std::size_t k = i + 1; k <= i + 3 && k < loudness.size(); ++k) loud += loudness[k] >= kFirstBeatShare;
+    return loudness[i] >= kFirstBeatShare && (loud >= 1 || i + 1 >= loudness.size());
   };
-  std::vector<double> rises;
-  for (double t = grid.nearestBeatS(fromS); t <= toS; t += grid.periodS) rises.push_back(drums(t));
-  if (rises.empty()) return grid.nearestBeatS(fromS);
-  std::vector<double> sorted = rises;
-  const auto strong = static_cast<long>(sorted.size() * 9 / 10);
-  std::nth_element(sorted.begin(), sorted.begin() + strong, sorted.end());
-  const double enough = kFirstBeatShare * sorted[static_cast<std::size_t>(strong)];
   std::size_t first = 0;
-  while (first + 1 < rises.size() && rises[first] < enough) ++first;
-  return grid.nearestBeatS(fromS) + static_cast<double>(first) * grid.periodS;
+  while (first + 1 < loudness.size() && !startsRun(first)) ++first;
+  return start + static_cast<double>(first) * grid.periodS;
 }
 
 void TempoMeasure::finish(SongAnalysis& row) {
