@@ -26,9 +26,10 @@
 //     song ends the deck calls stop() and seek() from that thread too.
 //   - Everything else runs on the UI thread while the deck timer is stopped.
 //   - Exceptions that the UI thread may call while the timer runs: setPitch(),
-//     setMainVolume(), setPrelistenVolume() (they only change buffer controls, which the
-//     sound layer makes safe across threads), setNearEndLead() and the reads of
-//     nearEnd(); nearEnd and the lead time are atomic words.
+//     setPlayFrequency(), setMainVolume(), setPrelistenVolume() (they only change buffer
+//     controls, which the sound layer makes safe across threads), setNearEndLead(), the
+//     reads of nearEnd() and playClock(); nearEnd, the lead time and the clock's words
+//     are atomic.
 //   - step(), updateNearEnd() and timeText() never allocate and never wait: lastBlock is allocated at load.
 //
 // Ownership: the devices are not owned (they must outlive the engine's buffers, i.e.

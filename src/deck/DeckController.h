@@ -25,8 +25,9 @@
 //    song acts on the state the period left ("ended"), never on the stale "playing".
 //  - At the end of a song the period stops its own timer with DeckTimer::requestStop()
 //    (it cannot join itself); the next start() joins the finished thread.
-// Without the lock, the UI thread calls only setPitch, setMainVolume, setPrelistenVolume,
-// setNearEndLead and nearEnd on the engine (the engine makes these safe across threads).
+// Without the lock, the UI thread calls only setPitch, setPlayFrequency, setMainVolume,
+// setPrelistenVolume, setNearEndLead, nearEnd and playClock on the engine (the engine makes
+// these safe across threads). jumpToFrame takes the lock like a transition.
 //
 // What the window shows (state, button looks, position bar, time text, titles) is kept in
 // a view snapshot under `viewMutex_`, held only while copying it. A period only try-locks

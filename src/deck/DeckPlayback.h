@@ -7,8 +7,9 @@
 //
 // Threads follow DeckEngine's contract: step(), updateNearEnd() and timeText() on the
 // deck-timer thread while playing, stop() and seek() there too at the end of a song;
-// everything else on the UI thread while no period runs; setPitch(), setMainVolume(),
-// setPrelistenVolume(), setNearEndLead() and nearEnd() from the UI thread at any time.
+// everything else on the UI thread while no period runs; setPitch(), setPlayFrequency(),
+// setMainVolume(), setPrelistenVolume(), setNearEndLead(), nearEnd() and playClock() from
+// the UI thread at any time.
 // DeckController is what keeps these rules (see DeckController.h).
 //
 // A load opens the song's file once:
