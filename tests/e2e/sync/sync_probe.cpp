@@ -5,10 +5,13 @@
 // linked to the first (SyncLink), as the program runs them: each engine steps every 100 ms
 // and the link steps after them. The test records the sink and finds the beats there.
 //
-//   mixtrel_sync_probe LEADER.mp3 LEADER_BPM FOLLOWER.mp3 FOLLOWER_BPM SECONDS
+//   mixtrel_sync_probe LEADER.mp3 LEADER_BPM FOLLOWER.mp3 FOLLOWER_BPM SECONDS [transition]
 //
 // Both grids' first beat is at 0.5 s. Prints "linked" once linked, "error MS" every
-// second (the link's own reading), exits 0 after SECONDS of playing.
+// second (the link's own reading), exits 0 after SECONDS of playing. With "transition" the
+// follower comes in as an unattended transition brings it: it stands until the third
+// second, is linked while standing and then started; at SECONDS / 2 the link ends and the
+// follower glides back to its own rate (TempoGlide), printing "glide" then.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +22,7 @@
 #include "audio/sound/SoundDevice.h"
 #include "audio/sound/SoundSystem.h"
 #include "deck/SyncLink.h"
+#include "deck/TempoGlide.h"
 
 namespace {
 
@@ -44,7 +48,7 @@ class ProbeDeck : public SyncDeck {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 6) {
+  if (argc != 6 && argc != 7) {
     std::fprintf(stderr, "usage: %s LEADER.mp3 BPM FOLLOWER.mp3 BPM SECONDS\n", argv[0]);
     return 2;
   }
@@ -58,11 +62,16 @@ int main(int argc, char** argv) {
   leader.seek(0);
   follower.seek(123);
   ProbeDeck lead(leader, std::atof(argv[2])), follow(follower, std::atof(argv[4]));
-  leader.play();
-  follower.play();
+  const bool transition = argc == 7;
+  const double homeHz = follow.playClock().hz;
   SyncLink link(lead, follow);
-  if (link.start(200) != SyncLink::Start::Linked) return 5;
-  std::printf("linked\n");
+  std::unique_ptr<TempoGlide> glide;
+  leader.play();
+  if (!transition) {
+    follower.play();
+    if (link.start(200) != SyncLink::Start::Linked) return 5;
+    std::printf("linked\n");
+  }
   std::fflush(stdout);
   const int periods = std::atoi(argv[5]) * 10;
   auto next = std::chrono::steady_clock::now();
@@ -71,8 +80,19 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_until(next);
     leader.step();
     follower.step();
+    if (transition && i == 30) {
+      if (link.start(80) != SyncLink::Start::Linked) return 5;
+      follower.play();
+      std::printf("linked\n");
+    }
+    if (transition && i == periods / 2) {
+      link.stop();
+      glide = std::make_unique<TempoGlide>(follow, homeHz, 0);
+      std::printf("glide\n");
+    }
     link.step();
-    if (i % 10 == 9 && link.lastErrorS()) std::printf("error %.3f\n", *link.lastErrorS() * 1000);
+    if (glide) glide->step(beat_sync::kStepMs / 1000.0);
+    if (i % 10 == 9 && link.linked() && link.lastErrorS()) std::printf("error %.3f\n", *link.lastErrorS() * 1000);
     std::fflush(stdout);
   }
   leader.stop();

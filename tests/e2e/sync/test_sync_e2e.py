@@ -99,5 +99,52 @@ class SyncOnTheSink(E2ETestCase):
         self.assertLessEqual(worst, 20.0)
 
 
+    def test_a_transition_comes_in_on_the_beat_and_glides_home(self):
+        """The incoming song (126 BPM) starts on the playing song's (120 BPM) beat at its
+        tempo: its clicks within 10 ms of the leader's (median), never beyond 20 ms, while
+        linked; then it returns to 126 BPM, the interval between its clicks changing by at
+        most 0.1 % from one beat to the next (plus the recording's one-sample resolution)."""
+        s = self.session()
+        tracks = {}
+        for name, bpm, channel in (("lead", 120, 0), ("follow", 126, 1)):
+            wav = s.path(f"{name}.wav")
+            click_track(wav, bpm, 120, channel)
+            mp3 = s.path(f"{name}.mp3")
+            subprocess.run(["lame", "--quiet", "-b", "192", str(wav), str(mp3)], check=True)
+            tracks[name] = mp3
+        s.artifacts.mkdir(parents=True, exist_ok=True)
+        recording = s.artifacts / "transition.wav"
+        seconds = 60
+        with s.record(SINKS[0], recording):
+            probe = subprocess.run([str(BUILD / "tests/e2e/sync/mixtrel_sync_probe"), str(tracks["lead"]), "120",
+                                    str(tracks["follow"]), "126", str(seconds), "transition"],
+                                   env=s.env(), capture_output=True, text=True, timeout=seconds + 60)
+        self.assertEqual(probe.returncode, 0, probe.stderr)
+        with wave.open(str(recording), "rb") as rec:
+            samples = array.array("h", rec.readframes(rec.getnframes()))
+        left, right = onsets(samples, 0), onsets(samples, 1)
+        self.assertTrue(left and right)
+        # Linked from the incoming song's first click to the glide (half the run after the
+        # leader's start, less what the recording ran ahead).
+        glide_at = left[0] + seconds / 2 - 0.5
+        linked = [(t - min(left, key=lambda x: abs(x - t))) * 1000 for t in right if t < glide_at]
+        sizes = sorted(abs(o) for o in linked)
+        median, worst = sizes[len(sizes) // 2], sizes[-1]
+        home = [t for t in right if t > glide_at]
+        gaps = [b - a for a, b in zip(home, home[1:])]
+        steps = [abs(b / a - 1) for a, b in zip(gaps, gaps[1:])]
+        tolerance = 0.001 + 2.0 / (RATE * 60.0 / 126)
+        (s.artifacts / "transition.txt").write_text(
+            f"linked clicks {len(linked)} median {median:.3f} ms worst {worst:.3f} ms\n"
+            f"glide: first gap {gaps[0] * 1000:.2f} ms last {gaps[-1] * 1000:.2f} ms "
+            f"largest step {100 * max(steps):.3f} %\n" + probe.stdout)
+        print(f"transition on the sink: {len(linked)} clicks linked, median {median:.3f} ms, worst {worst:.3f} ms; "
+              f"home at {60 / gaps[-1]:.2f} BPM, largest step a beat {100 * max(steps):.3f} %")
+        self.assertLessEqual(median, 10.0)
+        self.assertLessEqual(worst, 20.0)
+        self.assertAlmostEqual(60 / sum(gaps[-8:]) * 8, 126.0, delta=0.2)
+        self.assertLessEqual(max(steps), tolerance)
+
+
 if __name__ == "__main__":
     unittest.main()
