@@ -260,6 +260,7 @@ DeckEngine::PlayClock DeckEngine::playClock() const {
   if (!loadedForClock_.load(std::memory_order_acquire) || buffer == nullptr) return clock;
   const OutputBuffers& output = outputs_[buffer == outputs_[kMain].play.get() ? kMain : kPrelisten];
   const SoundBuffer::MixedClock mixed = buffer->mixedClock();
+  if (!mixed.valid) return clock;
   const double blockFrames = static_cast<double>(blockBytes_ / format_.blockAlign);
   const int half = mixed.frame < blockFrames ? 0 : 1;
   clock.valid = true;

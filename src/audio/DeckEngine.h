@@ -126,8 +126,9 @@ class DeckEngine {
   // and its rate (song frames a second of the device's 44100 Hz clock while moving). Read
   // from the clock buffer's mixed position (SoundBuffer::mixedClock) and the song frames
   // its halves were filled from, so two decks on one device compare to the sample.
-  // Any thread while loaded (atomic words; see the contract); valid false without a play
-  // buffer or unloaded.
+  // Any thread but an audio thread while loaded (atomic words; see the contract); valid
+  // false without a play buffer, unloaded, or when no consistent reading came
+  // (SoundBuffer::mixedClock).
   struct PlayClock {
     bool valid = false;
     bool moving = false;   // the play buffer plays

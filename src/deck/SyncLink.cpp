@@ -80,6 +80,10 @@ std::optional<SyncLink::Measure> SyncLink::measure() const {
   const SongGrid lead = *leader_.grid();
   const SongGrid follow = *follower_.grid();
   const std::uint64_t now = std::max(l.deviceFrames, f.deviceFrames);
+  // A clock more than kStaleS behind the other (its device stood, or a reading from long
+  // ago) is not carried forward that far: this step only waits.
+  const double apart = static_cast<double>(now) - static_cast<double>(std::min(l.deviceFrames, f.deviceFrames));
+  if (apart > kStaleS * kDeviceRate) return std::nullopt;
   Measure m;
   m.followerMoving = f.moving;
   m.followerFrame = songFrameAt(f, now);

@@ -12,8 +12,8 @@
 //      with the leader nearest to it; out of the range, nothing changes.
 //   2. step, every kStepMs while linked: both decks' play clocks are read at one device
 //      instant (the later of the two stamps; the earlier one is carried forward at its
-//      rate), and the follower's distance from the leader's grid is taken in beats,
-//      wrapped to half a beat.
+//      rate, never by more than kStaleS: an invalid or stale reading only waits), and the
+//      follower's distance from the leader's grid is taken in beats, wrapped to half a beat.
 //   3. Off by more than kJumpBeyondS while the follower plays (it was started or moved):
 //      it jumps to the in-phase frame nearest to it, and the next kSettleSteps steps
 //      only watch (the jump's sound reaches the clock a block later). How late the sound
@@ -42,6 +42,7 @@ constexpr double kTrimS = 0.5;
 constexpr double kTrimLimit = 0.01;
 constexpr int kSettleSteps = 3;
 constexpr double kJumpWithinS = 0.0005;   // start: closer than this needs no jump
+constexpr double kStaleS = 0.5;           // clocks further apart than this are not compared
 
 // The song frame `clock` stands at at device frame `deviceFrames`.
 double songFrameAt(const DeckEngine::PlayClock& clock, std::uint64_t deviceFrames);

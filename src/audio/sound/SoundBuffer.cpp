@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 #include "audio/sound/VoiceMixer.h"
 
@@ -120,19 +121,25 @@ double SoundBuffer::mixedPosition() const {
 }
 
 // Crossing: the sequence lock of Voice::clockSeq; an odd or changed count means the audio
-// thread wrote meanwhile, and the pair is read again.
+// thread wrote meanwhile (its mix of this buffer's block runs between the two counts), and
+// the pair is read again after a yield; a pair never comes out of two different blocks.
 SoundBuffer::MixedClock SoundBuffer::mixedClock() const {
   const Voice& v = *voice_;
-  MixedClock clock;
-  for (int attempt = 0; attempt < 64; ++attempt) {
+  for (int attempt = 0; attempt < kClockAttempts; ++attempt) {
     const std::uint32_t before = v.clockSeq.load(std::memory_order_acquire);
-    if (before % 2 != 0) continue;
-    clock.frame = static_cast<double>(v.position.load(std::memory_order_acquire)) / kFixedOne;
-    clock.deviceFrames = v.mixedThrough.load(std::memory_order_acquire);
-    std::atomic_thread_fence(std::memory_order_acquire);
-    if (v.clockSeq.load(std::memory_order_relaxed) == before) break;
+    if (before % 2 == 0) {
+      MixedClock clock;
+      clock.frame = static_cast<double>(v.position.load(std::memory_order_acquire)) / kFixedOne;
+      clock.deviceFrames = v.mixedThrough.load(std::memory_order_acquire);
+      std::atomic_thread_fence(std::memory_order_acquire);
+      if (v.clockSeq.load(std::memory_order_relaxed) == before) {
+        clock.valid = true;
+        return clock;
+      }
+    }
+    std::this_thread::yield();
   }
-  return clock;
+  return MixedClock{};
 }
 
 std::uint32_t SoundBuffer::readPosition() const {

@@ -104,13 +104,17 @@ class SoundBuffer {
   std::uint32_t readPosition() const;
 
   // Where the audio thread has mixed to (frames within the buffer, fractional) and the
-  // device's frame count at that moment (frames of 44100 Hz). Any thread; two buffers of
-  // one device read this way compare at one device instant. Retries while the audio thread
-  // writes the pair (a few times at most; never waits for it).
+  // device's frame count at that moment (frames of 44100 Hz), both from one block. Any
+  // thread but an audio thread; two buffers of one device read this way compare at one
+  // device instant. While the audio thread writes the pair it yields and reads again
+  // (kClockAttempts times at most, a block's mix of one buffer at a time); valid false
+  // when no consistent pair came.
   struct MixedClock {
+    bool valid = false;
     double frame = 0;
     std::uint64_t deviceFrames = 0;
   };
+  static constexpr int kClockAttempts = 10000;
   MixedClock mixedClock() const;
 
   // Playback rate in Hz (clamped to kMinFrequency..kMaxFrequency). Starts at the

@@ -8,7 +8,8 @@
 //   mixtrel_sync_probe LEADER.mp3 LEADER_BPM FOLLOWER.mp3 FOLLOWER_BPM SECONDS [transition]
 //
 // Both grids' first beat is at 0.5 s. Prints "linked" once linked, "error MS" every
-// second (the link's own reading), exits 0 after SECONDS of playing. With "transition" the
+// second (the link's own reading) and "jump from F to G" for every jump, exits 0 after
+// SECONDS of playing. With "transition" the
 // follower comes in as an unattended transition brings it: it stands until the third
 // second, is linked while standing and then started; at SECONDS / 2 the link ends and the
 // follower glides back to its own rate (TempoGlide), printing "glide" then.
@@ -34,6 +35,8 @@ class ProbeDeck : public SyncDeck {
   int sampleRate() const override { return static_cast<int>(engine_.format().samplesPerSec); }
   void setSyncRate(std::uint32_t hz, int) override { engine_.setPlayFrequency(hz); }
   void jumpToFrame(std::int64_t frame) override {
+    const DeckEngine::PlayClock clock = engine_.playClock();
+    std::printf("jump from %.0f to %lld\n", clock.songFrame, static_cast<long long>(frame));
     engine_.stop();
     engine_.seekFrame(frame);
     engine_.play();
