@@ -4,10 +4,9 @@
 """Beat sync on a real sound server, recorded from its sink: a click track of 120 BPM on the
 left channel leads, one of 126 BPM on the right follows (SyncLink over two deck engines,
 tool mixtrel_sync_probe). In the recording, once the link has settled (after its fifth
-second), the right clicks fall on the left ones: the median within 0.1 ms, 95 % of them
-within 2 ms, none beyond 20 ms. (The goal is every click within 2 ms; the sink shows one
-shift of 5-9 ms about ten seconds in, which the trim removes within a second and a half:
-the figures go to offsets.txt among the artifacts and to docs/PERFORMANCE.md.)"""
+second), every right click falls within 2 ms of a left click, to the end (60 s; set
+MIXTREL_SYNC_SECONDS=600 for the ten minutes of docs/PERFORMANCE.md). Every offset goes to
+offsets.txt among the artifacts."""
 
 import array
 import math
@@ -85,7 +84,7 @@ class SyncOnTheSink(E2ETestCase):
                 continue
             nearest = min(left, key=lambda x: abs(x - t))
             offsets.append((t - nearest) * 1000)
-        self.assertGreater(len(offsets), SECONDS, "the follower's clicks reached the sink")
+        self.assertGreater(len(offsets), 1.9 * (SECONDS - 6), "the follower's clicks reached the sink to the end")
         sizes = sorted(abs(o) for o in offsets)
         worst, median = sizes[-1], sizes[len(sizes) // 2]
         within = sum(1 for o in sizes if o <= 2.0) / len(sizes)
@@ -95,8 +94,7 @@ class SyncOnTheSink(E2ETestCase):
         print(f"sync on the sink: {len(offsets)} clicks, median {median:.3f} ms, "
               f"{100 * within:.1f} % within 2 ms, worst {worst:.3f} ms")
         self.assertLessEqual(median, 0.1)
-        self.assertGreaterEqual(within, 0.95)
-        self.assertLessEqual(worst, 20.0)
+        self.assertLessEqual(worst, 2.0)
 
 
     def test_a_transition_comes_in_on_the_beat_and_glides_home(self):
