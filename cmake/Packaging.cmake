@@ -35,6 +35,7 @@ set(MIXTREL_DEB_DEPENDS
   libdbus-1-3
   libebur128-1
   libsqlite3-0
+  libqm-dsp0
   fonts-liberation
 )
 list(JOIN MIXTREL_DEB_DEPENDS ", " CPACK_DEBIAN_PACKAGE_DEPENDS)

@@ -86,8 +86,10 @@ CODE_ROWS = {
     # The question before a changed playlist closes: Save, Discard, Cancel.
     "the playlist's close question": [922, 3721, 919],
     # The deck window's load, Time, Zero and CUE buttons and its Cue-Load box.
-    "the deck window's buttons": [914, 3000, 3003, 3011, 3012, 3430],
+    "the deck window's buttons": [914, 3000, 3003, 3011, 3012, 3430, 3450],
 }
+# The deck's Sync button and tempo ("%1 BPM"), and Sync's two messages (caption 902).
+STRING_CAPACITY.update({3450: 63, 3451: 63, 3452: 254, 3453: 254})
 # The help viewer's message for a help file that cannot be read.
 STRING_CAPACITY.update({3160: 259})
 # The find box (the title's count, "no song", its hint) and the scan dialog's folder chooser.

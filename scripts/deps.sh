@@ -26,6 +26,8 @@ PACKAGES=(
   libebur128-dev  # EBU R128 loudness, loudness range and true peak of every song (the analysis)
   libsqlite3-dev  # the song-analysis store, Data/Analysis.db
   ffmpeg  # the loudness tests check the store and the recordings with ffmpeg's ebur128 meter
+  libqm-dsp-dev  # the Queen Mary onset detection and beat tracker: every song's tempo and beat grid
+  libaubio-dev   # aubio's beat tracker, the other candidate in the trackers' comparison (bench/analysis, build time only)
   libdbus-1-dev   # real-time scheduling of the audio threads through rtkit (libpulse already uses libdbus)
 )
 

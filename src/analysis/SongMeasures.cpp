@@ -5,6 +5,7 @@
 
 #include "analysis/LoudnessMeasure.h"
 #include "analysis/SoundSpanMeasure.h"
+#include "analysis/TempoMeasure.h"
 #include "analysis/TruePeakMeter.h"
 #include "analysis/WaveformMeasure.h"
 
@@ -15,6 +16,6 @@ std::vector<std::unique_ptr<SongMeasure>> makeSongMeasures() {
   measures.push_back(std::make_unique<TruePeakMeasure>());
   measures.push_back(std::make_unique<SoundSpanMeasure>());
   measures.push_back(std::make_unique<WaveformMeasure>());
-  // The tempo measure (makeTempoMeasure) goes here.
+  measures.push_back(makeTempoMeasure());
   return measures;
 }

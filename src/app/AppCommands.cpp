@@ -62,7 +62,7 @@ constexpr Command kCommands[] = {
     {kHelpIndex, kHelpIndex, [](App& app, int) { showHelpIndex(app.mainWindow(), app.helpFileName()); }},
     {kAbout, kAbout, [](App& app, int) { AboutBox::run(app.pack(), app.mainWindow()); }},
     {kSendSong, kSendSong, [](App& app, int) { app.sendCurrentSong(); }},
-    {kLoadLeftDeck, kCueRightDeck, [](App& app, int id) { app.deckCommand(id); }},
+    {kLoadLeftDeck, kSyncRightDeck, [](App& app, int id) { app.deckCommand(id); }},
     {kKeyLockLeftDeck, kKeyLockRightDeck, [](App& app, int id) { app.deckCommand(id); }},
 };
 

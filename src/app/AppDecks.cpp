@@ -143,6 +143,8 @@ void App::saveConfiguration() {
   mixerSettings.fadeTimeSeconds = mixer().fadeTimeSeconds();
   mixerSettings.playStartSeconds = mixer().playStartSeconds();
   mixerSettings.skipSilence = mixer().skipSilence();
+  mixerSettings.matchBeats = mixer().matchBeats();
+  mixerSettings.tempoChangePercent = mixer().tempoChangePercent();
   if (save.ok) save.ok = mixerSettings.write(ini());
 
   if (playlist().isOpen())
@@ -156,7 +158,7 @@ void App::saveConfiguration() {
 
 void App::deckCommand(int id) {
   using namespace command;
-  const bool left = id <= kCueLeftDeck || id == kKeyLockLeftDeck;
+  const bool left = id <= kCueLeftDeck || id == kKeyLockLeftDeck || id == kSyncLeftDeck;
   MixerDeck* deck = left ? mixer().leftDeck() : mixer().rightDeck();
   if (!deck) return;  // nothing while that side has no deck
   switch (id) {
@@ -168,6 +170,8 @@ void App::deckCommand(int id) {
     case kCueRightDeck: deck->onCue(); break;
     case kKeyLockLeftDeck:
     case kKeyLockRightDeck: deck->toggleKeyLock(); break;
+    case kSyncLeftDeck:
+    case kSyncRightDeck: decks().sync(deck, mainWindow()); break;
     default: break;
   }
 }

@@ -3,6 +3,7 @@
 
 #include "app/DeckSet.h"
 
+#include <QMessageBox>
 #include <QRect>
 #include <QWidget>
 
@@ -12,7 +13,9 @@
 #include "deck/DeckSongSource.h"
 #include "mixer/AutoMixer.h"
 #include "settings/DeckSettings.h"
+#include "ui/TextIds.h"
 #include "ui/WindowPlacement.h"
+#include "ui/lang/LanguagePack.h"
 #include "windows/deck/PlayerWindow.h"
 
 namespace {
@@ -81,6 +84,7 @@ PlayerWindow* DeckSet::add(QWidget* owner, SoundDevice* mainDevice, SoundDevice*
     return nullptr;
   }
   deck->setGoneListener([this, deck] { remove(deck); });
+  deck->setSyncHandler([this, deck] { sync(deck, deck); });
   decks_.push_back(deck);
   // Both of the mixer's deck lists, then its default pair: the first deck left, the
   // second right.
@@ -105,4 +109,15 @@ bool DeckSet::save() {
 
 void DeckSet::destroyAll() {
   while (!decks_.empty()) delete decks_.front();  // each leaves the list in its destructor
+}
+
+// Sync on `deck`: the mixer links it to the other deck of its pair; what kept it from that
+// is said in a message over `parent` (the deck, or the main window for its menu command).
+void DeckSet::sync(MixerDeck* deck, QWidget* parent) {
+  if (deck == nullptr) return;
+  const AutoMixer::SyncOutcome outcome = mixer_.sync(deck);
+  if (outcome == AutoMixer::SyncOutcome::Linked) return;
+  const QString message = outcome == AutoMixer::SyncOutcome::OutOfRange ? pack_.text(text::deck::kSyncOutOfRange, 254)
+                                                                          : pack_.text(text::deck::kSyncNoGrid, 254);
+  QMessageBox::information(parent, pack_.text(text::kCaption, 49), message);
 }

@@ -38,6 +38,7 @@ class AutoMixer;
 class DeckSongSource;
 class IniFile;
 class LanguagePack;
+class MixerDeck;
 class PlayerWindow;
 class QWidget;
 class SoundDevice;
@@ -79,6 +80,9 @@ class DeckSet {
   bool save();
   // Destroys every deck, the first first.
   void destroyAll();
+  // Sync on `deck` (AutoMixer::sync); when it does not link, a message over `parent`
+  // says why (the tempo beyond the pitch range, or a deck or grid missing).
+  void sync(MixerDeck* deck, QWidget* parent);
 
  private:
   void remove(PlayerWindow* deck);

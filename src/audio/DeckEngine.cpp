@@ -50,11 +50,14 @@ bool DeckEngine::load(std::unique_ptr<DecoderStream> song, int leadSeconds) {
   lastBlock_.assign(blockBytes_, 0);   // the only allocation of the block path
   nearEnd_.store(0, std::memory_order_relaxed);
   blocksPastEnd_ = 0;
+  nextFrame_ = lastBlockFrame_ = 0;
   loaded_ = true;
+  loadedForClock_.store(true, std::memory_order_release);
   return true;
 }
 
 void DeckEngine::unload() {
+  loadedForClock_.store(false, std::memory_order_release);
   for (auto& output : outputs_) {
     output.play.reset();
     output.cueLoop.reset();
@@ -76,17 +79,27 @@ void DeckEngine::writeRegion(SoundBuffer* buffer, std::uint32_t offset, const st
   buffer->unlock(region);
 }
 
-// Reads the next block from the decoder into lastBlock.
+// Reads the next block from the decoder into lastBlock, counting the song's frames.
 void DeckEngine::decodeBlock() {
+  lastBlockFrame_ = nextFrame_;
+  nextFrame_ += static_cast<std::int64_t>(blockBytes_ / format_.blockAlign);
   if (decoder_->read(lastBlock_.data(), lastBlock_.size()) == DecoderStream::kEndOfInput)
     ++blocksPastEnd_;
+}
+
+// lastBlock into the half at `offset` of the output's play buffer, and the song frame it
+// begins with. Crossing: the frame is an atomic word playClock reads on any thread.
+void DeckEngine::writeHalf(OutputBuffers& output, std::uint32_t offset) {
+  if (output.play == nullptr) return;
+  output.halfFrame[offset == 0 ? 0 : 1].store(lastBlockFrame_, std::memory_order_release);
+  writeRegion(output.play.get(), offset, lastBlock_.data(), blockBytes_);
 }
 
 // Writes lastBlock at `offset` of both play buffers at once; only while they are stopped
 // (seek), so the audio threads never read the bytes meanwhile.
 void DeckEngine::fillBlock(std::uint32_t offset) {
   decodeBlock();
-  for (auto& output : outputs_) writeRegion(output.play.get(), offset, lastBlock_.data(), blockBytes_);
+  for (auto& output : outputs_) writeHalf(output, offset);
 }
 
 // While playing: the next block is decoded when the clock's read cursor has left a half,
@@ -104,7 +117,7 @@ void DeckEngine::queueBlock(std::uint32_t offset) {
 
 void DeckEngine::writePending(OutputBuffers& output) {
   if (output.pendingOffset == kNoPending) return;
-  writeRegion(output.play.get(), output.pendingOffset, lastBlock_.data(), blockBytes_);
+  writeHalf(output, output.pendingOffset);
   output.pendingOffset = kNoPending;
 }
 
@@ -135,10 +148,27 @@ void DeckEngine::fillCueLoop() {
   });
 }
 
-void DeckEngine::seek(int t) {
+void DeckEngine::seek(int t) { seekTo(t, 0); }
+
+// The decoder lands on the sample of t (t * rate / 100); the frames from there to `frame`
+// (under a centisecond, fewer than a block) are read and dropped.
+void DeckEngine::seekFrame(std::int64_t frame) {
+  const auto rate = static_cast<std::int64_t>(format_.samplesPerSec);
+  if (!loaded_ || rate <= 0) return;
+  frame = std::max<std::int64_t>(frame, 0);
+  const auto t = static_cast<int>(frame * 100 / rate);
+  seekTo(t, frame - static_cast<std::int64_t>(t) * rate / 100);
+}
+
+void DeckEngine::seekTo(int t, std::int64_t skipFrames) {
   if (!loaded_) return;
   forEach(&OutputBuffers::play, [](SoundBuffer& buffer) { buffer.setCurrentPosition(0); });
   decoder_->seek(t);
+  nextFrame_ = static_cast<std::int64_t>(std::max(t, 0)) * format_.samplesPerSec / 100;
+  if (skipFrames > 0) {
+    decoder_->read(lastBlock_.data(), static_cast<std::size_t>(skipFrames) * format_.blockAlign);
+    nextFrame_ += skipFrames;
+  }
   fillBlock(0);            // half A: the sound from t on
   fillCueLoop();
   fillBlock(blockBytes_);  // half B
@@ -239,6 +269,32 @@ void DeckEngine::setPitch(int q) {
 void DeckEngine::setKeyLock(bool on) {
   keyLock_ = on;
   forEach(&OutputBuffers::play, [on](SoundBuffer& buffer) { buffer.setKeyLock(on); });
+}
+
+void DeckEngine::setPlayFrequency(std::uint32_t hz) {
+  forEach(&OutputBuffers::play, [hz](SoundBuffer& buffer) { buffer.setFrequency(std::max<std::uint32_t>(hz, 1)); });
+}
+
+// Crossing: any thread. The buffers exist while loadedForClock_ is set (load and unload
+// run with the timer stopped, on the thread that owns the engine), the mixed position is
+// the audio thread's pair, the halves' frames are atomic words; the half under the mixed
+// position is not rewritten while it is read (the refill writes only halves the read
+// cursor has left).
+DeckEngine::PlayClock DeckEngine::playClock() const {
+  PlayClock clock;
+  const SoundBuffer* buffer = clockBuffer();
+  if (!loadedForClock_.load(std::memory_order_acquire) || buffer == nullptr) return clock;
+  const OutputBuffers& output = outputs_[buffer == outputs_[kMain].play.get() ? kMain : kPrelisten];
+  const SoundBuffer::MixedClock mixed = buffer->mixedClock();
+  if (!mixed.valid) return clock;
+  const double blockFrames = static_cast<double>(blockBytes_ / format_.blockAlign);
+  const int half = mixed.frame < blockFrames ? 0 : 1;
+  clock.valid = true;
+  clock.songFrame = static_cast<double>(output.halfFrame[half].load(std::memory_order_acquire)) + mixed.frame - half * blockFrames;
+  clock.deviceFrames = mixed.deviceFrames;
+  clock.moving = buffer->isPlaying();
+  clock.hz = buffer->frequency();
+  return clock;
 }
 
 void DeckEngine::setMainVolume(int hundredthsDb) {

@@ -26,9 +26,10 @@
 //     song ends the deck calls stop() and seek() from that thread too.
 //   - Everything else runs on the UI thread while the deck timer is stopped.
 //   - Exceptions that the UI thread may call while the timer runs: setPitch(), setKeyLock(),
-//     setMainVolume(), setPrelistenVolume() (they only change buffer controls, which the
-//     sound layer makes safe across threads), setNearEndLead() and the reads of
-//     nearEnd(); nearEnd and the lead time are atomic words.
+//     setPlayFrequency(), setMainVolume(), setPrelistenVolume() (they only change buffer
+//     controls, which the sound layer makes safe across threads), setNearEndLead(), the
+//     reads of nearEnd() and playClock(); nearEnd, the lead time and the clock's words
+//     are atomic.
 //   - step(), updateNearEnd() and timeText() never allocate and never wait: lastBlock is allocated at load.
 //
 // Ownership: the devices are not owned (they must outlive the engine's buffers, i.e.
@@ -89,6 +90,9 @@ class DeckEngine {
   // (from t on), the cue loops from that block, then half B. Does not reset
   // blocksPastEnd().
   void seek(int t);
+  // The same to the song's sample frame `frame` (clamped at 0): the decoder seeks to the
+  // centisecond before it and skips the frames up to it.
+  void seekFrame(std::int64_t frame);
   void play();           // both play buffers, looping, from their current cursors
   void stop();           // both play buffers; the cursors stay
   void playCueLoop();    // both cue-loop buffers, looping
@@ -121,6 +125,26 @@ class DeckEngine {
   // heard ones. UI thread, also while the timer runs (see the contract).
   void setKeyLock(bool on);
   bool keyLock() const { return keyLock_; }
+
+  // The play buffers' rate in Hz directly (beat sync's fine steps); the same threads as
+  // setPitch. The next setPitch replaces it.
+  void setPlayFrequency(std::uint32_t hz);
+
+  // The song's sample frame being mixed now, at the device's frame count `deviceFrames`,
+  // and its rate (song frames a second of the device's 44100 Hz clock while moving). Read
+  // from the clock buffer's mixed position (SoundBuffer::mixedClock) and the song frames
+  // its halves were filled from, so two decks on one device compare to the sample.
+  // Any thread but an audio thread while loaded (atomic words; see the contract); valid
+  // false without a play buffer, unloaded, or when no consistent reading came
+  // (SoundBuffer::mixedClock).
+  struct PlayClock {
+    bool valid = false;
+    bool moving = false;   // the play buffer plays
+    double songFrame = 0;
+    std::uint64_t deviceFrames = 0;
+    double hz = 0;         // the play buffer's rate, also while it stands
+  };
+  PlayClock playClock() const;
   void setMainVolume(int hundredthsDb);        // main play and cue-loop buffers
   void setPrelistenVolume(int hundredthsDb);   // pre-listening play and cue-loop buffers
   void setNearEndLead(int seconds);            // takes effect at the next updateNearEnd
@@ -170,6 +194,9 @@ class DeckEngine {
     std::unique_ptr<SoundBuffer> play;
     std::unique_ptr<SoundBuffer> cueLoop;
     std::uint32_t pendingOffset = kNoPending;   // the half that waits for lastBlock
+    // The song frame each half of the play buffer begins with, set as the half is written;
+    // read by playClock on any thread.
+    std::atomic<std::int64_t> halfFrame[2] = {0, 0};
   };
 
   using BufferOf = std::unique_ptr<SoundBuffer> OutputBuffers::*;   // play or cueLoop
@@ -178,7 +205,9 @@ class DeckEngine {
     for (auto& output : outputs_)
       if (SoundBuffer* buffer = (output.*which).get()) action(*buffer);
   }
+  void seekTo(int t, std::int64_t skipFrames);
   void decodeBlock();
+  void writeHalf(OutputBuffers& output, std::uint32_t offset);
   void fillBlock(std::uint32_t offset);
   void queueBlock(std::uint32_t offset);
   void writePending(OutputBuffers& output);
@@ -194,6 +223,9 @@ class DeckEngine {
   WaveFormat format_{};
   std::uint32_t blockBytes_ = 0;
   std::vector<std::uint8_t> lastBlock_;   // blockBytes_, allocated at load
+  std::int64_t nextFrame_ = 0;        // the song frame the decoder delivers next
+  std::int64_t lastBlockFrame_ = 0;   // the song frame lastBlock begins with
+  std::atomic<bool> loadedForClock_{false};
   std::uint32_t lastReadCursor_ = 0;   // the clock's read cursor at the last step
   int blocksPastEnd_ = 0;
   bool loaded_ = false;

@@ -381,6 +381,7 @@ void DeckController::onPitch(ScrollCode code, int thumbPosition) {
   const auto outcome = applyScrollCode(code, pitchBar_, thumbPosition, kPitchSteps);
   if (!outcome) return;
   pitchBar_ = outcome->barPosition;
+  ++pitchChanges_;
   if (outcome->thumb) return;  // the pitch was set while tracking
   playback_->setPitch(outcome->value - kPitchCentre);
   pitchDisplay_ = pitchText(outcome->value - kPitchCentre);
@@ -389,6 +390,7 @@ void DeckController::onPitch(ScrollCode code, int thumbPosition) {
 void DeckController::resetPitch() {
   if (!loaded()) return;
   pitchBar_ = kPitchCentre;
+  ++pitchChanges_;
   playback_->setPitch(0);
   pitchDisplay_ = pitchText(0);
 }
@@ -396,6 +398,7 @@ void DeckController::resetPitch() {
 void DeckController::startBend(int direction) {
   if (!loaded()) return;
   bendCount_ = 0;
+  ++pitchChanges_;
   bendDirection_ = direction > 0 ? 1 : -1;
 }
 
@@ -409,6 +412,31 @@ void DeckController::stopBend() {
   if (bendDirection_ == 0) return;
   bendDirection_ = 0;
   playback_->setPitch(pitchBar_ - kPitchCentre);
+}
+
+void DeckController::setSyncRate(std::uint32_t hz, int pitchTenths) {
+  if (!loaded()) return;
+  const int tenths = std::clamp(pitchTenths, -kPitchCentre, kPitchCentre);
+  pitchBar_ = kPitchCentre + tenths;
+  pitchDisplay_ = pitchText(tenths);
+  playback_->setPlayFrequency(hz);
+}
+
+// Under the engine's lock, like every transition: a period that comes meanwhile skips.
+// The state does not change; a playing deck's timer runs on.
+void DeckController::jumpToFrame(std::int64_t frame) {
+  std::unique_lock<std::mutex> lock(engineMutex_);
+  const int rate = playback_->sampleRate();
+  if (!playback_->loaded() || rate <= 0 || state() == DeckState::Seeking) return;
+  const std::int64_t last = static_cast<std::int64_t>(rangeMax_) * rate / 100;
+  frame = std::clamp<std::int64_t>(frame, 0, last);
+  const bool playing = state() == DeckState::Playing;
+  if (playing) playback_->stop();
+  playback_->seekFrame(frame);
+  if (playing) playback_->play();
+  position_ = clampPosition(static_cast<int>(frame * 100 / rate));
+  showTime();
+  publish();
 }
 
 void DeckController::onMainVolume(ScrollCode code, int thumbPosition) {

@@ -25,8 +25,9 @@
 //    song acts on the state the period left ("ended"), never on the stale "playing".
 //  - At the end of a song the period stops its own timer with DeckTimer::requestStop()
 //    (it cannot join itself); the next start() joins the finished thread.
-// Without the lock, the UI thread calls only setPitch, setMainVolume, setPrelistenVolume,
-// setNearEndLead and nearEnd on the engine (the engine makes these safe across threads).
+// Without the lock, the UI thread calls only setPitch, setPlayFrequency, setMainVolume,
+// setPrelistenVolume, setNearEndLead, nearEnd and playClock on the engine (the engine makes
+// these safe across threads). jumpToFrame takes the lock like a transition.
 //
 // What the window shows (state, button looks, position bar, time text, titles) is kept in
 // a view snapshot under `viewMutex_`, held only while copying it. A period only try-locks
@@ -133,6 +134,18 @@ class DeckController {
   void startBend(int direction);  // +1 or -1
   void bendTick();
   void stopBend();
+  // Beat sync (SyncDeck's rate and position side): plays at `hz` with the pitch bar and
+  // display at `pitchTenths` (kept in the bar's range); the next pitch action replaces it.
+  void setSyncRate(std::uint32_t hz, int pitchTenths);
+  // Moves to the song's sample frame (kept in the song): a playing deck stops, seeks and
+  // plays on from there (5 ms fades), the timer running on; a deck standing keeps its
+  // state. The bar and the time follow. Does nothing unloaded or while seeking.
+  void jumpToFrame(std::int64_t frame);
+  // The user's pitch actions so far (onPitch that changed the pitch, resetPitch, bends).
+  unsigned pitchChanges() const { return pitchChanges_; }
+  // The play rate now (Hz) and the loaded song's rate; 0 unloaded.
+  DeckEngine::PlayClock playClock() const { return playback_->playClock(); }
+  int sampleRate() const { return playback_->sampleRate(); }
   void onMainVolume(ScrollCode code, int thumbPosition);
   void onPrelistenVolume(ScrollCode code, int thumbPosition);
   void togglePrelisten();
@@ -223,5 +236,6 @@ class DeckController {
   bool hasPrelisten_ = true;
   int bendDirection_ = 0;
   int bendCount_ = 0;
+  unsigned pitchChanges_ = 0;
   std::string pitchDisplay_ = "0";
 };

@@ -42,9 +42,12 @@ const std::array<ControlPlace, kDeckControlCount> kPlaces = {{
     {C::TitleLine2, 0.2800022, 0.6266842, 0.6640018, 0.0466666, 0, F::Small},
     // Key lock: beside the status field, left of CUE.
     {C::KeyLockButton, 0.24, 0.4533092, 0.2, 0.0666667, 0, F::ZeroStatus},
-    // The song's loudness gain: in the free row between the position bar and the status
-    // field, left of CUE.
-    {C::GainText, 0.016, 0.3866667, 0.44, 0.0466666, 0, F::Small},
+    // The free row between the position bar and the status field, left of CUE: the song's
+    // loudness gain right of its tempo.
+    {C::GainText, 0.28, 0.3866667, 0.18, 0.0466666, 0, F::Small},
+    // Tempo: Sync under the bend buttons, the song's tempo at the pitch under the position bar.
+    {C::SyncButton, 0.6798097, 0.1466667, 0.16, 0.0666667, 0, F::ZeroStatus},
+    {C::TempoDisplay, 0.016, 0.3866667, 0.26, 0.0466666, 0, F::Small},
 }};
 
 const std::array<FontSpec, 6> kFonts = {{

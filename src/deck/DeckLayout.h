@@ -8,15 +8,16 @@
 #include <array>
 #include <cstddef>
 
-// The 26 controls of a deck window in their order of creation (key lock and gain last).
+// The 28 controls of a deck window in their order of creation (key lock, gain and tempo last).
 enum class DeckControl : std::size_t {
   LoadButton, BendDown, BendUp, PitchBar, DisplayBackground, TimeButton, PitchLabel, PitchDisplay,
   TimeDisplay, PositionBar, ZeroButton, StatusField, CueButton, PlayButton, Separator, MainVolumeBar,
   LedButton, PrelistenBar, TitleFrame, CueLoadBox, AuxLabel, HeadLabel, TitleLine1, TitleLine2,
   KeyLockButton,
   GainText,   // the song's loudness gain ("+3.2 dB")
+  SyncButton, TempoDisplay,
 };
-inline constexpr std::size_t kDeckControlCount = 26;
+inline constexpr std::size_t kDeckControlCount = 28;
 
 // The six fonts: the windows' one font (ui/UiFont.h) in these sizes and weights.
 enum class DeckFont : std::size_t { Load, Bend, Time, ZeroStatus, Cue, Small, None };

@@ -7,8 +7,9 @@
 //
 // Threads follow DeckEngine's contract: step(), updateNearEnd() and timeText() on the
 // deck-timer thread while playing, stop() and seek() there too at the end of a song;
-// everything else on the UI thread while no period runs; setPitch(), setMainVolume(),
-// setPrelistenVolume(), setNearEndLead() and nearEnd() from the UI thread at any time.
+// everything else on the UI thread while no period runs; setPitch(), setPlayFrequency(),
+// setMainVolume(), setPrelistenVolume(), setNearEndLead(), nearEnd() and playClock() from
+// the UI thread at any time.
 // DeckController is what keeps these rules (see DeckController.h).
 //
 // A load opens the song's file once:
@@ -16,10 +17,12 @@
 //    beside the loaded song, which it does not touch. None: the file does not play.
 // 2. load(opened, ...) unloads the loaded song and loads the opened one, whose file is
 //    not opened again. Dropping an opened song unused closes its file.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "audio/DeckEngine.h"
 #include "audio/DecoderStream.h"
 #include "audio/SongLevels.h"
 
@@ -64,6 +67,14 @@ class DeckPlayback {
   virtual void clearNearEnd() = 0;
   virtual int blocksPastEnd() const = 0;
   virtual void resetBlocksPastEnd() = 0;
+
+  // Beat sync's rate and position side (DeckEngine::setPlayFrequency, seekFrame,
+  // playClock); a stand-in without them plays on at its pitch, and its clock is invalid.
+  virtual void setPlayFrequency(std::uint32_t /*hz*/) {}
+  virtual void seekFrame(std::int64_t /*frame*/) {}
+  virtual DeckEngine::PlayClock playClock() const { return {}; }
+  virtual int sampleRate() const { return 0; }   // the loaded song's; 0 unloaded
+
   // After load, before the first seek (see DeckEngine::setSongLevels). A stand-in keeps
   // them only to report them.
   virtual void setSongLevels(const SongLevels& levels) { levels_ = levels; }

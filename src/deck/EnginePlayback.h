@@ -39,6 +39,10 @@ class EnginePlayback : public DeckPlayback {
   void resetBlocksPastEnd() override { engine_.resetBlocksPastEnd(); }
   void setSongLevels(const SongLevels& levels) override { engine_.setSongLevels(levels); }
   SongLevels songLevels() const override { return engine_.songLevels(); }
+  void setPlayFrequency(std::uint32_t hz) override { engine_.setPlayFrequency(hz); }
+  void seekFrame(std::int64_t frame) override { engine_.seekFrame(frame); }
+  DeckEngine::PlayClock playClock() const override { return engine_.playClock(); }
+  int sampleRate() const override { return engine_.loaded() ? static_cast<int>(engine_.format().samplesPerSec) : 0; }
 
   DeckEngine& engine() { return engine_; }
 

@@ -4,6 +4,7 @@
 #include "mixer/AutoMixer.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -53,6 +54,7 @@ void AutoMixer::unregisterDeck(MixerDeck* deck) {
   const int index = indexOf(deck);
   if (index < 0) return;
   decks_.erase(decks_.begin() + index);
+  dropLinksOf(deck);
   if (left_ == deck) left_ = nullptr;
   if (right_ == deck) right_ = nullptr;
   changed(Change::Decks);
@@ -124,6 +126,85 @@ void AutoMixer::setSkipSilence(bool on) {
   skipSilence_ = on;
   for (const Entry& e : decks_) e.deck->setLeadFromSoundEnd(on);
   changed(Change::State);
+}
+
+void AutoMixer::setMatchBeats(bool on) {
+  matchBeats_ = on;
+  changed(Change::State);
+}
+
+void AutoMixer::setTempoChangePercent(int percent) {
+  tempoChange_ = std::clamp(percent, 0, MixerSettings::kTempoChangeMax);
+  changed(Change::State);
+}
+
+// --- beat sync ------------------------------------------------------------------------
+
+bool AutoMixer::isLinked(const MixerDeck* deck) const {
+  return std::any_of(links_.begin(), links_.end(), [deck](const Link& l) { return l.follower == deck; });
+}
+
+// Every link and glide that involves `deck` ends (it goes, or it is linked anew).
+void AutoMixer::dropLinksOf(const MixerDeck* deck) {
+  std::erase_if(links_, [deck](const Link& l) { return l.leader == deck || l.follower == deck; });
+  std::erase_if(glides_, [deck](const Glide& g) { return g.deck == deck; });
+}
+
+AutoMixer::SyncOutcome AutoMixer::sync(MixerDeck* deck) {
+  if (!pairReady() || (deck != left_ && deck != right_)) return SyncOutcome::NoPair;
+  MixerDeck* leader = deck == left_ ? right_ : left_;
+  SyncDeck* follow = deck->syncDeck();
+  SyncDeck* lead = leader->syncDeck();
+  if (follow == nullptr || lead == nullptr) return SyncOutcome::NoGrid;
+  auto link = std::make_unique<SyncLink>(*lead, *follow);
+  const DeckEngine::PlayClock before = follow->playClock();
+  switch (link->start(MixerSettings::kTempoChangeMax * 10)) {
+    case SyncLink::Start::NoGrid: return SyncOutcome::NoGrid;
+    case SyncLink::Start::OutOfRange: return SyncOutcome::OutOfRange;
+    case SyncLink::Start::Linked: break;
+  }
+  dropLinksOf(deck);
+  links_.push_back(Link{leader, deck, std::move(link), false, before.hz, 0});
+  changed(Change::State);
+  return SyncOutcome::Linked;
+}
+
+void AutoMixer::syncStep() {
+  const std::size_t before = links_.size() + glides_.size();
+  for (Link& l : links_) l.link->step();
+  std::erase_if(links_, [](const Link& l) { return !l.link->linked(); });
+  for (Glide& g : glides_) g.glide->step(kSyncStepMs / 1000.0);
+  std::erase_if(glides_, [](const Glide& g) { return !g.glide->running(); });
+  if (links_.size() + glides_.size() != before) changed(Change::State);
+}
+
+// An unattended transition on the beat: the incoming song at the playing song's tempo, in
+// phase with it (it stands: the link puts it on the nearest beat in phase, and again when
+// it plays), and a fade of whole beats. False (a fade by time) when either song lacks a
+// grid or the tempos lie further apart than the largest tempo change.
+bool AutoMixer::matchIncoming(MixerDeck* incoming, MixerDeck* playing) {
+  beatFadeSteps_ = 0;
+  if (!matchBeats_ || incoming->syncDeck() == nullptr || playing->syncDeck() == nullptr) return false;
+  SyncDeck& follow = *incoming->syncDeck();
+  auto link = std::make_unique<SyncLink>(*playing->syncDeck(), follow);
+  const DeckEngine::PlayClock before = follow.playClock();
+  const int homePitch = beat_sync::pitchTenthsFor(before.hz, std::max(follow.sampleRate(), 1));
+  if (link->start(tempoChange_ * 10) != SyncLink::Start::Linked) return false;
+  // The fade: the whole number of the playing song's beats closest to the fade time.
+  const std::optional<SongGrid> grid = playing->syncDeck()->grid();
+  const DeckEngine::PlayClock lead = playing->syncDeck()->playClock();
+  const double beatS = 60.0 / beat_sync::tempoAt(*grid, std::max(playing->syncDeck()->sampleRate(), 1), lead.hz);
+  const double beats = std::max(1.0, std::round(fadeTime_ / beatS));
+  beatFadeSteps_ = fadeTime_ > 0 ? std::max(1, static_cast<int>(std::lround(beats * beatS * 1000.0 / kFadeStepMs))) : 0;
+  dropLinksOf(incoming);
+  links_.push_back(Link{playing, incoming, std::move(link), true, before.hz, homePitch});
+  changed(Change::State);
+  return true;
+}
+
+int AutoMixer::fadeSteps() const {
+  if (beatFadeSteps_ > 0) return beatFadeSteps_;
+  return fadeTime_ > 0 ? 10 * fadeTime_ : 1;
 }
 
 // --- fader ----------------------------------------------------------------------------
@@ -285,13 +366,17 @@ void AutoMixer::autoCheck() {
 void AutoMixer::beginAutomaticStart(MixerDeck* incoming, int silentEnd) {
   const bool keepsSilent = (silentEnd > 0 && fader_ > kSilentBar) || (silentEnd < 0 && fader_ < -kSilentBar);
   const int fader = fadingOn_ ? silentEnd : keepsSilent ? 0 : fader_;
-  if (!startNextSong(incoming, fader)) return;
+  MixerDeck* playing = incoming == left_ ? right_ : left_;
+  if (!loadNextSong(incoming)) return;
+  setFader(fader);
+  if (fadingOn_) matchIncoming(incoming, playing);
+  incoming->onPlay();
   if (fadingOn_) beginFade(incoming != left_);
 }
 
 void AutoMixer::fadeStep() {
   const int a = fader_;
-  const int n = fadeTime_ > 0 ? 10 * fadeTime_ : 1;
+  const int n = fadeSteps();
   const int step = (kFaderMax - kFaderMin) / n;
   const bool cut = !fadingOn_ || n == 1;
   if (fadingToRight_) {
@@ -307,8 +392,22 @@ void AutoMixer::fadeStep() {
 }
 
 // The faded-out deck goes back to its cue point, ready for the next load.
+// A beat-matched transition's link ends with the fade: the incoming song glides back to its
+// own tempo (unless the user changed its pitch meanwhile, which ended the link already).
 void AutoMixer::endFade(MixerDeck* outgoing) {
   stopFade();
+  for (auto it = links_.begin(); it != links_.end(); ++it) {
+    if (!it->transition || it->leader != outgoing) continue;
+    MixerDeck* incoming = it->follower;
+    const double homeHz = it->homeHz;
+    const int homePitch = it->homePitch;
+    links_.erase(it);
+    if (SyncDeck* deck = incoming->syncDeck(); deck && homeHz > 0)
+      glides_.push_back(Glide{incoming, std::make_unique<TempoGlide>(*deck, homeHz, homePitch)});
+    changed(Change::State);
+    break;
+  }
+  beatFadeSteps_ = 0;
   if (outgoing != nullptr) outgoing->onCue();
 }
 

@@ -5,10 +5,17 @@
 // their main volume bars, cuts to one side, and plays the playlist unattended by starting
 // the next song on the idle deck a set number of seconds before the playing song ends.
 //
+// Beat sync: Sync on a deck links it to the other deck of the pair (SyncLink); with "Match
+// beats" on, an unattended transition between two songs with grids whose tempos lie within
+// the largest tempo change starts the incoming song on a beat of the playing one, at its
+// tempo (a link), fades over a whole number of beats, and then brings the incoming song
+// back to its own rate (TempoGlide) unless the user changed its pitch.
+//
 // Clock: the object keeps no time itself. Its owner runs autoCheck() every
-// kCheckPeriodMs while automaticPlayback() holds and fadeStep() every kFadeStepMs while
-// isFading() holds (the mixer dialog with two QTimers, a test by hand); the listener
-// hears Change::State whenever either of them may have changed.
+// kCheckPeriodMs while automaticPlayback() holds, fadeStep() every kFadeStepMs while
+// isFading() holds and syncStep() every kSyncStepMs while isSyncing() holds (the mixer
+// dialog with three QTimers, a test by hand); the listener hears Change::State whenever
+// any of them may have changed.
 //
 // Threads: UI thread only, every method. The only value written on another thread is each
 // deck's near-end flag (see MixerDeck::nearEnd).
@@ -18,10 +25,13 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "deck/SyncLink.h"
+#include "deck/TempoGlide.h"
 #include "mixer/MixerDeck.h"
 #include "settings/MixerSettings.h"
 #include "mixer/MixerLibrary.h"
@@ -37,6 +47,7 @@ class AutoMixer {
   // The periods of the automatic-playback check and of the fade steps.
   static constexpr int kCheckPeriodMs = 500;
   static constexpr int kFadeStepMs = 100;
+  static constexpr int kSyncStepMs = beat_sync::kStepMs;
 
   // What changed, for the window that shows it: the deck list or the pair (Decks), or
   // any setting, the fader, the fade or the fade button (State).
@@ -95,6 +106,25 @@ class AutoMixer {
   // registered deck at once, and each deck at its registration.
   bool skipSilence() const { return skipSilence_; }
   void setSkipSilence(bool on);
+
+  // Unattended transitions on the beat, and the largest tempo change (percent, 0..20) they
+  // may ask of the incoming song.
+  bool matchBeats() const { return matchBeats_; }
+  void setMatchBeats(bool on);
+  int tempoChangePercent() const { return tempoChange_; }
+  void setTempoChangePercent(int percent);
+
+  // --- beat sync -------------------------------------------------------------------------
+  enum class SyncOutcome { Linked, NoPair, NoGrid, OutOfRange };
+  // Sync on `deck`: it plays at the other deck of the pair's tempo, in phase with its grid,
+  // until the user changes its pitch (SyncLink, within the deck's whole pitch range).
+  // NoPair: the deck is not one side of a pair of two decks; NoGrid: either song lacks a
+  // grid; OutOfRange: the tempo is beyond the pitch range. Only Linked changes anything.
+  SyncOutcome sync(MixerDeck* deck);
+  // A link or a glide back to a song's own tempo runs (see Clock).
+  bool isSyncing() const { return !links_.empty() || !glides_.empty(); }
+  bool isLinked(const MixerDeck* deck) const;
+  void syncStep();
 
   // --- fader and actions ---------------------------------------------------------------
   int faderPosition() const { return fader_; }
@@ -169,6 +199,27 @@ class AutoMixer {
   void endFade(MixerDeck* outgoing);
   void stopFade();
   void changed(Change change) const;
+  bool matchIncoming(MixerDeck* incoming, MixerDeck* playing);
+  void dropLinksOf(const MixerDeck* deck);
+  int fadeSteps() const;
+
+  struct Link {
+    MixerDeck* leader = nullptr;
+    MixerDeck* follower = nullptr;
+    std::unique_ptr<SyncLink> link;
+    bool transition = false;   // an unattended transition's: a glide home follows the fade
+    double homeHz = 0;         // the follower's rate before the link
+    int homePitch = 0;         // and its pitch bar then (tenths of a percent)
+  };
+  struct Glide {
+    MixerDeck* deck = nullptr;
+    std::unique_ptr<TempoGlide> glide;
+  };
+  std::vector<Link> links_;
+  std::vector<Glide> glides_;
+  bool matchBeats_ = true;
+  int tempoChange_ = MixerSettings::kDefaultTempoChange;
+  int beatFadeSteps_ = 0;   // a beat-matched fade's length in steps (0: the fade time's)
 
   MixerLibrary& library_;
   PlaylistQueue* queue_ = nullptr;

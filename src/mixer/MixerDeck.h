@@ -15,6 +15,7 @@
 #pragma once
 
 #include "deck/DeckSongSource.h"
+#include "deck/SyncDeck.h"
 
 class MixerDeck {
  public:
@@ -66,4 +67,7 @@ class MixerDeck {
   // Whether the lead time counts back from the end of the song's sound (its last block
   // above -60 dBFS) instead of the end of its file. Kept across loads.
   virtual void setLeadFromSoundEnd(bool on) = 0;
+  // The deck for beat sync (its grid, clock and rate); null where the deck has none (the
+  // mixer then fades it by time and never syncs it).
+  virtual SyncDeck* syncDeck() { return nullptr; }
 };

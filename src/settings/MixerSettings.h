@@ -11,6 +11,9 @@
 //   Left, Top    the mixer window's top-left                      default 0, 0
 //   Visible      8 (shown) or 0                                   default 0
 //   RecordFormat 0 FLAC, 1 WAV (any other value reads as FLAC)    default 0
+//   Matchbeats   1: unattended transitions mix on the beat        default 1
+//   Tempochange  the largest tempo change of such a transition,   0..20 %, default 8
+//                percent
 //   EvenLoudness 1: each deck plays its song at the target loudness default 1
 //   TargetLufs   the target, LUFS                                 -24..-9, default -18
 //   FadeEnd      1: unattended playback ends a song at its fade-out's end  default 1
@@ -48,6 +51,10 @@ struct MixerSettings {
   int targetLufs = kDefaultTargetLufs;
   bool fadeEnd = true;
   int fadeDropLu = kDefaultFadeDropLu;
+  static constexpr int kTempoChangeMax = 20;   // the decks' pitch range
+  static constexpr int kDefaultTempoChange = 8;
+  bool matchBeats = true;
+  int tempoChangePercent = kDefaultTempoChange;
 
   // Every key, missing ones at their default, the seconds kept in 0..100.
   static MixerSettings read(const IniFile& ini) {
@@ -63,18 +70,22 @@ struct MixerSettings {
     s.targetLufs = std::clamp(ini.readInt("Mixer", "TargetLufs", kDefaultTargetLufs), kMinTargetLufs, kMaxTargetLufs);
     s.fadeEnd = ini.readInt("Mixer", "FadeEnd", 1) != 0;
     s.fadeDropLu = std::clamp(ini.readInt("Mixer", "FadeDrop", kDefaultFadeDropLu), kMinFadeDropLu, kMaxFadeDropLu);
+    s.matchBeats = ini.readInt("Mixer", "Matchbeats", 1) != 0;
+    s.tempoChangePercent = std::clamp(ini.readInt("Mixer", "Tempochange", kDefaultTempoChange), 0, kTempoChangeMax);
     return s;
   }
 
   // What the save command writes, in this order: Left, Top, Visible ("8" or "0"),
-  // Fadetime, Playstart (each as its low 16 bits), Skipsilence. Stops at the first write
-  // that fails and returns false; true when all were written.
+  // Fadetime, Playstart (each as its low 16 bits), Skipsilence, Matchbeats, Tempochange.
+  // Stops at the first write that fails and returns false; true when all were written.
   bool write(IniFile& ini) const {
     return ini.writeInt("Mixer", "Left", left) && ini.writeInt("Mixer", "Top", top) &&
            ini.writeText("Mixer", "Visible", visible ? "8" : "0") &&
            ini.writeInt("Mixer", "Fadetime", fadeTimeSeconds & 0xffff) &&
            ini.writeInt("Mixer", "Playstart", playStartSeconds & 0xffff) &&
-           ini.writeInt("Mixer", "Skipsilence", skipSilence ? 1 : 0);
+           ini.writeInt("Mixer", "Skipsilence", skipSilence ? 1 : 0) &&
+           ini.writeInt("Mixer", "Matchbeats", matchBeats ? 1 : 0) &&
+           ini.writeInt("Mixer", "Tempochange", tempoChangePercent);
   }
 
   // The four loudness keys, as the mixer's controls change them.

@@ -40,6 +40,8 @@ inline constexpr int kPlayRightDeck = 1006;     // play/pause on the right deck
 inline constexpr int kCueRightDeck = 1007;      // CUE on the right deck
 inline constexpr int kKeyLockLeftDeck = 1020;   // key lock on or off on the left deck
 inline constexpr int kKeyLockRightDeck = 1021;  // key lock on or off on the right deck
+inline constexpr int kSyncLeftDeck = 1008;      // Sync on the left deck (the right one leads)
+inline constexpr int kSyncRightDeck = 1009;     // Sync on the right deck (the left one leads)
 
 // The deck window's popup menu ("PLAYERPOPUP"), carried out by that deck.
 inline constexpr int kKeepProportions = 320;  // keeps width to height at 5 to 6 (checkable)
@@ -48,6 +50,7 @@ inline constexpr int kDeckPlay = 322;         // play/pause (the deck's key P)
 inline constexpr int kDeckCue = 323;          // CUE (the deck's key C)
 inline constexpr int kDeckLoad = 324;         // loads the song chosen in the song list (key L)
 inline constexpr int kDeckKeyLock = 325;      // key lock on or off (key K; checkable)
+inline constexpr int kDeckSync = 326;         // Sync: the other deck of the mixer's pair's tempo and beat (key S)
 
 // The playlist window's popup menu ("PLAYLISTPOPUP").
 inline constexpr int kDeleteSelected = 510;  // removes the selected entries from the playlist

@@ -59,6 +59,7 @@ inline constexpr int kPositionBar = 311;
 inline constexpr int kMainVolumeBar = 312;
 inline constexpr int kPrelistenBar = 312;  // the same number as the main volume bar
 inline constexpr int kKeyLockButton = 330;  // key lock: the pitch changes the tempo, not the key
+inline constexpr int kSyncButton = 313;    // Sync: the other deck's tempo and beat
 }  // namespace deck
 
 // The language dialog, "LANGUAGEDLG".
@@ -103,6 +104,8 @@ inline constexpr int kFadeTimeText = 811;
 inline constexpr int kFadeTimeUpDown = 812;
 inline constexpr int kFadeBox = 813;  // cross-fade, else cut
 inline constexpr int kSilenceBox = 2102;  // skip the silence at the ends of songs
+inline constexpr int kMatchBeatsBox = 814;      // unattended transitions on the beat
+inline constexpr int kTempoChangeUpDown = 816;  // their largest tempo change, percent
 }  // namespace mixer
 
 // The tag editor's in-place editor over a cell of the song list.

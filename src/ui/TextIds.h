@@ -151,6 +151,11 @@ inline constexpr int kCueLoad = 3012;
 inline constexpr int kAux = 3013;
 inline constexpr int kHead = 3014;
 inline constexpr int kTitle = 3015;        // "Player %1", the deck's number
+// Tempo and beat sync.
+inline constexpr int kSync = 3450;          // the Sync button
+inline constexpr int kTempo = 3451;         // "%1 BPM", the tempo at the deck's pitch
+inline constexpr int kSyncOutOfRange = 3452;
+inline constexpr int kSyncNoGrid = 3453;
 }  // namespace deck
 
 // The find box over the song list, and the scan dialog's own folders.

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 #include "AnalysisFixtures.h"
@@ -94,6 +95,21 @@ TEST(AnalysisMeasure, TheWaveformFollowsTheSongsShape) {
   const std::size_t n = columns.size();
   EXPECT_GT(rmsOf(0, n / 2), 10 * rmsOf(n - n / 20, n));   // the loud part against the fade's end
   EXPECT_GT(columns[n / 4].peak, 15);   // -12 dB noise: a column's peak well above the quiet tail's
+}
+
+// The pass's tempo measure reaches the store: a kick on every beat at 124 BPM from the
+// song's start comes back as its tempo and its first beat, through the store's columns.
+TEST(AnalysisMeasure, TheTempoAndFirstBeatOfABeatReachTheStore) {
+  TempFolder folder("analysis-tempo");
+  AnalysisStore store(folder.path());
+  ASSERT_EQ(store.open(false), AnalysisStore::Opening::Created);
+  ASSERT_TRUE(store.write({analysed("beat124.mp3")}));
+  const std::optional<SongAnalysis> row = store.readRow(fixture("beat124.mp3"));
+  ASSERT_TRUE(row && row->bpm);
+  EXPECT_NEAR(*row->bpm, 124.0, 0.05);
+  const double period = 60.0 / 124.0;
+  const double phase = std::fmod(row->firstBeatS, period);
+  EXPECT_LT(std::min(phase, period - phase), 0.015) << row->firstBeatS;
 }
 
 TEST(AnalysisMeasure, FilesThatDoNotDecodeAreMarkedUnanalysable) {

@@ -57,4 +57,7 @@ sox -q -R -n -r 44100 -c 2 -b 16 click.wav synth 0.002 square 500 gain -1.5 pad 
 sox -q -m soft.wav click.wav peaky.wav
 rm -f soft.wav click.wav
 mp3 peaky
+# A kick drum at 124 BPM for 30 s: a 60 Hz thump of 60 ms on every beat from 0 s.
+sox -q -R -n -r 44100 -c 2 -b 16 beat124.wav synth 0.06 sine 60 gain -3 fade 0 0.06 0.05 pad 0 0.42387097 repeat 61
+mp3 beat124
 touch stamp

@@ -582,3 +582,43 @@ TEST_F(DeckEngineTest, PlaysWhileTheUiThreadSetsControls) {
 }
 
 }  // namespace
+
+// The play clock counts the song's frames to the sample: after a seek to any frame, the
+// mixed song frame is that frame plus what the device mixed at the buffer's rate, over
+// many refills and at a rate set in single hertz.
+TEST_F(DeckEngineTest, ThePlayClockCountsTheSongsFramesToTheSample) {
+  engine_.attachDevices(main_.get(), prelisten_.get());
+  ASSERT_TRUE(engine_.load(fixture("long210.mp3"), 10));
+  ASSERT_EQ(engine_.format().samplesPerSec, 8000u);
+  const std::int64_t start = 123457;   // not a whole centisecond
+  engine_.seekFrame(start);
+  engine_.setPlayFrequency(8000 + 123);
+  engine_.play();
+  const DeckEngine::PlayClock before = engine_.playClock();
+  ASSERT_TRUE(before.valid);
+  EXPECT_DOUBLE_EQ(before.songFrame, static_cast<double>(start));
+  std::size_t mixed = 0;
+  for (int i = 0; i < 200; ++i) {
+    main_->render(kStepFrames);
+    prelisten_->render(kStepFrames);
+    engine_.step();
+    mixed += kStepFrames;
+  }
+  const DeckEngine::PlayClock after = engine_.playClock();
+  EXPECT_EQ(after.deviceFrames - before.deviceFrames, mixed);
+  EXPECT_EQ(after.hz, 8000 + 123);
+  EXPECT_NEAR(after.songFrame - before.songFrame, static_cast<double>(mixed) * (8000 + 123) / 44100.0, 1.0);
+}
+
+TEST_F(DeckEngineTest, ASeekToAFrameFillsTheBufferFromThatSample) {
+  // The buffer after a seek to frame f holds what a seek to the centisecond before it
+  // holds from f on.
+  engine_.attachDevices(main_.get(), nullptr);
+  ASSERT_TRUE(engine_.load(fixture("long210.mp3"), 10));
+  const std::uint32_t align = engine_.format().blockAlign;
+  engine_.seek(1000);   // frame 80000 at 8000 Hz
+  const Bytes fromCentisecond = contents(engine_.playBuffer(0), 54 * align, 400 * align);
+  engine_.seekFrame(80000 + 54);
+  EXPECT_EQ(contents(engine_.playBuffer(0), 0, 400 * align), fromCentisecond);
+  EXPECT_DOUBLE_EQ(engine_.playClock().songFrame, 80054.0);
+}

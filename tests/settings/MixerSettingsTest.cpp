@@ -111,16 +111,22 @@ TEST_F(MixerSettingsTest, WriteGoesInTheSaveCommandsOrderAndReadsBack) {
   s.fadeTimeSeconds = 9;
   s.playStartSeconds = 11;
   s.skipSilence = false;
+  s.matchBeats = false;
+  s.tempoChangePercent = 12;
   IniFile ini(path());
   ASSERT_TRUE(s.write(ini));
   ASSERT_TRUE(MixerSettings::writeRecordFormat(ini, true));
   std::string text = fileText();
   text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
-  EXPECT_EQ(text, "[Mixer]\nLeft=30\nTop=60\nVisible=8\nFadetime=9\nPlaystart=11\nSkipsilence=0\nRecordFormat=1\n");
+  EXPECT_EQ(text,
+            "[Mixer]\nLeft=30\nTop=60\nVisible=8\nFadetime=9\nPlaystart=11\nSkipsilence=0\nMatchbeats=0\n"
+            "Tempochange=12\nRecordFormat=1\n");
   const MixerSettings back = MixerSettings::read(ini);
   EXPECT_EQ(back.playStartSeconds, 11);
   EXPECT_EQ(back.fadeTimeSeconds, 9);
   EXPECT_FALSE(back.skipSilence);
+  EXPECT_FALSE(back.matchBeats);
+  EXPECT_EQ(back.tempoChangePercent, 12);
   EXPECT_TRUE(back.visible);
   EXPECT_TRUE(back.recordWav);
 }

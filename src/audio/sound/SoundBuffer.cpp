@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 #include "audio/sound/VoiceMixer.h"
 
@@ -117,6 +118,28 @@ std::uint32_t SoundBuffer::heardFrame() const {
 double SoundBuffer::mixedPosition() const {
   (void)voice_->blocksMixed.load(std::memory_order_acquire);
   return static_cast<double>(voice_->position.load(std::memory_order_acquire)) / kFixedOne;
+}
+
+// Crossing: the sequence lock of Voice::clockSeq; an odd or changed count means the audio
+// thread wrote meanwhile (its mix of this buffer's block runs between the two counts), and
+// the pair is read again after a yield; a pair never comes out of two different blocks.
+SoundBuffer::MixedClock SoundBuffer::mixedClock() const {
+  const Voice& v = *voice_;
+  for (int attempt = 0; attempt < kClockAttempts; ++attempt) {
+    const std::uint32_t before = v.clockSeq.load(std::memory_order_acquire);
+    if (before % 2 == 0) {
+      MixedClock clock;
+      clock.frame = static_cast<double>(v.position.load(std::memory_order_acquire)) / kFixedOne;
+      clock.deviceFrames = v.mixedThrough.load(std::memory_order_acquire);
+      std::atomic_thread_fence(std::memory_order_acquire);
+      if (v.clockSeq.load(std::memory_order_relaxed) == before) {
+        clock.valid = true;
+        return clock;
+      }
+    }
+    std::this_thread::yield();
+  }
+  return MixedClock{};
 }
 
 std::uint32_t SoundBuffer::readPosition() const {

@@ -103,6 +103,20 @@ class SoundBuffer {
   // to read, however long the backend's queue. Same thread rule as currentPosition().
   std::uint32_t readPosition() const;
 
+  // Where the audio thread has mixed to (frames within the buffer, fractional) and the
+  // device's frame count at that moment (frames of 44100 Hz), both from one block. Any
+  // thread but an audio thread; two buffers of one device read this way compare at one
+  // device instant. While the audio thread writes the pair it yields and reads again
+  // (kClockAttempts times at most, a block's mix of one buffer at a time); valid false
+  // when no consistent pair came.
+  struct MixedClock {
+    bool valid = false;
+    double frame = 0;
+    std::uint64_t deviceFrames = 0;
+  };
+  static constexpr int kClockAttempts = 10000;
+  MixedClock mixedClock() const;
+
   // Playback rate in Hz (clamped to kMinFrequency..kMaxFrequency). Starts at the
   // format's rate. Any rate but 44100 Hz goes through the device's converter, which
   // keeps the band to 0.9 of the lower Nyquist frequency; the first change away from

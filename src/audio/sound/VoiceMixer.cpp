@@ -521,7 +521,13 @@ void VoiceMixer::mixBlock(std::int16_t* out, std::size_t n) {
   std::fill(bus_.begin(), bus_.begin() + 2 * n, 0.0f);
   for (auto& slot : slots_) {
     Voice* voice = slot.load(std::memory_order_seq_cst);
-    if (voice != nullptr) mixVoice(*voice, bus_.data(), n);
+    if (voice == nullptr) continue;
+    // Crossing: the position and the device frame count go out as one pair (a sequence
+    // lock, see Voice::clockSeq); readers retry, the audio thread never waits.
+    voice->clockSeq.fetch_add(1, std::memory_order_acq_rel);
+    mixVoice(*voice, bus_.data(), n);
+    voice->mixedThrough.store(framesMixed_.load(std::memory_order_relaxed) + n, std::memory_order_relaxed);
+    voice->clockSeq.fetch_add(1, std::memory_order_release);
   }
   epoch_.fetch_add(1, std::memory_order_seq_cst);   // even: this block holds no voice
   mixkernels::busToPcm(bus_.data(), 2 * n, out);

@@ -96,6 +96,11 @@ struct Voice {
   // Device frames mixed from the buffer's own bytes so far (not its fade-outs): owners
   // tell from it whether the first frame of a run they started has reached the speaker.
   std::atomic<std::uint64_t> framesSounded{0};
+  // The device's frame count at the end of the latest block, with `position` as that
+  // block left it: a pair readers take together under `clockSeq` (odd while the audio
+  // thread writes them), so that two buffers' positions compare at one device instant.
+  std::atomic<std::uint32_t> clockSeq{0};
+  std::atomic<std::uint64_t> mixedThrough{0};
 
   // Audio-thread state (touched only by mix()).
   const std::unique_ptr<SincResampler> resampler;   // made with the voice (owner thread)

@@ -117,7 +117,7 @@ PlayerWindow::~PlayerWindow() {
   // Space) lets go as it loses the focus and must no longer reach this window.
   for (QObject* child : children()) child->disconnect(this);
   if (refreshTick_) refreshTick_->remove(refreshClient_);  // no period posts any more
-  if (analysis_) analysis_->removeListener(&follower_);
+  if (analysis_) analysis_->removeListener(this);
   if (gone_) std::exchange(gone_, nullptr)();
 }
 
@@ -127,17 +127,14 @@ void PlayerWindow::attach(std::unique_ptr<DeckSongSource> songs, std::function<i
 }
 
 void PlayerWindow::setGoneListener(std::function<void()> listener) { gone_ = std::move(listener); }
-
 void PlayerWindow::setAnalysisLookup(AnalysisLookup* lookup) {
   if (lookup == analysis_) return;
-  if (analysis_) analysis_->removeListener(&follower_);
+  if (analysis_) analysis_->removeListener(this);
   analysis_ = lookup;
-  if (analysis_) analysis_->addListener(&follower_);
+  if (analysis_) analysis_->addListener(this);
+  gridKnown_ = false;
   followSong(true);
-}
-
-void PlayerWindow::AnalysisFollower::analysisStored(const std::string& path) {
-  if (!path.empty() && path == deck_.overviewPath_) deck_.followSong(true);
+  if (tempoDisplay_) refreshTempo();
 }
 
 // UI thread. A song loaded since the last call (or lookAgain: its row may be new) is
@@ -156,6 +153,71 @@ void PlayerWindow::followSong(bool lookAgain) {
 void PlayerWindow::setLevelSource(std::function<SongLevels(const std::string& path)> levels) {
   levelSource_ = std::move(levels);
   if (controller_) controller_->setLevelSource(levelSource_);
+}
+
+void PlayerWindow::setSyncHandler(std::function<void()> handler) { syncHandler_ = std::move(handler); }
+
+void PlayerWindow::requestSync() {
+  if (syncHandler_) syncHandler_();
+}
+
+// --- beat sync ----------------------------------------------------------------------------
+
+std::optional<SongGrid> PlayerWindow::grid() const {
+  if (!controller_ || !isLoaded() || analysis_ == nullptr) return std::nullopt;
+  const std::string path = controller_->song().path;
+  if (!gridKnown_ || path != gridPath_) {
+    gridPath_ = path;
+    gridKnown_ = true;
+    grid_.reset();
+    if (const std::optional<SongAnalysis> row = analysis_->find(path); row && row->bpm && *row->bpm > 0)
+      grid_ = SongGrid{*row->bpm, row->firstBeatS};
+  }
+  return grid_;
+}
+
+DeckEngine::PlayClock PlayerWindow::playClock() const {
+  return controller_ ? controller_->playClock() : DeckEngine::PlayClock{};
+}
+
+int PlayerWindow::sampleRate() const { return controller_ ? controller_->sampleRate() : 0; }
+
+void PlayerWindow::setSyncRate(std::uint32_t hz, int pitchTenths) {
+  if (!controller_) return;
+  controller_->setSyncRate(hz, pitchTenths);
+  refreshControls();
+}
+
+void PlayerWindow::jumpToFrame(std::int64_t frame) {
+  if (controller_) controller_->jumpToFrame(frame);
+}
+
+unsigned PlayerWindow::pitchChanges() const { return controller_ ? controller_->pitchChanges() : 0; }
+
+// The lookup stored a row: the waveform of the loaded song, its tempo and grid follow it.
+void PlayerWindow::analysisStored(const std::string& path) {
+  if (!path.empty() && path == overviewPath_) followSong(true);
+  if (path != gridPath_ && (!controller_ || path != controller_->song().path)) return;
+  gridKnown_ = false;
+  refreshTempo();
+}
+
+// The song's tempo at the play rate now, one decimal, the language's decimal separator.
+QString PlayerWindow::tempoDisplayText() const {
+  const std::optional<SongGrid> g = grid();
+  const DeckEngine::PlayClock clock = playClock();
+  if (!g || sampleRate() <= 0 || !(clock.hz > 0)) return {};
+  const double bpm = g->bpm * clock.hz / sampleRate();
+  const QString separator = pack_.text(text::language::kDecimalSeparator, 1);
+  QString number = QString::number(bpm, 'f', 1);
+  if (!separator.isEmpty()) number.replace(QLatin1Char('.'), separator);
+  return pack_.text(text::deck::kTempo, kDeckTextCapacity).arg(number);
+}
+
+void PlayerWindow::refreshTempo() {
+  if (!tempoDisplay_) return;
+  const QString shown = tempoDisplayText();
+  if (tempoDisplay_->text() != shown) tempoDisplay_->setText(shown);
 }
 
 bool PlayerWindow::create(QWidget* owner, SoundDevice* mainDevice, SoundDevice* prelistenDevice, int left, int top,
@@ -259,6 +321,9 @@ void PlayerWindow::createControls() {
   gainText_ = new QLabel(this);
   gainText_->setObjectName(QStringLiteral("GainText"));
   gainText_->setAlignment(Qt::AlignCenter);
+  syncButton_ = new QPushButton(text(text::deck::kSync), this);
+  setId(syncButton_, control::deck::kSyncButton);
+  tempoDisplay_ = new QLabel(this);
   setKeyboardOrder();
   // Made after the controls, so that it is destroyed after them.
   style_ = new DeckStyle(this);
@@ -269,6 +334,7 @@ void PlayerWindow::createControls() {
   connect(playButton_, &DeckTransportButton::pressedDown, this, &PlayerWindow::onPlay);
   connect(cueButton_, &DeckTransportButton::pressedDown, this, &PlayerWindow::onCue);
   connect(zeroButton_, &QPushButton::clicked, this, &PlayerWindow::resetPitch);
+  connect(syncButton_, &QPushButton::clicked, this, &PlayerWindow::requestSync);
   connect(timeButton_, &QPushButton::clicked, this, &PlayerWindow::toggleTimeMode);
   connect(ledButton_, &QPushButton::clicked, this, &PlayerWindow::togglePrelisten);
   connect(cueLoad_, &QCheckBox::toggled, this, [this](bool on) { controller_->setCueLoad(on); });
@@ -327,6 +393,7 @@ void PlayerWindow::runPopupCommand(int id) {
     case command::kDeckCue: onCue(); break;
     case command::kDeckLoad: loadSong(); break;
     case command::kDeckKeyLock: toggleKeyLock(); break;
+    case command::kDeckSync: requestSync(); break;
     default: break;
   }
 }
@@ -350,12 +417,12 @@ std::array<QWidget*, 5> PlayerWindow::scaledControls() const {
 QString PlayerWindow::text(int id) const { return pack_.text(id, kDeckTextCapacity); }
 
 // Tab goes through the controls as they are read: the top row (load, bend, pitch), the
-// display (Time, position), Zero, key lock, CUE and play, then the lower half (volume,
-// LED, pre-listening volume, Cue-Load).
+// display (Time, position), Sync, Zero, key lock, CUE and play, then the lower half
+// (volume, LED, pre-listening volume, Cue-Load).
 void PlayerWindow::setKeyboardOrder() {
-  QWidget* const order[] = {loadButton_,    bendDown_,  bendUp_,       pitchBar_, timeButton_, positionBar_,
-                            zeroButton_,    keyLockButton_, cueButton_, playButton_, mainVolumeBar_, ledButton_,
-                            prelistenBar_,  cueLoad_};
+  QWidget* const order[] = {loadButton_,  bendDown_,   bendUp_,         pitchBar_,  timeButton_, positionBar_,
+                            syncButton_,  zeroButton_, keyLockButton_,  cueButton_, playButton_, mainVolumeBar_,
+                            ledButton_,   prelistenBar_, cueLoad_};
   for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 }
 
@@ -373,7 +440,7 @@ void PlayerWindow::layoutControls(int outerWidth, int outerHeight) {
       pitchLabel_, pitchDisplay_, timeDisplay_, positionBar_,   zeroButton_,        statusField_,
       cueButton_,  playButton_,   separator_,   mainVolumeBar_, ledButton_,         prelistenBar_,
       titleFrame_, cueLoad_,      auxLabel_,    headLabel_,     titleLine1_,        titleLine2_,
-      keyLockButton_, gainText_};
+      keyLockButton_, gainText_, syncButton_, tempoDisplay_};
   for (const ControlPlace& place : deckLayoutTable()) {
     const PixelRect r = deckControlRect(place.control, outerWidth, outerHeight);
     QWidget* control = controls[static_cast<std::size_t>(place.control)];
@@ -580,6 +647,7 @@ void PlayerWindow::refreshFromController() {
   if (all || view.title2 != shown_.title2) titleLine2_->setText(QString::fromStdString(displayUtf8(view.title2)));
   shown_ = std::move(view);
   shownOnce_ = true;
+  refreshTempo();
 }
 
 void PlayerWindow::refreshControls() {
@@ -680,6 +748,7 @@ void PlayerWindow::keyPressEvent(QKeyEvent* event) {
   else if (text == QLatin1String("p") || text == QLatin1String("P")) onPlay();
   else if (text == QLatin1String("c") || text == QLatin1String("C")) onCue();
   else if (text == QLatin1String("k") || text == QLatin1String("K")) toggleKeyLock();
+  else if (text == QLatin1String("s") || text == QLatin1String("S")) requestSync();
   else QWidget::keyPressEvent(event);
 }
 

@@ -34,10 +34,11 @@
 #include <string>
 #include <thread>
 
+#include "analysis/AnalysisLookup.h"
 #include "deck/DeckController.h"
 #include "deck/DeckState.h"
 #include "deck/ScrollCodes.h"
-#include "analysis/AnalysisLookup.h"
+#include "deck/SyncDeck.h"
 #include "mixer/MixerDeck.h"
 #include "windows/deck/DeckRefreshTick.h"
 
@@ -58,7 +59,7 @@ class SoundDevice;
 class AnalysisLookup;
 class DeckTimer;
 
-class PlayerWindow : public QWidget, public MixerDeck {
+class PlayerWindow : public QWidget, public MixerDeck, public SyncDeck, public AnalysisListener {
   Q_OBJECT
 
  public:
@@ -73,8 +74,8 @@ class PlayerWindow : public QWidget, public MixerDeck {
   // and shows its songs without them). Before or after create(); UI thread. The deck
   // listens to the lookup until another is set or the deck goes (the lookup must outlive
   // the deck or be replaced first): the position bar shows the loaded song's waveform
-  // (DeckWaveformBar) as soon as its row holds one, also when the row is stored while
-  // the song is loaded.
+  // (DeckWaveformBar) as soon as its row holds one, also when the row is stored while the
+  // song is loaded; the tempo shown and the grid Sync reads follow the same row.
   void setAnalysisLookup(AnalysisLookup* lookup);
   AnalysisLookup* analysisLookup() const { return analysis_; }
   // Where each load takes its song's levels (DeckController::setLevelSource): its gain,
@@ -82,6 +83,10 @@ class PlayerWindow : public QWidget, public MixerDeck {
   void setLevelSource(std::function<SongLevels(const std::string& path)> levels);
   // Runs once in the destructor, after the deck stopped and released its sound.
   void setGoneListener(std::function<void()> listener);
+  // What the Sync button, the deck's key S and its popup's Sync run (the owner asks the
+  // mixer and shows what came of it); none: they do nothing.
+  void setSyncHandler(std::function<void()> handler);
+  void requestSync();
 
   // How the deck starts: "Cue-Load" checked, and the time shown as elapsed (true) or
   // remaining (false).
@@ -140,6 +145,17 @@ class PlayerWindow : public QWidget, public MixerDeck {
   bool nearEnd() const override;                  // the engine's near-end flag
   void setNearEndLead(int seconds) override;      // the mixer's play-start value changed
   void setLeadFromSoundEnd(bool on) override;     // the mixer's silence setting
+  SyncDeck* syncDeck() override { return this; }
+  // --- beat sync (SyncDeck; the grid from the analysis store's row of the song) ---
+  std::optional<SongGrid> grid() const override;
+  DeckEngine::PlayClock playClock() const override;
+  int sampleRate() const override;
+  void setSyncRate(std::uint32_t hz, int pitchTenths) override;
+  void jumpToFrame(std::int64_t frame) override;
+  unsigned pitchChanges() const override;
+  // The tempo shown: "124.0 BPM" at the current pitch; empty without a grid.
+  QString tempoDisplayText() const;
+  void analysisStored(const std::string& path) override;
   int mainVolumePosition() const override;           // 0..3000
   void setMainVolumePosition(int position) override; // as a thumb-position action (the cross-fader)
   int prelistenVolumePosition() const;
@@ -189,18 +205,7 @@ class PlayerWindow : public QWidget, public MixerDeck {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // Hears the lookup's stored rows for this deck (UI thread, see AnalysisLookup.h).
-  class AnalysisFollower : public AnalysisListener {
-   public:
-    explicit AnalysisFollower(PlayerWindow& deck) : deck_(deck) {}
-    void analysisStored(const std::string& path) override;
-
-   private:
-    PlayerWindow& deck_;
-  };
-
   AnalysisLookup* analysis_ = nullptr;
-  AnalysisFollower follower_{*this};
   std::string overviewPath_;          // the song whose analysis the position bar was given
   void followSong(bool lookAgain);    // the loaded song's analysis and cue point to the bar
   void createControls();
@@ -219,6 +224,7 @@ class PlayerWindow : public QWidget, public MixerDeck {
   std::array<QWidget*, 5> scaledControls() const;  // those drawn by style_
   void afterLoad(DeckController::LoadOutcome outcome);
   void showGain();
+  void refreshTempo();                 // the tempo display, when its text changed
 
   const LanguagePack& pack_;
   std::function<int()> playStartSeconds_;
@@ -229,7 +235,7 @@ class PlayerWindow : public QWidget, public MixerDeck {
   std::unique_ptr<DeckSongSource> songSource_;   // before controller_: outlives it
   std::unique_ptr<DeckController> controller_;
 
-  // The 26 controls in the order of creation.
+  // The 28 controls in the order of creation.
   QPushButton* loadButton_ = nullptr;
   QPushButton* bendDown_ = nullptr;
   QPushButton* bendUp_ = nullptr;
@@ -256,6 +262,13 @@ class PlayerWindow : public QWidget, public MixerDeck {
   QLabel* titleLine1_ = nullptr;
   QLabel* titleLine2_ = nullptr;
   QLabel* gainText_ = nullptr;   // the loaded song's loudness gain, "+3.2 dB"; empty without one
+  QPushButton* syncButton_ = nullptr;
+  QLabel* tempoDisplay_ = nullptr;
+  std::function<void()> syncHandler_;
+  // The grid of the song at gridPath_, as the lookup last gave it (UI thread).
+  mutable std::string gridPath_;
+  mutable std::optional<SongGrid> grid_;
+  mutable bool gridKnown_ = false;
 
   QMenu* popup_ = nullptr;
   DeckStyle* style_ = nullptr;         // the check box's and bars' style, scaled with the deck

@@ -37,7 +37,7 @@ using namespace control::mixer;
 constexpr int kHelpContext = 70;
 constexpr int kSecondsMax = AutoMixer::kSecondsMax;
 constexpr int kWidth = 280;
-constexpr int kHeight = 170;
+constexpr int kHeight = 196;
 
 // Space on a cut button holds the cut as the right mouse button does.
 constexpr AutoMixer::Mouse kSpaceHolds = AutoMixer::Mouse::Right;
@@ -87,6 +87,11 @@ MixerDialog::MixerDialog(const LanguagePack& pack, IniFile& ini, MixerLibrary& l
   fadeTimer_ = new QTimer(this);
   fadeTimer_->setInterval(AutoMixer::kFadeStepMs);
   connect(fadeTimer_, &QTimer::timeout, this, &MixerDialog::fadeStep);
+  syncTimer_ = new QTimer(this);
+  syncTimer_->setInterval(AutoMixer::kSyncStepMs);
+  connect(syncTimer_, &QTimer::timeout, this, &MixerDialog::syncStep);
+  mixer_.setMatchBeats(settings.matchBeats);
+  mixer_.setTempoChangePercent(settings.tempoChangePercent);
   mixer_.setListener([this](AutoMixer::Change change) { changed(change); });
 }
 
@@ -94,6 +99,7 @@ MixerDialog::~MixerDialog() {
   mixer_.setListener(nullptr);
   autoTimer_->stop();
   fadeTimer_->stop();
+  syncTimer_->stop();
   recording_.reset();
   dialog_.reset();
 }
@@ -138,6 +144,8 @@ bool MixerDialog::createOn(QDialog* dialog) {
   autoBox_ = findControl<QCheckBox>(dialog, kAutoBox);
   fadeBox_ = findControl<QCheckBox>(dialog, kFadeBox);
   silenceBox_ = findControl<QCheckBox>(dialog, kSilenceBox);
+  matchBeatsBox_ = findControl<QCheckBox>(dialog, kMatchBeatsBox);
+  tempoChangeBox_ = findControl<QSpinBox>(dialog, kTempoChangeUpDown);
   recording_->attach(dialog);
   loudness_->attach(dialog);
 
@@ -167,6 +175,11 @@ bool MixerDialog::createOn(QDialog* dialog) {
   if (autoBox_ != nullptr) connect(autoBox_, &QCheckBox::toggled, this, &MixerDialog::setAutomaticPlayback);
   if (fadeBox_ != nullptr) connect(fadeBox_, &QCheckBox::toggled, this, &MixerDialog::setFadingOn);
   if (silenceBox_ != nullptr) connect(silenceBox_, &QCheckBox::toggled, this, &MixerDialog::setSkipSilence);
+  if (matchBeatsBox_ != nullptr) connect(matchBeatsBox_, &QCheckBox::toggled, this, &MixerDialog::setMatchBeats);
+  if (tempoChangeBox_ != nullptr) {
+    tempoChangeBox_->setRange(0, MixerSettings::kTempoChangeMax);
+    connect(tempoChangeBox_, &QSpinBox::valueChanged, this, &MixerDialog::setTempoChangePercent);
+  }
   if (leftList_ != nullptr) connect(leftList_, &QComboBox::activated, this, &MixerDialog::selectLeft);
   if (rightList_ != nullptr) connect(rightList_, &QComboBox::activated, this, &MixerDialog::selectRight);
   // The cut buttons must see both mouse buttons and Space going down and up.
@@ -281,6 +294,10 @@ bool MixerDialog::fadingOn() const { return mixer_.fadingOn(); }
 void MixerDialog::setFadingOn(bool on) { mixer_.setFadingOn(on); }
 bool MixerDialog::skipSilence() const { return mixer_.skipSilence(); }
 void MixerDialog::setSkipSilence(bool on) { mixer_.setSkipSilence(on); }
+bool MixerDialog::matchBeats() const { return mixer_.matchBeats(); }
+void MixerDialog::setMatchBeats(bool on) { mixer_.setMatchBeats(on); }
+int MixerDialog::tempoChangePercent() const { return mixer_.tempoChangePercent(); }
+void MixerDialog::setTempoChangePercent(int percent) { mixer_.setTempoChangePercent(percent); }
 
 // The controls show the object's values; setting them does not call back.
 void MixerDialog::updateControls() {
@@ -289,13 +306,15 @@ void MixerDialog::updateControls() {
     faderBar_->setValue(mixer_.faderPosition());
   }
   const std::pair<QSpinBox*, int> boxes[] = {{playStartBox_, mixer_.playStartSeconds()},
-                                             {fadeTimeBox_, mixer_.fadeTimeSeconds()}};
+                                             {fadeTimeBox_, mixer_.fadeTimeSeconds()},
+                                             {tempoChangeBox_, mixer_.tempoChangePercent()}};
   for (const auto& [box, value] : boxes) {
     if (box == nullptr || box->value() == value) continue;
     box->setValue(value);  // its edit follows; the box's own signal finds nothing changed
   }
   const std::pair<QCheckBox*, bool> checks[] = {
-      {autoBox_, mixer_.automaticPlayback()}, {fadeBox_, mixer_.fadingOn()}, {silenceBox_, mixer_.skipSilence()}};
+      {autoBox_, mixer_.automaticPlayback()}, {fadeBox_, mixer_.fadingOn()}, {silenceBox_, mixer_.skipSilence()},
+      {matchBeatsBox_, mixer_.matchBeats()}};
   for (const auto& [box, on] : checks) {
     if (box == nullptr) continue;
     const QSignalBlocker block(box);
@@ -359,6 +378,7 @@ void MixerDialog::startRight() { mixer_.startRight(); }
 void MixerDialog::fadeButton() { mixer_.fadeButton(); }
 void MixerDialog::autoCheck() { mixer_.autoCheck(); }
 void MixerDialog::fadeStep() { mixer_.fadeStep(); }
+void MixerDialog::syncStep() { mixer_.syncStep(); }
 
 void MixerDialog::driveTimersByHand(bool byHand) {
   timersByHand_ = byHand;
@@ -367,7 +387,8 @@ void MixerDialog::driveTimersByHand(bool byHand) {
 
 // The QTimers follow the logic's clock, unless a test drives them by hand.
 void MixerDialog::runTimers() {
-  const std::pair<QTimer*, bool> timers[] = {{autoTimer_, mixer_.automaticPlayback()}, {fadeTimer_, mixer_.isFading()}};
+  const std::pair<QTimer*, bool> timers[] = {
+      {autoTimer_, mixer_.automaticPlayback()}, {fadeTimer_, mixer_.isFading()}, {syncTimer_, mixer_.isSyncing()}};
   for (const auto& [timer, running] : timers) {
     const bool fire = running && !timersByHand_;
     if (fire && !timer->isActive()) timer->start();

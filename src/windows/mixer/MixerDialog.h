@@ -137,6 +137,12 @@ class MixerDialog : public QObject {
   // (on), or use the ends of the files (off). Reaches every registered deck at once.
   bool skipSilence() const;
   void setSkipSilence(bool on);
+  // The "Match beats" box (814) and the largest tempo change (816, percent): unattended
+  // transitions on the beat (AutoMixer::setMatchBeats); read from and saved to mxl.ini.
+  bool matchBeats() const;
+  void setMatchBeats(bool on);
+  int tempoChangePercent() const;
+  void setTempoChangePercent(int percent);
 
   // --- fader and actions ---------------------------------------------------------------
   // Each forwards to the AutoMixer of the same name (AutoMixer.h says what it does); the
@@ -158,9 +164,10 @@ class MixerDialog : public QObject {
   bool pickNextSong();
   void startLeft();
   void startRight();
-  // One automatic-playback check and one fade step, as the timers run them.
+  // One automatic-playback check, one fade step and one sync step, as the timers run them.
   void autoCheck();
   void fadeStep();
+  void syncStep();
   // Hand-driven timers (tests): the two QTimers never fire; the caller runs autoCheck()
   // and fadeStep() itself. Off at construction.
   void driveTimersByHand(bool byHand);
@@ -204,6 +211,9 @@ class MixerDialog : public QObject {
   QCheckBox* autoBox_ = nullptr;       // 810
   QCheckBox* fadeBox_ = nullptr;       // 813
   QCheckBox* silenceBox_ = nullptr;    // 2102
+  QCheckBox* matchBeatsBox_ = nullptr; // 814
+  QSpinBox* tempoChangeBox_ = nullptr; // 816
+  QTimer* syncTimer_ = nullptr;        // the beat sync's 100 ms steps
   QTimer* autoTimer_ = nullptr;
   QTimer* fadeTimer_ = nullptr;
   QString helpFile_;

@@ -52,7 +52,8 @@ const QSet<int> kMainMenuCommands = {kAddDeck,       kScanLibrary,  kEditTags,  
                                      kRecordMix,     kHelpContents, kHelpIndex,    kAbout,
                                      kSendSong,      kLoadLeftDeck, kPlayLeftDeck, kCueLeftDeck,
                                      kLoadRightDeck, kPlayRightDeck, kCueRightDeck, kLengthColumn,
-                                     kLoudnessColumn, kBpmColumn, kKeyLockLeftDeck, kKeyLockRightDeck};
+                                     kLoudnessColumn, kBpmColumn, kKeyLockLeftDeck, kKeyLockRightDeck,
+                                     kSyncLeftDeck, kSyncRightDeck};
 
 struct ControlRow {
   const char* dialog;
@@ -401,7 +402,8 @@ class LanguagePackTest : public QObject {
     std::unique_ptr<QMenu> player(pack.createPopupMenu(QStringLiteral("PLAYERPOPUP"), &parent));
     QVERIFY(player != nullptr);
     const QList<QAction*> deck = commandsOf(player.get());
-    QCOMPARE(idsOf(deck), (QSet<int>{kKeepProportions, kStandardSize, kDeckPlay, kDeckCue, kDeckLoad, kDeckKeyLock}));
+    QCOMPARE(idsOf(deck),
+             (QSet<int>{kKeepProportions, kStandardSize, kDeckPlay, kDeckCue, kDeckLoad, kDeckKeyLock, kDeckSync}));
     for (QAction* action : deck)
       QCOMPARE(action->isCheckable(), action->data().toInt() == kKeepProportions || action->data().toInt() == kDeckKeyLock);
     std::unique_ptr<QMenu> playlist(pack.createPopupMenu(QStringLiteral("PLAYLISTPOPUP"), &parent));

@@ -13,6 +13,7 @@
 #include "LibraryBuilder.h"
 #include "deck/DatabaseSongSource.h"
 #include "deck/DeckController.h"
+#include "deck/DeckLayout.h"
 #include "deck/EnginePlayback.h"
 
 DeckWindowFixture::DeckWindowFixture(bool withPrelisten, const QString& packFile) : pack(LanguagePack::load(packFile)) {

@@ -32,7 +32,7 @@ QString word(const LanguagePack& pack, int id) { return pack.text(id, 63); }
 // The controls the fixture lists, by their place in the order of creation.
 enum Control { Load = 0, BendDown = 1, BendUp = 2, Pitch = 3, Time = 5, PitchLabel = 6, TimeDisplay = 8,
                Position = 9, Zero = 10, Status = 11, Cue = 12, Play = 13, MainVolume = 15, Led = 16,
-               Prelisten = 17, CueLoad = 19, Aux = 20, Head = 21, KeyLock = 24 };
+               Prelisten = 17, CueLoad = 19, Aux = 20, Head = 21, KeyLock = 24, Sync = 26 };
 
 QString shownText(QWidget* w) {
   if (auto* label = qobject_cast<QLabel*>(w)) return label->text();
@@ -104,12 +104,14 @@ void DeckWordsAndKeysTest::theDeckShowsThePacksWords() {
   QCOMPARE(shownText(c[Aux]), word(p, text::deck::kAux));
   QCOMPARE(shownText(c[Head]), word(p, text::deck::kHead));
   QCOMPARE(shownText(c[KeyLock]), word(p, text::keylock::kButton));
+  QCOMPARE(shownText(c[Sync]), word(p, text::deck::kSync));
   // The title carries the pack's word and the number; the deck keeps its stored name.
   QCOMPARE(f.deck().windowTitle(), word(p, text::deck::kTitle).arg(QStringLiteral("00")));
   QCOMPARE(f.deck().name(), QStringLiteral("Player 00"));
   // Every text the deck shows is one of the pack's (or a sign, a number, a song's tag).
   QStringList packWords;
   for (int id = text::deck::kTime; id <= text::deck::kTitle; ++id) packWords << word(p, id);
+  packWords << word(p, text::deck::kSync);
   packWords << word(p, text::keylock::kButton) << p.text(text::deck::kLoad, 64) << QStringLiteral("-") << QStringLiteral("+") << QStringLiteral("0")
             << QString();
   for (QWidget* w : c) QVERIFY2(packWords.contains(shownText(w)), qPrintable(shownText(w)));
@@ -150,7 +152,7 @@ void DeckWordsAndKeysTest::tabWalksEveryControlInReadingOrder() {
   DeckWindowFixture f(true);
   QVERIFY(activate(&f.deck()));
   const QList<QWidget*> c = f.controls();
-  const QList<QWidget*> expected = {c[Load], c[BendDown], c[BendUp], c[Pitch], c[Time], c[Position], c[Zero],
+  const QList<QWidget*> expected = {c[Load], c[BendDown], c[BendUp], c[Pitch], c[Time], c[Position], c[Sync], c[Zero],
                                     c[KeyLock], c[Cue], c[Play], c[MainVolume], c[Led], c[Prelisten], c[CueLoad]};
   c[Load]->setFocus(Qt::TabFocusReason);
   QList<QWidget*> walked = {QApplication::focusWidget()};

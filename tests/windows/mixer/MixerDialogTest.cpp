@@ -182,7 +182,7 @@ class MixerDialogTest : public QObject {
     QVERIFY(QTest::qWaitForWindowActive(f->mixer->dialog()));
     const int order[] = {kLeftList,    kCentreButton, kRightList,     kCutLeftButton, kFader,
                          kCutRightButton, kFadeButton, kSilenceBox,  kPlayStartText, kPlayStartUpDown,
-                         kAutoBox,     kFadeTimeText, kFadeTimeUpDown, kFadeBox};
+                         kAutoBox,     kFadeTimeText, kFadeTimeUpDown, kFadeBox, kMatchBeatsBox, kTempoChangeUpDown};
     f->control<QWidget>(kLeftList)->setFocus(Qt::TabFocusReason);
     f->control<QPushButton>(kFadeButton)->setEnabled(true);
     for (int id : order) {
@@ -644,7 +644,7 @@ class MixerDialogTest : public QObject {
     other.show();
     QVERIFY(other.isShown());
     QCOMPARE(other.dialog()->pos(), QPoint(120, 40));
-    QCOMPARE(other.dialog()->size(), QSize(280, 170 + MixRecordPanel::kRowHeight + LoudnessPanel::kRowHeight));   // the recording and loudness rows
+    QCOMPARE(other.dialog()->size(), QSize(280, 196 + MixRecordPanel::kRowHeight + LoudnessPanel::kRowHeight));   // the recording and loudness rows
     other.dialog()->move(150, 60);
     other.hide();
     QCOMPARE(other.place(), QPoint(150, 60));
