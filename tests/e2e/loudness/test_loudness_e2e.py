@@ -27,7 +27,6 @@ from sound_analysis import goertzel_power, read_mono, rms
 TARGET = -18.0
 SONG_SECONDS = 10
 PLAYSTART, FADETIME = 3, 2
-RECORD_BUTTON = (60, 182)   # "Record mix" in the mixer, below its controls
 FADE_BUTTON = (140, 84)
 
 LAYOUT_INI = (
@@ -139,7 +138,7 @@ class LevelsEndToEnd(E2ETestCase):
         program = s.start(MXL_PULSE_LATENCY_MS="150")
         mixer = program.wait_window("^Mixer")
         playlist = open_playlist(s, program, paths)
-        s.click(mixer, *RECORD_BUTTON)
+        s.key(program.main_window(), "ctrl+r")   # Record mix: the key, whatever the mixer's rows
         recordings = s.path("Recordings")
         wait_until(lambda: list(recordings.glob("*.flac")), 10, what="the recording")
         _, _, _, height = s.window_geometry(playlist)
