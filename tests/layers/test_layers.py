@@ -31,7 +31,7 @@ class LayerCheckTest(unittest.TestCase):
     def test_core_linking_qt_fails_the_configuration(self):
         with tempfile.TemporaryDirectory() as build:
             result = subprocess.run(
-                ["cmake", "-S", os.path.join(HERE, "qtcore"), "-B", build,
+                ["cmake", "-G", "Ninja", "-S", os.path.join(HERE, "qtcore"), "-B", build,
                  "-DMIXTREL_LAYERS_CMAKE=" + os.path.join(ROOT, "cmake", "Layers.cmake")],
                 capture_output=True, text=True)
         self.assertNotEqual(result.returncode, 0)
