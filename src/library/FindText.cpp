@@ -18,24 +18,6 @@ constexpr std::string_view kLatinA =
 static_assert(kLatin1.size() == 0x40);
 static_assert(kLatinA.size() == 0x80);
 
-void appendUtf8(char32_t c, std::string& out) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // The Latin letter's plain form, appended; false when the character has none.
 bool appendPlainLatin(char32_t c, std::string& out) {
   char plain = 0;
@@ -93,7 +75,7 @@ void appendFolded(std::string_view utf8, std::string& out) {
       out += ' ';
       continue;
     }
-    if (!appendPlainLatin(c, out)) appendUtf8(smallOther(c), out);
+    if (!appendPlainLatin(c, out)) appendUtf8(out, smallOther(c));
   }
 }
 

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "base/Utf8.h"
+
 namespace {
 
 // Windows-1252 bytes 0x80-0x9F; the five bytes without a character there decode to the
@@ -27,24 +29,6 @@ int encode1252(char32_t c) {
   for (std::size_t i = 0; i < kHigh1252.size(); ++i)
     if (kHigh1252[i] == c) return static_cast<int>(0x80 + i);
   return -1;
-}
-
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 std::string_view untilNul(std::string_view bytes) {

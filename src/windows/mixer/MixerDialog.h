@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 Mixtrel developers
 
 // The mixer dialog ("MIXERDLG" of the language pack): shows the mixer's logic (AutoMixer)
-// and forwards the controls to it; its two QTimers are the logic's clock (the automatic
+// and forwards the controls to it; its three QTimers are the logic's clock (the automatic
 // check every 500 ms while automatic playback is on, a fade step every 100 ms while a
 // fade runs).
 //
