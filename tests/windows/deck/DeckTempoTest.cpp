@@ -53,8 +53,8 @@ class DeckTempoTest : public QObject {
 };
 
 void DeckTempoTest::showsTheTempoAtThePitch() {
+  MapLookup lookup;  // outlives the deck, as the lookup's contract asks
   DeckWindowFixture f;
-  MapLookup lookup;
   f.deck().setAnalysisLookup(&lookup);
   lookup.store(f.songPath(DeckWindowFixture::Tone).toStdString(), 124.0, 0.25);
   f.select(DeckWindowFixture::Tone);
@@ -80,8 +80,8 @@ void DeckTempoTest::showsTheTempoAtThePitch() {
 }
 
 void DeckTempoTest::aRowStoredLaterShowsAtOnce() {
+  MapLookup lookup;  // outlives the deck, as the lookup's contract asks
   DeckWindowFixture f;
-  MapLookup lookup;
   f.deck().setAnalysisLookup(&lookup);
   f.select(DeckWindowFixture::Tone);
   QVERIFY(f.loadCurrent());
