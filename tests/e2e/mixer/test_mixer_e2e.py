@@ -74,7 +74,9 @@ class MixerEndToEnd(E2ETestCase):
             s.click(mixer, 140, 84)                  # the fade button: song 1 on the idle deck
             time.sleep(SONG_SECONDS - 3 + 0.7)      # into the first cross-fade
             s.screenshot("cross-fade")
-            time.sleep(2 * (SONG_SECONDS - 3) + 2.5)  # songs 2 and 3, then song 1 again
+            # Songs 2 and 3, then song 1 again; the margin covers a load that analyses its
+            # song first on a machine whose every core is busy.
+            time.sleep(2 * (SONG_SECONDS - 3) + 5.5)
         self.assertEqual(program.terminate(), 0)
 
         samples, rate = read_mono(record)
