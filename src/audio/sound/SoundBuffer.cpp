@@ -131,8 +131,8 @@ SoundBuffer::MixedClock SoundBuffer::mixedClock() const {
       MixedClock clock;
       clock.frame = static_cast<double>(v.position.load(std::memory_order_acquire)) / kFixedOne;
       clock.deviceFrames = v.mixedThrough.load(std::memory_order_acquire);
-      std::atomic_thread_fence(std::memory_order_acquire);
-      if (v.clockSeq.load(std::memory_order_relaxed) == before) {
+      // The two reads above are acquires, so this later read cannot move before them.
+      if (v.clockSeq.load(std::memory_order_acquire) == before) {
         clock.valid = true;
         return clock;
       }
